@@ -1,0 +1,30 @@
+# Shared build helpers.
+
+# The program folder of the game builds: every executable of a game build lands in
+# ${TVN_GAME_DIR}, beside links to the entries of data/, so that the folder of the
+# executable is its program folder as the game expects.
+set(TVN_GAME_DIR ${CMAKE_BINARY_DIR}/game)
+file(MAKE_DIRECTORY ${TVN_GAME_DIR})
+add_custom_target(tvn_data_links ALL
+  COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/data -DDST=${TVN_GAME_DIR}
+          -P ${CMAKE_SOURCE_DIR}/cmake/LinkData.cmake
+  COMMENT "Linking data/ into the program folder")
+
+# A static library of one folder's sources (every .cpp in it, picked up when added).
+function(tvn_folder_library name)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# A GoogleTest executable registered with ctest; every case becomes a ctest test.
+function(tvn_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tvn_test_support GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "TVN_SOURCE_DIR=${CMAKE_SOURCE_DIR};TVN_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+include(GoogleTest)

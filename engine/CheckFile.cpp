@@ -1,0 +1,71 @@
+#include "engine/CheckFile.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "crt.h"
+#include "engine/GenericSys.h"
+#include "engine/Text.h"
+#include "windows.h"
+
+std::unordered_map<std::wstring, uint32_t>* checkTable = nullptr;
+
+namespace {
+constexpr size_t recordNameUnits = 64;
+constexpr size_t recordSize = recordNameUnits * 2 + 4;
+
+uint32_t le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+}  // namespace
+
+void freeCheckFile() {
+  delete checkTable;
+  checkTable = nullptr;
+}
+
+uint32_t byteSum(const uint8_t* bytes, long length, uint32_t start) {
+  uint32_t sum = start;
+  for (long i = 0; i < length; ++i) sum += bytes[i];
+  return sum;
+}
+
+bool loadCheckFile() {
+  freeCheckFile();
+  checkTable = new std::unordered_map<std::wstring, uint32_t>;
+  FILE* f = _wfopen(formatString(L"%scheckfile.bin", sys ? sys->folder : L""), L"rb");
+  if (!f) return false;
+  uint8_t head[8];
+  size_t got = std::fread(head, 1, sizeof head, f);
+  if (got < 4 || std::memcmp(head, "TVCC", 4) != 0) {
+    MessageBoxW(sys ? sys->window : nullptr, L"Game data ID is wrong", L"Error", MB_ICONERROR);
+    std::fclose(f);
+    return false;
+  }
+  // The count must match the file exactly: a truncated or padded table is not trusted.
+  std::fseek(f, 0, SEEK_END);
+  long fileSize = std::ftell(f);
+  std::fseek(f, 8, SEEK_SET);
+  int32_t n = static_cast<int32_t>(got == 8 ? le32(head + 4) : 0xFFFFFFFFu);
+  if (n < 0 || fileSize != static_cast<long>(8 + recordSize * static_cast<size_t>(n))) {
+    std::fclose(f);
+    return false;
+  }
+  uint8_t record[recordSize];
+  for (int32_t i = 0; i < n; ++i) {
+    if (std::fread(record, 1, recordSize, f) != recordSize) {
+      std::fclose(f);
+      return false;
+    }
+    std::wstring name;
+    for (size_t k = 0; k < recordNameUnits; ++k) {
+      wchar_t unit = static_cast<wchar_t>(record[2 * k] | (record[2 * k + 1] << 8));
+      if (!unit) break;
+      name.push_back(unit);
+    }
+    (*checkTable)[name] = le32(record + recordNameUnits * 2);
+  }
+  std::fclose(f);
+  return true;
+}

@@ -1,0 +1,16 @@
+// The data-file check: the expected sums of the shipped unit scripts and maps, from checkfile.bin.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+// Lower-case relative file name -> expected sum; null while not loaded.
+extern std::unordered_map<std::wstring, uint32_t>* checkTable;
+
+// The start value of every file sum; checkfile.bin is made with the same one.
+constexpr uint32_t checkSumStart = 0x7A4E5631u;
+
+bool loadCheckFile();
+void freeCheckFile();
+uint32_t byteSum(const uint8_t* bytes, long length, uint32_t start);

@@ -1,0 +1,5 @@
+#include "engine/GenericRender.h"
+
+bool GenericRender::init(HWND) { return true; }
+
+void GenericRender::evictTextures() {}

@@ -1,0 +1,138 @@
+#include "engine/GenericSys.h"
+
+#include <cwchar>
+
+#include "crt.h"
+#include "engine/CheckFile.h"
+#include "engine/GenericRender.h"
+#include "engine/GenericUI.h"
+
+GenericSys* sys = nullptr;
+
+GenericSys::GenericSys() {
+  title[0] = className[0] = folder[0] = 0;
+  sys = this;
+  crt::srand(GetTickCount());
+  wchar_t path[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (n >= MAX_PATH) n = MAX_PATH - 1;
+  path[n] = 0;
+  // The folder keeps its final separator: it is the prefix of every data path.
+  size_t cut = 0;
+  for (size_t i = n; i > 0; --i) {
+    if (path[i - 1] == L'\\' || path[i - 1] == L'/') {
+      cut = i;
+      break;
+    }
+  }
+  std::wmemcpy(folder, path, cut);
+  folder[cut] = 0;
+}
+
+GenericSys::~GenericSys() {
+  freeCheckFile();
+  loadingText.clear();
+  if (sys == this) sys = nullptr;
+}
+
+LRESULT GenericSys::staticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<GenericSys*>(GetWindowLongW(window, GWL_USERDATA));
+  if (self) return self->wndProc(window, message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void GenericSys::loadWindowStrings(UINT titleId, UINT classId) {
+  LoadStringW(instance, titleId, title, 256);
+  LoadStringW(instance, classId, className, 256);
+}
+
+ATOM GenericSys::registerWindowClass(HICON icon) {
+  WNDCLASSW wc{};
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = staticWndProc;
+  wc.hInstance = instance;
+  wc.hIcon = icon;
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = className;
+  return RegisterClassW(&wc);
+}
+
+bool GenericSys::createMainWindow(int showCommand, HICON icon) {
+  SYSTEMTIME now;
+  GetSystemTime(&now);
+  crt::srand(static_cast<unsigned>(now.wSecond) << 16 | now.wMilliseconds);
+
+  if (HWND running = FindWindowW(className, title)) {
+    window = running;
+    activate();
+    return false;
+  }
+  registerWindowClass(icon);
+  window = CreateWindowExW(0, className, title, WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+  if (!window) return false;
+  SetWindowLongW(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  ShowWindow(window, showCommand);
+  UpdateWindow(window);
+  if (!loadCheckFile()) {
+    MessageBoxW(window, L"Game data is corrupted", L"Error", MB_ICONERROR);
+    return false;
+  }
+  return true;
+}
+
+bool GenericSys::attachRenderer(GenericRender* r) {
+  renderer = r;
+  r->sys = this;
+  if (!r->init(window)) {
+    delete r;
+    renderer = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void GenericSys::drawFrame() {
+  if (!renderer) return;
+  renderer->beginDraw();
+  if (ui) ui->draw(renderer);
+  renderer->endDraw();
+}
+
+int GenericSys::run() {
+  loadingScreen = 0;
+  for (;;) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quit = 1;
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (quit || endModal) {
+      // An endModal with no modal run to end is dropped, so it cannot end the program.
+      bool leave = quit || modalRunning;
+      endModal = 0;
+      if (leave) return -1;
+    }
+    tick = GetTickCount();
+    if (!modalRunning) idle();
+    if (ui) ui->updateKeyRepeat();
+    if (!inBackground && redraw) {
+      beforeFrame();
+      drawFrame();
+    } else {
+      waitForMessages();
+    }
+    if (renderer) renderer->evictTextures();
+    redraw = keepRedrawing;
+  }
+}
+
+void GenericSys::wait(float seconds) {
+  tick = GetTickCount();
+  float end = static_cast<float>(tick) * 0.001f + seconds;
+  while (static_cast<float>(tick) * 0.001f < end) tick = GetTickCount();
+}

@@ -1,0 +1,5 @@
+#include "engine/GenericUI.h"
+
+void GenericUI::draw(GenericRender*) {}
+
+void GenericUI::updateKeyRepeat() {}

@@ -1,0 +1,32 @@
+#include "engine/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "crt.h"
+#include "engine/Format.h"
+#include "engine/GenericSys.h"
+#include "engine/GenericUI.h"
+#include "engine/Text.h"
+#include "standin.h"
+#include "windows.h"
+
+namespace {
+bool firstWritePending = true;
+}
+
+void writeLog(const wchar_t* format, ...) {
+  if (sys && sys->ui && sys->ui->getIntVar(L"Logging") == 0) return;
+  static wchar_t line[sharedTextSize];
+  va_list ap;
+  va_start(ap, format);
+  formatWideV(line, sharedTextSize, format, ap);
+  va_end(ap);
+  OutputDebugStringW(line);
+  // Opened and closed for every line, so nothing is lost when the program ends abruptly.
+  FILE* f = _wfopen(L"tvn-log.txt", firstWritePending ? L"wt" : L"at");
+  if (!f) return;
+  firstWritePending = false;
+  std::fputs(standin::toUtf8(line).c_str(), f);
+  std::fclose(f);
+}

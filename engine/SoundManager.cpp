@@ -1,0 +1,5 @@
+#include "engine/SoundManager.h"
+
+SoundManager* soundManager = nullptr;
+
+void SoundManager::pauseMusic(bool) {}

@@ -1,0 +1,66 @@
+#include "engine/Text.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <vector>
+
+#include "engine/Format.h"
+#include "engine/GenericSys.h"
+#include "engine/GenericUI.h"
+#include "windows.h"
+
+uint32_t codePage = 1252;
+
+int currentLanguage() {
+  if (!sys || !sys->ui) return LangEnglish;
+  int language = sys->ui->getIntVar(L"Language");
+  return (language >= 0 && language < LanguageCount) ? language : LangEnglish;
+}
+
+void selectCodePage() { codePage = currentLanguage() == LangRussian ? 1251 : 1252; }
+
+std::wstring narrowToWide(const char* text) {
+  if (!text || !*text) return std::wstring();
+  int n = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::vector<wchar_t> buf(static_cast<size_t>(n));
+  if (MultiByteToWideChar(codePage, 0, text, -1, buf.data(), n) != n) return std::wstring();
+  return std::wstring(buf.data());
+}
+
+std::string wideToNarrow(const wchar_t* text) {
+  if (!text || !*text) return std::string();
+  int n = WideCharToMultiByte(codePage, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::vector<char> buf(static_cast<size_t>(n));
+  if (WideCharToMultiByte(codePage, 0, text, -1, buf.data(), n, nullptr, nullptr) != n) return std::string();
+  return std::string(buf.data());
+}
+
+const wchar_t* toWide(const char* text) {
+  static wchar_t buffer[sharedTextSize];
+  std::wstring w = narrowToWide(text);
+  size_t n = std::min(w.size(), sharedTextSize - 1);
+  w.copy(buffer, n);
+  buffer[n] = 0;
+  return buffer;
+}
+
+const char* toMultiByte(const wchar_t* text) {
+  static char buffer[sharedTextSize];
+  std::string s = wideToNarrow(text);
+  size_t n = std::min(s.size(), sharedTextSize - 1);
+  s.copy(buffer, n);
+  buffer[n] = 0;
+  return buffer;
+}
+
+const wchar_t* formatString(const wchar_t* format, ...) {
+  static wchar_t buffer[sharedTextSize];
+  va_list ap;
+  va_start(ap, format);
+  formatWideV(buffer, sharedTextSize, format, ap);
+  va_end(ap);
+  return buffer;
+}

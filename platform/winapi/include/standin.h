@@ -1,0 +1,79 @@
+// Control of the Windows stand-in itself: backend choice, the headless backend's virtual clock,
+// scripted input and message-box answers, the per-build string resources, and the record of
+// calls to platform functions that have no effect on Linux.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "winapi/types.h"
+
+namespace standin {
+
+enum class Backend { Headless, Sdl };
+
+// Chooses the backend before the first stand-in call; otherwise TVN_BACKEND ("headless" or "sdl",
+// default "sdl") decides at the first call.
+void selectBackend(Backend kind);
+Backend backend();
+
+// Returns the stand-in to its state at start: windows, queue, records, clock and overrides.
+void reset();
+
+// ---- Headless backend ----
+// Each read of the tick moves the virtual clock by `step` milliseconds (default 1), so busy waits end.
+void setClockStep(uint32_t step);
+void advanceClock(uint32_t ms);
+uint32_t clockNow();
+// Posts a message to a window when the virtual clock reaches `at`: the scripted input.
+void scheduleMessage(uint32_t at, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Timeouts passed to MsgWaitForMultipleObjects(Ex), in call order.
+const std::vector<uint32_t>& waitLog();
+
+// ---- Message boxes (both backends record; headless answers by policy) ----
+struct MessageBoxRecord {
+  HWND owner;
+  std::wstring text;
+  std::wstring caption;
+  UINT type;
+  int answer;
+};
+// The policy answers headless boxes; without one, a box is answered with its first button (IDOK/IDYES).
+void setMessageBoxPolicy(std::function<int(const MessageBoxRecord&)> policy);
+const std::vector<MessageBoxRecord>& messageBoxes();
+
+// ---- Debug output ----
+// OutputDebugStringW goes to stderr unless captured; captured lines are kept here.
+void captureDebugOutput(bool capture);
+const std::vector<std::wstring>& debugOutput();
+
+// ---- Screen ----
+// The size of the device screen: what CW_USEDEFAULT and GetSystemMetrics give (default 240 x 320).
+void setScreenSize(int width, int height);
+
+// ---- Module and resources ----
+// Replaces the path GetModuleFileNameW reports (empty: the real executable's).
+void setModulePath(const std::wstring& path);
+// Adds a string resource of the running build for LoadStringW.
+void setStringResource(UINT id, const std::wstring& text);
+
+// ---- Second starts ----
+// FindWindowW finds the windows of other processes of the same user and the same value of the
+// environment variable TVN_INSTANCE_SCOPE (unset is a scope too).
+
+// ---- Platform calls without effect here ----
+// Calls such as SHFullScreen or GXOpenInput are recorded as one line each: "SHFullScreen 0x2a".
+const std::vector<std::string>& callLog();
+void recordCall(const std::string& line);
+
+// ---- Text and paths ----
+// Every wchar_t of the game holds one UTF-16 code unit; these convert at the Linux boundary.
+std::string toUtf8(const std::wstring& text);
+std::wstring fromUtf8(const std::string& text);
+// Turns a Windows path into a Linux one: '\' becomes '/', and each component that does not exist
+// with the exact name is matched without regard to case.
+std::string hostPath(const std::wstring& path);
+
+}  // namespace standin

@@ -1,0 +1,6 @@
+// The Windows stand-in: the Windows and Windows CE functions the game calls, over Linux.
+#pragma once
+
+#include "winapi/types.h"
+#include "winapi/user.h"
+#include "winapi/kernel.h"

@@ -1,0 +1,428 @@
+// Files and folders over POSIX. Every path goes through hostPath, so the game's Windows paths
+// (backslashes, any letter case) find the files of the program folder.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "State.h"
+
+using namespace standin;
+
+namespace {
+
+// Case folding for the letters of the game's languages: ASCII, Latin-1 and Cyrillic.
+wchar_t foldCase(wchar_t c) {
+  if (c >= L'A' && c <= L'Z') return c + 32;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+  if (c >= 0x410 && c <= 0x42F) return c + 32;
+  if (c >= 0x400 && c <= 0x40F) return c + 80;
+  return c;
+}
+
+std::wstring folded(const std::string& utf8) {
+  std::wstring w = fromUtf8(utf8);
+  for (wchar_t& c : w) c = foldCase(c);
+  return w;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+DWORD errorFromErrno(int e) {
+  switch (e) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ENOSPC: return ERROR_DISK_FULL;
+    default: return ERROR_WRITE_FAULT;
+  }
+}
+
+void setErrno() { SetLastError(errorFromErrno(errno)); }
+
+// Kernel objects behind HANDLE; only handles in `live` are accepted, so a stale handle fails cleanly.
+struct KernelObject {
+  virtual ~KernelObject() = default;
+};
+struct FileObject : KernelObject {
+  int fd = -1;
+  ~FileObject() override {
+    if (fd >= 0) close(fd);
+  }
+};
+struct FindObject : KernelObject {
+  std::string folder;
+  std::vector<std::string> names;
+  size_t next = 0;
+};
+
+std::set<KernelObject*>& live() {
+  static std::set<KernelObject*> objects;
+  return objects;
+}
+
+template <class T>
+T* lookup(HANDLE h) {
+  auto* obj = static_cast<KernelObject*>(h);
+  if (!live().count(obj)) return nullptr;
+  return dynamic_cast<T*>(obj);
+}
+
+HANDLE track(KernelObject* obj) {
+  live().insert(obj);
+  return obj;
+}
+
+// Windows wildcard match (* and ?), without regard to case.
+bool wildcardMatch(const wchar_t* pattern, const wchar_t* name) {
+  if (*pattern == 0) return *name == 0;
+  if (*pattern == L'*') {
+    for (const wchar_t* n = name;; ++n) {
+      if (wildcardMatch(pattern + 1, n)) return true;
+      if (*n == 0) return false;
+    }
+  }
+  if (*name == 0) return false;
+  if (*pattern != L'?' && foldCase(*pattern) != foldCase(*name)) return false;
+  return wildcardMatch(pattern + 1, name + 1);
+}
+
+bool fillFindData(const std::string& folder, const std::string& name, LPWIN32_FIND_DATAW data) {
+  struct stat st;
+  if (stat((folder + name).c_str(), &st) != 0) return false;
+  std::memset(data, 0, sizeof *data);
+  data->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  if (!(st.st_mode & S_IWUSR)) data->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
+  uint64_t size = static_cast<uint64_t>(st.st_size);
+  data->nFileSizeLow = static_cast<DWORD>(size);
+  data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  // FILETIME: 100 ns units since 1601.
+  uint64_t ft = (static_cast<uint64_t>(st.st_mtime) + 11644473600ull) * 10000000ull;
+  data->ftLastWriteTime = FILETIME{static_cast<DWORD>(ft), static_cast<DWORD>(ft >> 32)};
+  data->ftCreationTime = data->ftLastAccessTime = data->ftLastWriteTime;
+  std::wstring w = fromUtf8(name);
+  size_t n = std::min(w.size(), static_cast<size_t>(MAX_PATH - 1));
+  w.copy(data->cFileName, n);
+  data->cFileName[n] = 0;
+  return true;
+}
+
+bool copyContents(const std::string& from, const std::string& to, bool failIfExists) {
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
+  int out = open(to.c_str(), flags, 0644);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  char buf[65536];
+  bool ok = true;
+  for (;;) {
+    ssize_t n = read(in, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0 || write(out, buf, static_cast<size_t>(n)) != n) {
+      ok = false;
+      break;
+    }
+  }
+  close(in);
+  if (close(out) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace
+
+namespace standin {
+
+std::string hostPath(const std::wstring& path) {
+  std::string p = toUtf8(path);
+  std::replace(p.begin(), p.end(), '\\', '/');
+  if (p.empty() || exists(p)) return p;
+
+  std::string resolved = p[0] == '/' ? "/" : "";
+  size_t pos = 0;
+  while (pos <= p.size()) {
+    size_t end = p.find('/', pos);
+    if (end == std::string::npos) end = p.size();
+    std::string part = p.substr(pos, end - pos);
+    bool last = end == p.size();
+    pos = end + 1;
+    if (part.empty()) continue;
+    std::string candidate = resolved + part;
+    if (!exists(candidate) && part != "." && part != "..") {
+      std::string match;
+      if (DIR* dir = opendir(resolved.empty() ? "." : resolved.c_str())) {
+        std::wstring want = folded(part);
+        while (dirent* e = readdir(dir)) {
+          if (folded(e->d_name) == want) {
+            match = e->d_name;
+            break;
+          }
+        }
+        closedir(dir);
+      }
+      if (match.empty()) return resolved + p.substr(pos - part.size() - 1);  // the rest as given
+      candidate = resolved + match;
+    }
+    resolved = last ? candidate : candidate + "/";
+  }
+  return resolved;
+}
+
+}  // namespace standin
+
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD creation, DWORD, HANDLE) {
+  if (!path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  int flags = O_CLOEXEC;
+  bool r = access & GENERIC_READ, w = access & GENERIC_WRITE;
+  flags |= (r && w) ? O_RDWR : w ? O_WRONLY : O_RDONLY;
+  switch (creation) {
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
+    case OPEN_EXISTING: break;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+  }
+  std::string host = hostPath(path);
+  struct stat st;
+  if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);  // folders are not opened as files
+    return INVALID_HANDLE_VALUE;
+  }
+  int fd = open(host.c_str(), flags, 0644);
+  if (fd < 0) {
+    setErrno();
+    return INVALID_HANDLE_VALUE;
+  }
+  auto* f = new FileObject;
+  f->fd = fd;
+  return track(f);
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD readCount, LPOVERLAPPED) {
+  FileObject* f = lookup<FileObject>(file);
+  if (readCount) *readCount = 0;
+  if (!f || (!buffer && toRead)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  DWORD done = 0;
+  while (done < toRead) {
+    ssize_t n = read(f->fd, static_cast<char*>(buffer) + done, toRead - done);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      setErrno();
+      if (readCount) *readCount = done;
+      return FALSE;
+    }
+    done += static_cast<DWORD>(n);
+  }
+  if (readCount) *readCount = done;
+  return TRUE;
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED) {
+  FileObject* f = lookup<FileObject>(file);
+  if (written) *written = 0;
+  if (!f || (!buffer && toWrite)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  DWORD done = 0;
+  while (done < toWrite) {
+    ssize_t n = write(f->fd, static_cast<const char*>(buffer) + done, toWrite - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      setErrno();
+      if (written) *written = done;
+      return FALSE;
+    }
+    done += static_cast<DWORD>(n);
+  }
+  if (written) *written = done;
+  return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+  FileObject* f = lookup<FileObject>(file);
+  if (!f) return FALSE;
+  if (fsync(f->fd) != 0 && errno != EINVAL && errno != EROFS) {
+    setErrno();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
+  FileObject* f = lookup<FileObject>(file);
+  struct stat st;
+  if (!f || fstat(f->fd, &st) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return INVALID_FILE_SIZE;
+  }
+  uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (sizeHigh) *sizeHigh = static_cast<DWORD>(size >> 32);
+  return static_cast<DWORD>(size);
+}
+
+DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method) {
+  FileObject* f = lookup<FileObject>(file);
+  if (!f) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return INVALID_SET_FILE_POINTER;
+  }
+  int64_t offset = distanceHigh ? (static_cast<int64_t>(*distanceHigh) << 32) | static_cast<uint32_t>(distance) : distance;
+  int whence = method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : SEEK_SET;
+  off_t pos = lseek(f->fd, offset, whence);
+  if (pos < 0) {
+    setErrno();
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (distanceHigh) *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(pos) >> 32);
+  return static_cast<DWORD>(pos);
+}
+
+BOOL CloseHandle(HANDLE object) {
+  auto* obj = static_cast<KernelObject*>(object);
+  if (!live().erase(obj)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  bool ok = true;
+  if (auto* f = dynamic_cast<FileObject*>(obj)) {
+    ok = close(f->fd) == 0;
+    if (!ok) setErrno();
+    f->fd = -1;
+  }
+  delete obj;
+  return ok ? TRUE : FALSE;
+}
+
+HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
+  if (!pattern || !data) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::wstring p = pattern;
+  size_t cut = p.find_last_of(L"\\/");
+  std::wstring folderPart = cut == std::wstring::npos ? L"" : p.substr(0, cut + 1);
+  std::wstring namePart = cut == std::wstring::npos ? p : p.substr(cut + 1);
+  std::string folder = folderPart.empty() ? "" : hostPath(folderPart);
+  if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+
+  auto* find = new FindObject;
+  find->folder = folder;
+  if (DIR* dir = opendir(folder.empty() ? "." : folder.c_str())) {
+    while (dirent* e = readdir(dir))
+      if (wildcardMatch(namePart.c_str(), fromUtf8(e->d_name).c_str())) find->names.emplace_back(e->d_name);
+    closedir(dir);
+  }
+  // A fixed order on every machine: by name without regard to case, as NTFS lists folders.
+  std::sort(find->names.begin(), find->names.end(),
+            [](const std::string& a, const std::string& b) { return folded(a) < folded(b); });
+  HANDLE h = track(find);
+  if (!FindNextFileW(h, data)) {
+    live().erase(find);
+    delete find;
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  return h;
+}
+
+BOOL FindNextFileW(HANDLE search, LPWIN32_FIND_DATAW data) {
+  FindObject* find = lookup<FindObject>(search);
+  if (!find || !data) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  while (find->next < find->names.size())
+    if (fillFindData(find->folder, find->names[find->next++], data)) return TRUE;
+  SetLastError(ERROR_NO_MORE_FILES);
+  return FALSE;
+}
+
+BOOL FindClose(HANDLE search) {
+  FindObject* find = lookup<FindObject>(search);
+  if (!find) return FALSE;
+  return CloseHandle(search);
+}
+
+DWORD GetFileAttributesW(LPCWSTR path) {
+  struct stat st;
+  if (!path || stat(hostPath(path).c_str(), &st) != 0) {
+    setErrno();
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
+  return attributes;
+}
+
+BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
+  if (!path || mkdir(hostPath(path).c_str(), 0755) != 0) {
+    setErrno();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL DeleteFileW(LPCWSTR path) {
+  if (!path) return FALSE;
+  std::string host = hostPath(path);
+  struct stat st;
+  if (lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (unlink(host.c_str()) != 0) {
+    setErrno();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  if (!from || !to) return FALSE;
+  std::string src = hostPath(from), dst = hostPath(to);
+  if (!exists(src)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  if (!(flags & MOVEFILE_REPLACE_EXISTING) && exists(dst)) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return FALSE;
+  }
+  if (rename(src.c_str(), dst.c_str()) == 0) return TRUE;
+  if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && copyContents(src, dst, false) && unlink(src.c_str()) == 0)
+    return TRUE;
+  setErrno();
+  return FALSE;
+}
+
+BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
+  if (!from || !to) return FALSE;
+  if (!copyContents(hostPath(from), hostPath(to), failIfExists)) {
+    setErrno();
+    return FALSE;
+  }
+  return TRUE;
+}

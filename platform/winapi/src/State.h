@@ -1,0 +1,96 @@
+// Internal state of the stand-in, shared by its source files; never included by the game.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "standin.h"
+#include "windows.h"
+
+namespace standin::detail {
+
+struct WindowRec {
+  std::wstring className;
+  std::wstring title;
+  WNDPROC proc = nullptr;
+  LONG_PTR userData = 0;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  RECT rect{0, 0, 0, 0};
+  bool visible = false;
+  bool minimized = false;
+  bool remote = false;      // a window of another process, found by FindWindowW
+  std::string remoteName;   // its rendezvous name
+  void* native = nullptr;   // the backend's own window object
+  int instanceSocket = -1;  // listening socket that lets a second start find this window
+};
+
+// The backend behind the stand-in's window, input, time and message-box functions.
+class BackendImpl {
+ public:
+  virtual ~BackendImpl() = default;
+  virtual Backend kind() const = 0;
+  virtual uint32_t ticks() = 0;
+  virtual void sleep(uint32_t ms) = 0;
+  // Moves input that has arrived into the message queue.
+  virtual void pump() = 0;
+  // Blocks until input arrives or `ms` pass; the queue is pumped afterwards by the caller.
+  virtual void wait(uint32_t ms) = 0;
+  virtual int messageBox(const MessageBoxRecord& box) = 0;
+  virtual void windowCreated(HWND, WindowRec&) {}
+  virtual void windowShown(HWND, WindowRec&) {}
+  virtual void windowMoved(HWND, WindowRec&) {}
+  virtual void windowDestroyed(HWND, WindowRec&) {}
+};
+
+std::unique_ptr<BackendImpl> makeHeadlessBackend();
+std::unique_ptr<BackendImpl> makeSdlBackend();
+
+struct State {
+  std::unique_ptr<BackendImpl> backend;
+  std::map<std::wstring, WNDCLASSW> classes;
+  std::map<HWND, WindowRec> windows;
+  uintptr_t nextWindow = 0x1000;
+  HWND foreground = nullptr;
+  std::deque<MSG> queue;
+  bool quitPosted = false;
+  int quitCode = 0;
+
+  std::vector<MessageBoxRecord> messageBoxes;
+  std::function<int(const MessageBoxRecord&)> messageBoxPolicy;
+  bool captureDebug = false;
+  std::vector<std::wstring> debugOutput;
+  std::vector<std::string> callLog;
+  std::vector<uint32_t> waitLog;
+  std::wstring modulePath;
+  std::map<UINT, std::wstring> strings;
+  DWORD lastError = 0;
+  int screenWidth = 240;   // what CW_USEDEFAULT and GetSystemMetrics give
+  int screenHeight = 320;
+
+  // Headless backend: the virtual clock and the scripted input.
+  struct Scheduled {
+    uint32_t at;
+    MSG msg;
+  };
+  uint32_t virtualNow = 0;
+  uint32_t clockStep = 1;
+  std::vector<Scheduled> schedule;  // kept in order of `at`, then of scheduling
+};
+
+State& state();
+BackendImpl& impl();
+WindowRec* findWindow(HWND window);
+void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Single-instance rendezvous (Instance.cpp).
+void instanceListen(HWND window, WindowRec& rec);
+void instanceClose(WindowRec& rec);
+bool instanceProbe(const std::wstring& className, const std::wstring& title, std::string* name);
+void instanceSend(const std::string& name, char command);
+void instancePoll();
+
+}  // namespace standin::detail

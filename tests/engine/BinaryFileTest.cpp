@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "engine/BinaryFile.h"
+#include "standin.h"
+#include "support/TempDir.h"
+
+namespace {
+std::wstring path(const TempDir& dir, const char* name) { return standin::fromUtf8(dir.file(name)); }
+}  // namespace
+
+TEST(BinaryFile, WritesGoldenLittleEndianBytes) {
+  TempDir dir;
+  BinaryFile f;
+  ASSERT_TRUE(f.open(path(dir, "a.bin").c_str(), true));
+  f.writeString(L"abc");
+  f.writeString(L"");
+  f.writeU32(258);
+  f.writeU16(0xFFFF);
+  f.writeU8(0x1207);  // only the low byte
+  f.writeString(L"\u0416");
+  ASSERT_TRUE(f.close());
+  EXPECT_EQ(dir.read("a.bin"), std::string("\x03\x00\x61\x00\x62\x00\x63\x00"
+                                           "\x00\x00"
+                                           "\x02\x01\x00\x00"
+                                           "\xFF\xFF"
+                                           "\x07"
+                                           "\x01\x00\x16\x04",
+                                           21));
+}
+
+TEST(BinaryFile, ReadsBackAndGivesZeroPastTheEnd) {
+  TempDir dir;
+  dir.write("b.bin", std::string("\x03\x00x\x00y\x00z\x00\xFF\xFF\x02\x01\x00\x00\x09", 15));
+  BinaryFile f;
+  ASSERT_TRUE(f.open(path(dir, "b.bin").c_str(), false));
+  EXPECT_EQ(f.fileSize(), 15u);
+  EXPECT_STREQ(f.readString(), L"xyz");
+  EXPECT_EQ(f.readU16(), 65535u);  // zero-extended, not -1
+  EXPECT_EQ(f.readU32(), 258u);
+  EXPECT_FALSE(f.atEnd());
+  EXPECT_EQ(f.readU32(), 0u);  // only one byte left
+  EXPECT_TRUE(f.atEnd());
+  EXPECT_EQ(f.readU8(), 0u);
+  EXPECT_STREQ(f.readString(), L"");
+  EXPECT_FALSE(f.close());  // the short read is reported
+}
+
+TEST(BinaryFile, LongStringKeepsPositionAndCutsTo4095Units) {
+  TempDir dir;
+  {
+    BinaryFile f;
+    ASSERT_TRUE(f.open(path(dir, "long.bin").c_str(), true));
+    f.writeString(std::wstring(5000, L'q').c_str());
+    f.writeU16(0xBEEF);
+    ASSERT_TRUE(f.close());
+  }
+  BinaryFile f;
+  ASSERT_TRUE(f.open(path(dir, "long.bin").c_str(), false));
+  EXPECT_EQ(std::wstring(f.readString()), std::wstring(4095, L'q'));
+  EXPECT_EQ(f.readU16(), 0xBEEFu);
+  EXPECT_TRUE(f.close());
+}
+
+TEST(BinaryFile, ReadAllOfEmptyFileIsOneZeroByte) {
+  TempDir dir;
+  dir.write("empty.bin", "");
+  dir.write("four.bin", "abcd");
+  BinaryFile f;
+  ASSERT_TRUE(f.open(path(dir, "empty.bin").c_str(), false));
+  const uint8_t* data = f.readAll();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data[0], 0);
+  ASSERT_TRUE(f.open(path(dir, "four.bin").c_str(), false));  // a second open closes the first
+  f.readU8();
+  data = f.readAll();  // from the start, whatever was read before
+  ASSERT_NE(data, nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char*>(data), "abcd");
+  EXPECT_TRUE(f.close());
+}
+
+TEST(BinaryFile, SecondOpenClosesFirstSoWritesGoToTheNewFile) {
+  TempDir dir;
+  BinaryFile f;
+  ASSERT_TRUE(f.open(path(dir, "one.bin").c_str(), true));
+  f.writeU8(1);
+  ASSERT_TRUE(f.open(path(dir, "two.bin").c_str(), true));
+  f.writeU8(2);
+  ASSERT_TRUE(f.close());
+  EXPECT_EQ(dir.read("one.bin"), "\x01");
+  EXPECT_EQ(dir.read("two.bin"), "\x02");
+}
+
+TEST(BinaryFile, FailuresAreReportedNotSwallowed) {
+  BinaryFile full;
+  ASSERT_TRUE(full.open(L"/dev/full", true));
+  full.writeU32(1);
+  EXPECT_TRUE(full.failed());
+  EXPECT_FALSE(full.close());
+
+  BinaryFile missing;
+  EXPECT_FALSE(missing.open(L"/nonexistent/folder/x.bin", false));
+  EXPECT_EQ(missing.readU32(), 0u);
+  EXPECT_FALSE(missing.close());
+}
+
+TEST(BinaryFile, DestructorClosesAnOpenFile) {
+  TempDir dir;
+  {
+    BinaryFile f;
+    ASSERT_TRUE(f.open(path(dir, "left.bin").c_str(), true));
+    f.writeU16(0x4142);
+  }
+  EXPECT_EQ(dir.read("left.bin"), "BA");
+}

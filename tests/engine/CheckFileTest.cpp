@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "engine/CheckFile.h"
+#include "standin.h"
+#include "support/TestSys.h"
+
+namespace {
+class CheckFileTest : public ::testing::Test {
+ protected:
+  void TearDown() override { freeCheckFile(); }
+  ProgramFolder program;
+  const TempDir& dir = program.dir;
+  TestSys s;
+};
+}  // namespace
+
+TEST_F(CheckFileTest, LoadsRecordsAndLastDuplicateWins) {
+  writeCheckFile(dir, {{L"scripts\\units\\tank.xml", 10}, {L"maps\\a.bim", 20}, {L"scripts\\units\\tank.xml", 30}});
+  ASSERT_TRUE(loadCheckFile());
+  ASSERT_NE(checkTable, nullptr);
+  EXPECT_EQ(checkTable->size(), 2u);
+  EXPECT_EQ(checkTable->at(L"scripts\\units\\tank.xml"), 30u);
+  EXPECT_TRUE(standin::messageBoxes().empty());
+}
+
+TEST_F(CheckFileTest, ZeroRecordsLoad) {
+  writeCheckFile(dir);
+  EXPECT_TRUE(loadCheckFile());
+  EXPECT_TRUE(checkTable->empty());
+}
+
+TEST_F(CheckFileTest, MissingFileFailsSilently) {
+  std::remove(dir.file("checkfile.bin").c_str());
+  EXPECT_FALSE(loadCheckFile());
+  EXPECT_TRUE(standin::messageBoxes().empty());
+}
+
+TEST_F(CheckFileTest, WrongMagicSaysSo) {
+  dir.write("checkfile.bin", std::string("XXXX\0\0\0\0", 8));
+  EXPECT_FALSE(loadCheckFile());
+  ASSERT_EQ(standin::messageBoxes().size(), 1u);
+  EXPECT_EQ(standin::messageBoxes()[0].text, L"Game data ID is wrong");
+  EXPECT_EQ(standin::messageBoxes()[0].caption, L"Error");
+}
+
+TEST_F(CheckFileTest, TruncatedOrPaddedTablesAreRejected) {
+  writeCheckFile(dir, {{L"a", 1}, {L"b", 2}});
+  std::string good = dir.read("checkfile.bin");
+  for (const std::string& bad : {good.substr(0, good.size() - 1), good + "x", good.substr(0, 6),
+                                 std::string("TVCC\xFF\xFF\xFF\xFF", 8)}) {
+    dir.write("checkfile.bin", bad);
+    EXPECT_FALSE(loadCheckFile()) << bad.size();
+  }
+}
+
+TEST_F(CheckFileTest, NameWithoutTerminatorStopsAt64Units) {
+  writeCheckFile(dir, {{std::wstring(64, L'n'), 5}});
+  ASSERT_TRUE(loadCheckFile());
+  EXPECT_EQ(checkTable->count(std::wstring(64, L'n')), 1u);
+}
+
+TEST(ByteSum, StartsFromTheConstant) {
+  const uint8_t bytes[] = {1, 2, 255};
+  EXPECT_EQ(byteSum(bytes, 0, 77), 77u);
+  EXPECT_EQ(byteSum(bytes, 3, 77), 77u + 258u);
+  EXPECT_EQ(byteSum(bytes, 3, 0xFFFFFFFFu), 257u);  // modulo 2^32
+}

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/Format.h"
+#include "engine/Text.h"
+
+namespace {
+
+struct WideCase {
+  const wchar_t* expected;
+  std::function<size_t(wchar_t*, size_t)> format;
+};
+
+class CodePageGuard {
+ public:
+  explicit CodePageGuard(uint32_t cp) : saved_(codePage) { codePage = cp; }
+  ~CodePageGuard() { codePage = saved_; }
+
+ private:
+  uint32_t saved_;
+};
+
+}  // namespace
+
+TEST(Format, WideFormatsFollowWindowsMeaning) {
+  const WideCase cases[] = {
+      {L"abc", [](wchar_t* b, size_t n) { return formatWide(b, n, L"%s", L"abc"); }},
+      {L"narrow", [](wchar_t* b, size_t n) { return formatWide(b, n, L"%S", "narrow"); }},
+      {L"x-y", [](wchar_t* b, size_t n) { return formatWide(b, n, L"%hs-%ls", "x", L"y"); }},
+      {L"   ab|ab   |", [](wchar_t* b, size_t n) { return formatWide(b, n, L"%5s|%-5s|", L"ab", L"ab"); }},
+      {L"ab", [](wchar_t* b, size_t n) { return formatWide(b, n, L"%.2s", L"abcd"); }},
+      {L"(null)", [](wchar_t* b, size_t n) { return formatWide(b, n, L"%s", static_cast<const wchar_t*>(nullptr)); }},
+      {L"-42|   42|42   |-0042|+5|007", [](wchar_t* b, size_t n) {
+         return formatWide(b, n, L"%d|%5d|%-5d|%05d|%+d|%.3d", -42, 42, 42, -42, 5, 7);
+       }},
+      {L"4294967295|ff|FF|0A|0xff|17", [](wchar_t* b, size_t n) {
+         return formatWide(b, n, L"%u|%x|%X|%02X|%#x|%o", 4294967295u, 255, 255, 10, 255, 15);
+       }},
+      {L"1099511627776|-3", [](wchar_t* b, size_t n) { return formatWide(b, n, L"%I64d|%ld", 1LL << 40, -3L); }},
+      {L"   7|7   |", [](wchar_t* b, size_t n) { return formatWide(b, n, L"%*d|%-*d|", 4, 7, 4, 7); }},
+      {L"Zz", [](wchar_t* b, size_t n) { return formatWide(b, n, L"%c%C", L'Z', 'z'); }},
+      {L"3.1|1.500000|  3.14|1e+03", [](wchar_t* b, size_t n) {
+         return formatWide(b, n, L"%.1f|%f|%6.2f|%.0e", 3.14159, 1.5, 3.14159, 1000.0);
+       }},
+      {L"100% done %q", [](wchar_t* b, size_t n) { return formatWide(b, n, L"100%% done %q"); }},
+  };
+  for (const WideCase& c : cases) {
+    wchar_t buf[128];
+    size_t len = c.format(buf, 128);
+    EXPECT_STREQ(buf, c.expected);
+    EXPECT_EQ(len, wcslen(c.expected));
+  }
+}
+
+TEST(Format, NarrowFormatTakesWideArgumentsWithCapitalS) {
+  char buf[128];
+  formatNarrow(buf, sizeof buf, "%Ssounds\\%S.ogg", L"/game/", L"click1");
+  EXPECT_STREQ(buf, "/game/sounds\\click1.ogg");
+  formatNarrow(buf, sizeof buf, "%s=%d", "n", 3);
+  EXPECT_STREQ(buf, "n=3");
+}
+
+TEST(Format, CutsAtBufferAndAlwaysEndsWithNul) {
+  wchar_t buf[8];
+  EXPECT_EQ(formatWide(buf, 8, L"%s", L"0123456789"), 7u);
+  EXPECT_STREQ(buf, L"0123456");
+  char small[4];
+  EXPECT_EQ(formatNarrow(small, 4, "%d", 123456), 3u);
+  EXPECT_STREQ(small, "123");
+  std::wstring huge(6000, L'w');
+  const wchar_t* r = formatString(L"%s!", huge.c_str());
+  EXPECT_EQ(wcslen(r), 4095u);
+}
+
+TEST(Format, NarrowArgumentsConvertWithTheLanguageCodePage) {
+  CodePageGuard russian(1251);
+  wchar_t buf[8];
+  formatWide(buf, 8, L"%S", "\xC0");
+  EXPECT_EQ(buf[0], 0x0410);
+  codePage = 1252;
+  formatWide(buf, 8, L"%S", "\xC0");
+  EXPECT_EQ(buf[0], 0x00C0);
+}
+
+TEST(Format, FormatStringReturnsOneSharedBuffer) {
+  const wchar_t* a = formatString(L"%d", 1);
+  const wchar_t* b = formatString(L"%d", 2);
+  EXPECT_EQ(a, b);
+  EXPECT_STREQ(a, L"2");
+}
+
+TEST(TextConversion, FollowsTheCodePageAndCutsLongText) {
+  CodePageGuard western(1252);
+  EXPECT_EQ(toWide("\xC0")[0], 0x00C0);
+  EXPECT_EQ(toWide("\x80")[0], 0x20AC);
+  codePage = 1251;
+  EXPECT_EQ(toWide("\xC0")[0], 0x0410);
+  EXPECT_EQ(toWide("\x80")[0], 0x0402);
+  EXPECT_STREQ(toMultiByte(L"\u0416\u0436"), "\xC6\xE6");
+  EXPECT_STREQ(toMultiByte(L"a\u4E00b"), "a?b");  // no byte for it in the code page
+  std::string big(5000, 'x');
+  EXPECT_EQ(wcslen(toWide(big.c_str())), 4095u);
+  std::wstring bigW(5000, L'y');
+  EXPECT_EQ(strlen(toMultiByte(bigW.c_str())), 4095u);
+  EXPECT_STREQ(toWide(""), L"");
+}

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/GenericSys.h"
+#include "standin.h"
+#include "support/TestSys.h"
+
+namespace {
+
+constexpr UINT kStep = WM_USER + 1;
+
+class MainLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s.loadWindowStrings(1, 2);
+    ASSERT_TRUE(s.createMainWindow(SW_SHOW, nullptr));
+    renderer = new CountingRenderer;
+    ASSERT_TRUE(s.attachRenderer(renderer));
+  }
+  void TearDown() override { delete s.renderer; }
+
+  void post(WPARAM what) { PostMessageW(s.window, kStep, what, 0); }
+
+  ProgramFolder program;
+  TestSys s;
+  CountingRenderer* renderer = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MainLoop, QuitInsideNestedModalRunsUnwindsEveryLevel) {
+  std::vector<std::pair<int, int>> returns;  // (level, result)
+  s.onMessage = [&](UINT m, WPARAM w, LPARAM) {
+    if (m != kStep) return false;
+    if (w == 1) {
+      post(2);
+      returns.emplace_back(2, runModal(s));
+    } else if (w == 2) {
+      post(3);
+      returns.emplace_back(3, runModal(s));
+    } else if (w == 3) {
+      PostQuitMessage(0);
+    }
+    return true;
+  };
+  post(1);
+  EXPECT_EQ(s.run(), -1);
+  EXPECT_EQ(returns, (std::vector<std::pair<int, int>>{{3, -1}, {2, -1}}));
+  EXPECT_EQ(s.quit, 1u);
+  EXPECT_EQ(s.modalRunning, 0u);
+}
+
+TEST_F(MainLoop, EndModalEndsOnlyTheInnermostRun) {
+  std::vector<int> handled;
+  s.onMessage = [&](UINT m, WPARAM w, LPARAM) {
+    if (m != kStep) return false;
+    handled.push_back(static_cast<int>(w));
+    if (w == 1) {
+      post(2);
+      EXPECT_EQ(runModal(s), -1);
+      EXPECT_EQ(s.endModal, 0u);  // cleared on the way out
+      post(3);
+    } else if (w == 2) {
+      s.endModal = 1;
+    } else if (w == 3) {
+      PostQuitMessage(0);
+    }
+    return true;
+  };
+  post(1);
+  EXPECT_EQ(s.run(), -1);
+  EXPECT_EQ(handled, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(MainLoop, EndModalWithoutModalRunDoesNotEndTheProgram) {
+  std::vector<int> handled;
+  s.onMessage = [&](UINT m, WPARAM w, LPARAM) {
+    if (m != kStep) return false;
+    handled.push_back(static_cast<int>(w));
+    if (w == 1) {
+      s.endModal = 1;
+      post(2);
+    } else {
+      PostQuitMessage(0);
+    }
+    return true;
+  };
+  post(1);
+  s.run();
+  EXPECT_EQ(handled, (std::vector<int>{1, 2}));
+  EXPECT_EQ(s.endModal, 0u);
+}
+
+TEST_F(MainLoop, IdleGameDrawsOnlyWhenMarkedAndWakesEverySecond) {
+  uint32_t start = standin::clockNow();
+  standin::scheduleMessage(start + 3500, s.window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(s.run(), -1);
+  EXPECT_EQ(renderer->frames, 1);  // the first pass: redraw starts at 1
+  EXPECT_EQ(renderer->begun, 1);
+  const auto& waits = standin::waitLog();
+  ASSERT_GE(waits.size(), 3u);
+  for (uint32_t w : waits) EXPECT_EQ(w, 1000u);
+  EXPECT_EQ(s.redraw, 0);
+  EXPECT_GE(s.idles, 4);
+  EXPECT_EQ(s.loadingScreen, 0);  // every run clears it
+}
+
+TEST_F(MainLoop, KeepRedrawingDrawsEveryPassWithoutWaiting) {
+  s.keepRedrawing = 1;
+  int passes = 0;
+  s.onIdle = [&] {
+    if (++passes == 5) PostQuitMessage(0);
+  };
+  s.run();
+  EXPECT_EQ(renderer->frames, 5);
+  EXPECT_TRUE(standin::waitLog().empty());
+  EXPECT_EQ(s.redraw, 1);
+}
+
+TEST_F(MainLoop, NoFrameInTheBackgroundUntilActivated) {
+  s.releaseScreen();
+  EXPECT_EQ(s.inBackground, 1);
+  s.redraw = 1;
+  s.keepRedrawing = 1;
+  int passes = 0;
+  s.onIdle = [&] {
+    ++passes;
+    if (passes == 3) {
+      EXPECT_EQ(renderer->frames, 0);
+      SetForegroundWindow(s.window);  // activation message: the window procedure activates
+    }
+    if (passes == 5) PostQuitMessage(0);
+  };
+  s.run();
+  EXPECT_EQ(s.inBackground, 0);
+  EXPECT_EQ(renderer->frames, 3);  // passes 3 to 5
+}
+
+TEST_F(MainLoop, WaitBusyWaitsOneSecondWithoutTakingMessages) {
+  post(7);
+  uint32_t before = standin::clockNow();
+  s.wait(1.0f);
+  uint32_t elapsed = standin::clockNow() - before;
+  EXPECT_GE(elapsed, 1000u);
+  EXPECT_LE(elapsed, 1003u);
+  EXPECT_GE(s.tick, before + 1000);
+  MSG m;
+  EXPECT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(m.message, kStep);
+}
+
+TEST_F(MainLoop, DrawFrameBeginsDrawsAndPresents) {
+  s.drawFrame();
+  EXPECT_EQ(renderer->begun, 1);
+  EXPECT_EQ(renderer->frames, 1);
+  EXPECT_EQ(renderer->sys, &s);
+}
+
+TEST(GenericSys, FolderIsTheModulePathCutAfterItsLastSeparator) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"\\Program Files\\Game\\game.exe", L"\\Program Files\\Game\\"},
+      {L"/opt/tarvenn/tvn-pc", L"/opt/tarvenn/"},
+      {L"C:/mixed\\sep.exe", L"C:/mixed\\"},
+      {L"game.exe", L""},
+  };
+  for (auto [module, folder] : cases) {
+    standin::setModulePath(module);
+    TestSys s;
+    EXPECT_STREQ(s.folder, folder) << module;
+  }
+}
+
+TEST(GenericSys, RendererThatFailsToInitIsDeleted) {
+  TestSys s;
+  auto* r = new CountingRenderer;
+  r->initResult = false;
+  int before = CountingRenderer::destroyed;
+  EXPECT_FALSE(s.attachRenderer(r));
+  EXPECT_EQ(s.renderer, nullptr);
+  EXPECT_EQ(CountingRenderer::destroyed, before + 1);
+}
+
+TEST(GenericSys, MissingCheckFileStopsTheStart) {
+  ProgramFolder program;
+  std::remove(program.dir.file("checkfile.bin").c_str());
+  TestSys s;
+  s.loadWindowStrings(1, 2);
+  EXPECT_FALSE(s.createMainWindow(SW_SHOW, nullptr));
+  ASSERT_EQ(standin::messageBoxes().size(), 1u);
+  EXPECT_EQ(standin::messageBoxes()[0].text, L"Game data is corrupted");
+  EXPECT_EQ(standin::messageBoxes()[0].caption, L"Error");
+  EXPECT_EQ(standin::messageBoxes()[0].type, static_cast<UINT>(MB_ICONERROR));
+  EXPECT_EQ(standin::messageBoxes()[0].owner, s.window);
+}
+
+TEST(GenericSys, WindowCarriesTitleClassAndObject) {
+  ProgramFolder program(L"Tarvenn", L"KVRPPC");
+  TestSys s;
+  s.loadWindowStrings(1, 2);
+  ASSERT_TRUE(s.createMainWindow(SW_SHOW, nullptr));
+  EXPECT_STREQ(s.title, L"Tarvenn");
+  EXPECT_STREQ(s.className, L"KVRPPC");
+  EXPECT_EQ(FindWindowW(L"KVRPPC", L"Tarvenn"), s.window);
+  EXPECT_EQ(GetWindowLongW(s.window, GWL_USERDATA), reinterpret_cast<LONG_PTR>(&s));
+  EXPECT_EQ(GetForegroundWindow(), s.window);
+  EXPECT_EQ(s.redraw, 1);
+}
+
+TEST(GenericSys, SecondObjectInTheSameProcessFindsTheFirstWindow) {
+  ProgramFolder program;
+  TestSys first;
+  first.loadWindowStrings(1, 2);
+  ASSERT_TRUE(first.createMainWindow(SW_SHOW, nullptr));
+  first.releaseScreen();
+  TestSys second;  // becomes `sys`
+  second.loadWindowStrings(1, 2);
+  EXPECT_FALSE(second.createMainWindow(SW_SHOW, nullptr));
+  EXPECT_EQ(second.window, first.window);
+  EXPECT_EQ(GetForegroundWindow(), first.window);
+  EXPECT_EQ(first.inBackground, 0);  // the first window's procedure was activated
+}

@@ -1,0 +1,25 @@
+// Every test runs on the headless stand-in, from a clean state.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "standin.h"
+
+namespace {
+class FreshStandIn : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    standin::selectBackend(standin::Backend::Headless);
+    standin::reset();
+  }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Test processes run side by side: each finds only its own windows and those of its children.
+  if (!std::getenv("TVN_INSTANCE_SCOPE")) setenv("TVN_INSTANCE_SCOPE", std::to_string(getpid()).c_str(), 1);
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStandIn);
+  return RUN_ALL_TESTS();
+}

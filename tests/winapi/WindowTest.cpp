@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "standin.h"
+#include "windows.h"
+
+namespace {
+
+std::vector<UINT> seen;
+std::vector<WPARAM> activations;
+
+LRESULT recordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  seen.push_back(m);
+  if (m == WM_ACTIVATE) activations.push_back(wp);
+  if (m == WM_DESTROY) PostQuitMessage(7);
+  return DefWindowProcW(w, m, wp, lp);
+}
+
+HWND makeWindow(const wchar_t* title = L"t") {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = recordingProc;
+  wc.lpszClassName = L"TestClass";
+  RegisterClassW(&wc);  // fails harmlessly when the class is already there
+  return CreateWindowExW(0, L"TestClass", title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+}
+
+class Windows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    seen.clear();
+    activations.clear();
+  }
+};
+
+}  // namespace
+
+TEST_F(Windows, CloseDestroysAndQuitComesLast) {
+  HWND w = makeWindow();
+  ASSERT_NE(w, nullptr);
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  PostMessageW(w, WM_USER, 0, 0);
+  MSG m;
+  std::vector<UINT> taken;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    taken.push_back(m.message);
+    if (m.message == WM_QUIT) break;
+    DispatchMessageW(&m);
+  }
+  EXPECT_EQ(taken, (std::vector<UINT>{WM_CLOSE, WM_USER, WM_QUIT}));
+  EXPECT_EQ(m.wParam, 7u);
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_EQ(seen, (std::vector<UINT>{WM_CREATE, WM_CLOSE, WM_DESTROY}));  // WM_USER to a dead window is dropped
+}
+
+TEST_F(Windows, ShowAndForegroundActivateSynchronously) {
+  HWND a = makeWindow(L"a");
+  HWND b = makeWindow(L"b");
+  ShowWindow(a, SW_SHOW);
+  EXPECT_EQ(activations, (std::vector<WPARAM>{WA_ACTIVE}));
+  SetForegroundWindow(b);  // a loses, b gains, before the call returns
+  EXPECT_EQ(GetForegroundWindow(), b);
+  EXPECT_EQ(activations, (std::vector<WPARAM>{WA_ACTIVE, WA_INACTIVE, WA_ACTIVE}));
+  SetForegroundWindow(b);  // already in front: nothing
+  EXPECT_EQ(activations.size(), 3u);
+  SetWindowPos(b, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(GetForegroundWindow(), nullptr);
+}
+
+TEST_F(Windows, UserDataHoldsAPointer) {
+  HWND w = makeWindow();
+  int object = 0;
+  SetWindowLongW(w, GWL_USERDATA, reinterpret_cast<LONG_PTR>(&object));
+  EXPECT_EQ(reinterpret_cast<int*>(GetWindowLongW(w, GWL_USERDATA)), &object);
+  RECT r;
+  ASSERT_TRUE(GetClientRect(w, &r));
+  EXPECT_EQ(r.right, 240);  // CW_USEDEFAULT: the device screen
+  EXPECT_EQ(r.bottom, 320);
+}
+
+TEST_F(Windows, WaitWakesOnScriptedInputOrTimesOut) {
+  HWND w = makeWindow();
+  uint32_t t0 = standin::clockNow();
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 1000, QS_ALLEVENTS, 0), WAIT_TIMEOUT);
+  EXPECT_EQ(standin::clockNow() - t0, 1000u);
+  standin::scheduleMessage(t0 + 1250, w, WM_KEYDOWN, VK_LEFT, 0);
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLEVENTS), WAIT_OBJECT_0);
+  EXPECT_EQ(standin::clockNow(), t0 + 1250);
+  MSG m;
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_EQ(m.wParam, static_cast<WPARAM>(VK_LEFT));
+  EXPECT_EQ(standin::waitLog(), (std::vector<uint32_t>{1000, 1000}));
+}
+
+TEST_F(Windows, MessageBoxesAreRecordedAndAnsweredByPolicy) {
+  EXPECT_EQ(MessageBoxW(nullptr, L"Ready?", L"Q", MB_OKCANCEL), IDOK);
+  standin::setMessageBoxPolicy([](const standin::MessageBoxRecord& box) { return box.text == L"No?" ? IDCANCEL : IDOK; });
+  EXPECT_EQ(MessageBoxW(nullptr, L"No?", L"Q", MB_OKCANCEL), IDCANCEL);
+  ASSERT_EQ(standin::messageBoxes().size(), 2u);
+  EXPECT_EQ(standin::messageBoxes()[1].answer, IDCANCEL);
+  EXPECT_EQ(standin::messageBoxes()[1].type, static_cast<UINT>(MB_OKCANCEL));
+}
+
+TEST_F(Windows, TickAdvancesOnEveryReadSoBusyWaitsEnd) {
+  standin::setClockStep(5);
+  DWORD a = GetTickCount();
+  DWORD b = GetTickCount();
+  EXPECT_EQ(b - a, 5u);
+  Sleep(100);
+  EXPECT_EQ(GetTickCount() - b, 105u);
+}
