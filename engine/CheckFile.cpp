@@ -1,7 +1,10 @@
 #include "engine/CheckFile.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <cwctype>
+#include <vector>
 
 #include "crt.h"
 #include "engine/GenericSys.h"
@@ -67,5 +70,30 @@ bool loadCheckFile() {
     (*checkTable)[name] = le32(record + recordNameUnits * 2);
   }
   std::fclose(f);
+  return true;
+}
+
+namespace {
+[[noreturn]] void failCheck(const wchar_t* format, const wchar_t* name) {
+  MessageBoxW(sys ? sys->window : nullptr, formatString(format, name), L"Error", MB_ICONERROR);
+  std::exit(1);
+}
+}  // namespace
+
+bool checkDataFile(const wchar_t* name) {
+  std::wstring lower = name;
+  for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  std::wstring path = std::wstring(sys ? sys->folder : L"") + lower;
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) failCheck(L"Not found file %s\nExiting...", name);
+  if (!checkTable) checkTable = new std::unordered_map<std::wstring, uint32_t>;
+  uint32_t expected = (*checkTable)[lower];
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  std::fclose(f);
+  if (byteSum(bytes.data(), static_cast<long>(bytes.size()), checkSumStart) != expected)
+    failCheck(L"Bad file %s\nExiting...", name);
   return true;
 }

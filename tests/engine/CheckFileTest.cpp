@@ -65,3 +65,28 @@ TEST(ByteSum, StartsFromTheConstant) {
   EXPECT_EQ(byteSum(bytes, 3, 77), 77u + 258u);
   EXPECT_EQ(byteSum(bytes, 3, 0xFFFFFFFFu), 257u);  // modulo 2^32
 }
+
+TEST_F(CheckFileTest, CheckedFilesPassOrEndTheProcess) {
+  dir.write("scripts/units/tank.xml", "abc");
+  const uint8_t abc[] = {'a', 'b', 'c'};
+  uint32_t sum = byteSum(abc, 3, checkSumStart);
+  writeCheckFile(dir, {{L"scripts\\units\\tank.xml", sum}, {L"scripts\\units\\bad.xml", sum + 1}});
+  dir.write("scripts/units/bad.xml", "abc");
+  dir.write("scripts/units/unlisted.xml", "abc");
+  ASSERT_TRUE(loadCheckFile());
+  EXPECT_TRUE(checkDataFile(L"Scripts\\Units\\Tank.xml"));  // matched without regard to case
+  EXPECT_EXIT(checkDataFile(L"scripts\\units\\bad.xml"), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(checkDataFile(L"scripts\\units\\unlisted.xml"), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(checkDataFile(L"scripts\\units\\gone.xml"), ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(CheckFileTest, FailureMessagesNameTheFileAsAsked) {
+  ASSERT_TRUE(loadCheckFile());
+  // The message box is answered headless; the child reports its text on stderr before exiting.
+  standin::setMessageBoxPolicy([](const standin::MessageBoxRecord& box) {
+    fprintf(stderr, "[%ls|%ls]\n", box.text.c_str(), box.caption.c_str());
+    return IDOK;
+  });
+  EXPECT_EXIT(checkDataFile(L"Maps\\Gone.bim"), ::testing::ExitedWithCode(1),
+              "\\[Not found file Maps\\\\Gone.bim\nExiting...\\|Error\\]");
+}
