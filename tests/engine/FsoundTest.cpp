@@ -108,4 +108,18 @@ TEST(Fsound, SdlMixerPlaysTheGamesOggFilesOnTheDummyDriver) {
   EXPECT_TRUE(standin::soundLog().empty());  // only the headless device records
 }
 
+TEST(Fsound, SdlWithoutAUsableAudioDriverStaysSilent) {
+  const char* source = std::getenv("TVN_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  standin::selectBackend(standin::Backend::Sdl);
+  EXPECT_EQ(FSOUND_Init(22050, 16, 0), 0);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  std::string path = std::string(source) + "/data/sounds/click1.ogg";
+  EXPECT_EQ(FSOUND_Sample_Load(FSOUND_FREE, path.c_str(), 0, 0, 0), nullptr);
+  EXPECT_EQ(FSOUND_SetVolume(0, 100), 0);
+  FSOUND_Close();
+  unsetenv("SDL_AUDIODRIVER");
+}
+
 }  // namespace

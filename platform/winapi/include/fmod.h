@@ -18,7 +18,7 @@ typedef struct FSOUND_STREAM FSOUND_STREAM;
 #define FSOUND_LOOP_OFF 0x00000001u
 #define FSOUND_LOOP_NORMAL 0x00000002u
 
-// Starts the mixer at `mixRate` Hz. `maxChannels` is a minimum: channels 0 to 20 always exist.
+// Starts the mixer at `mixRate` Hz. Channels 0 to 20 always exist, whatever `maxChannels` asks.
 signed char FSOUND_Init(int mixRate, int maxChannels, unsigned int flags);
 // Stops all sound and frees every sample and stream.
 void FSOUND_Close();
