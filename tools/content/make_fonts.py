@@ -1,0 +1,132 @@
+#!/usr/bin/python3
+"""Makes the game's four bitmap fonts and the character list they share.
+
+Run from anywhere:   /usr/bin/python3 tools/content/make_fonts.py
+It writes data/textures/{mainfont,mainfont-gray,smallfont,smallfont-gray}.tga and data/scripts/syms.txt.
+Needs python3-pil and fonts-dejavu-core (Debian); the game itself reads only the written files.
+
+Layout of a font sheet: bands of h + 1 rows. A band holds h rows of glyph pictures side by side from the
+left edge, each followed by one column of pure green; its last row is pure green (the separator row, whose
+leftmost pixel tells the game the band height). Everything else is magenta, the transparent colour.
+Glyphs have sharp edges against the transparent colour (see FONTS) and a one-pixel dark shadow, so that
+they read on light and dark ground alike.
+Every glyph picture is as wide as the character's advance (plus the shadow), so the game's spacing is the
+font's own.
+"""
+import os
+import sys
+
+from PIL import Image, ImageDraw, ImageFont
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tga import MAGENTA, write_tga  # noqa: E402
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+FONT_DIR = "/usr/share/fonts/truetype/dejavu"
+GREEN = (0, 255, 0)
+SHEET_WIDTH = 256
+
+# Every character the game's texts may use, in picture order. Space is not listed: the game draws it as
+# the width of 'b'. Codes above 1279 cannot have a picture.
+SYMBOLS = (
+    [chr(c) for c in range(0x21, 0x7F)]
+    + [chr(c) for c in range(0xA1, 0x100) if c != 0xAD]  # Latin-1: German and Spanish letters, ¡ ¿ « » ...
+    + ["\u0401"] + [chr(c) for c in range(0x410, 0x450)] + ["\u0451"]  # Cyrillic А-я, Ё ё
+)
+
+# name: (font file, pixel size, glyph colour, smooth). The main fonts use FreeType's hinted monochrome
+# glyphs. At the small size those lose details (umlaut dots, the shape of ß), so the small fonts are
+# rendered smooth and their edges blended towards the shadow colour, never towards the transparent magenta.
+FONTS = {
+    "mainfont": ("DejaVuSans.ttf", 10, (255, 255, 255), False),
+    "mainfont-gray": ("DejaVuSans.ttf", 10, (150, 150, 150), False),
+    "smallfont": ("DejaVuSans.ttf", 7, (255, 255, 255), True),
+    "smallfont-gray": ("DejaVuSans.ttf", 7, (150, 150, 150), True),
+}
+SHADOW = (24, 24, 24)
+
+
+def glyph_coverage(font, ch, top, height, smooth):
+    """The character's ink (0 to 255) as wide as its advance plus a column for the shadow."""
+    advance = int(round(font.getlength(ch)))
+    left, _, right, _ = font.getbbox(ch)
+    shift = max(0, -left)  # ink left of the pen position moves right instead of being cut off
+    w = max(advance, right + 1, 1) + shift
+    img = Image.new("L", (w, height), 0)
+    draw = ImageDraw.Draw(img)
+    draw.fontmode = "L" if smooth else "1"
+    draw.text((shift, -top), ch, font=font, fill=255)
+    return img
+
+
+def glyph_picture(coverage, colour):
+    """Ink in `colour`, edges halfway to the shadow colour, the shadow one pixel down and right."""
+    w, h = coverage.size
+    cov = coverage.load()
+    pic = Image.new("RGB", (w, h), MAGENTA)
+    px = pic.load()
+    edge = tuple((c + s) // 2 for c, s in zip(colour, SHADOW))
+    for y in range(h):
+        for x in range(w):
+            a = cov[x, y]
+            if a >= 140:
+                px[x, y] = colour
+            elif a >= 50:
+                px[x, y] = edge
+            elif x > 0 and y > 0 and cov[x - 1, y - 1] >= 100:
+                px[x, y] = SHADOW
+    return pic
+
+
+def render_font(file, size, colour, smooth):
+    font = ImageFont.truetype(os.path.join(FONT_DIR, file), size)
+    # The band spans the ink of every character (accented capitals and descenders included) and the
+    # shadow row below the baseline of the lowest.
+    top = min(font.getbbox(ch)[1] for ch in SYMBOLS)
+    bottom = max(font.getbbox(ch)[3] for ch in SYMBOLS)
+    h = bottom - top + (0 if smooth else 1)
+    pictures = [glyph_picture(glyph_coverage(font, ch, top, h, smooth), colour) for ch in SYMBOLS]
+    # Lay the pictures out in bands, each followed by its green column.
+    bands, row, x = [], [], 0
+    for pic in pictures:
+        if x + pic.width + 1 > SHEET_WIDTH:
+            bands.append(row)
+            row, x = [], 0
+        row.append(pic)
+        x += pic.width + 1
+    bands.append(row)
+    sheet = Image.new("RGB", (SHEET_WIDTH, len(bands) * (h + 1)), MAGENTA)
+    draw = ImageDraw.Draw(sheet)
+    for b, row in enumerate(bands):
+        y, x = b * (h + 1), 0
+        for pic in row:
+            sheet.paste(pic, (x, y))
+            x += pic.width
+            draw.line([(x, y), (x, y + h - 1)], fill=GREEN)
+            x += 1
+        draw.line([(0, y + h), (SHEET_WIDTH - 1, y + h)], fill=GREEN)
+    # The scan reads green as separators: glyph pictures must never contain it.
+    assert all(p != GREEN for pic in pictures for p in pic.getdata())
+    return sheet, h
+
+
+def write_symbols(path):
+    text = "".join(ch + ("\r\n" if i % 32 == 31 else "") for i, ch in enumerate(SYMBOLS))
+    with open(path, "wb") as f:
+        f.write("\ufeff".encode("utf-16-le") + text.encode("utf-16-le"))
+
+
+def main():
+    assert all(ord(ch) < 1280 for ch in SYMBOLS)
+    os.makedirs(os.path.join(ROOT, "data", "textures"), exist_ok=True)
+    os.makedirs(os.path.join(ROOT, "data", "scripts"), exist_ok=True)
+    for name, (file, size, colour, smooth) in FONTS.items():
+        sheet, h = render_font(file, size, colour, smooth)
+        write_tga(os.path.join(ROOT, "data", "textures", name + ".tga"), sheet)
+        print(f"{name}: {sheet.width} x {sheet.height}, line height {h}")
+    write_symbols(os.path.join(ROOT, "data", "scripts", "syms.txt"))
+    print(f"syms.txt: {len(SYMBOLS)} characters")
+
+
+if __name__ == "__main__":
+    main()
