@@ -8,10 +8,9 @@ Needs python3-pil and fonts-dejavu-core (Debian); the game itself reads only the
 Layout of a font sheet: bands of h + 1 rows. A band holds h rows of glyph pictures side by side from the
 left edge, each followed by one column of pure green; its last row is pure green (the separator row, whose
 leftmost pixel tells the game the band height). Everything else is magenta, the transparent colour.
-Glyphs have sharp edges against the transparent colour (see FONTS) and a one-pixel dark shadow, so that
-they read on light and dark ground alike.
-Every glyph picture is as wide as the character's advance (plus the shadow), so the game's spacing is the
-font's own.
+Glyphs have sharp edges against the transparent colour and a one-pixel dark shadow, so that they read on
+light and dark ground alike. A glyph picture is as wide as the character's ink plus the shadow column, which
+spaces the letters.
 """
 import os
 import sys
@@ -34,58 +33,54 @@ SYMBOLS = (
     + ["\u0401"] + [chr(c) for c in range(0x410, 0x450)] + ["\u0451"]  # Cyrillic А-я, Ё ё
 )
 
-# name: (font file, pixel size, glyph colour, smooth). The main fonts use FreeType's hinted monochrome
-# glyphs. At the small size those lose details (umlaut dots, the shape of ß), so the small fonts are
-# rendered smooth and their edges blended towards the shadow colour, never towards the transparent magenta.
+# name: (font file, pixel size, glyph colour, shadow row). Glyphs are FreeType's hinted monochrome
+# pictures: sharp against the transparent magenta. The main fonts' bands have a row below the lowest ink
+# for the shadow; the small fonts' bands stop at the ink, to keep their lines 9 pixels high.
 FONTS = {
-    "mainfont": ("DejaVuSans.ttf", 10, (255, 255, 255), False),
-    "mainfont-gray": ("DejaVuSans.ttf", 10, (150, 150, 150), False),
-    "smallfont": ("DejaVuSans.ttf", 7, (255, 255, 255), True),
-    "smallfont-gray": ("DejaVuSans.ttf", 7, (150, 150, 150), True),
+    "mainfont": ("DejaVuSans.ttf", 10, (255, 255, 255), True),
+    "mainfont-gray": ("DejaVuSans.ttf", 10, (150, 150, 150), True),
+    "smallfont": ("DejaVuSans.ttf", 7, (255, 255, 255), False),
+    "smallfont-gray": ("DejaVuSans.ttf", 7, (150, 150, 150), False),
 }
 SHADOW = (24, 24, 24)
 
 
-def glyph_coverage(font, ch, top, height, smooth):
-    """The character's ink (0 to 255) as wide as its advance plus a column for the shadow."""
-    advance = int(round(font.getlength(ch)))
-    left, _, right, _ = font.getbbox(ch)
-    shift = max(0, -left)  # ink left of the pen position moves right instead of being cut off
-    w = max(advance, right + 1, 1) + shift
-    img = Image.new("L", (w, height), 0)
-    draw = ImageDraw.Draw(img)
-    draw.fontmode = "L" if smooth else "1"
-    draw.text((shift, -top), ch, font=font, fill=255)
+def glyph_coverage(font, ch, top, height):
+    """The character's ink (0 or 255), cut to its columns, with one column after it for the shadow,
+    which is also the space between two letters."""
+    canvas = Image.new("L", (4 * font.size + 8, height), 0)
+    draw = ImageDraw.Draw(canvas)
+    draw.fontmode = "1"
+    draw.text((font.size, -top), ch, font=font, fill=255)
+    box = canvas.getbbox()
+    left, right = (box[0], box[2]) if box else (font.size, font.size + 1)
+    img = Image.new("L", (right - left + 1, height), 0)
+    img.paste(canvas.crop((left, 0, right, height)), (0, 0))
     return img
 
 
 def glyph_picture(coverage, colour):
-    """Ink in `colour`, edges halfway to the shadow colour, the shadow one pixel down and right."""
+    """Ink in `colour`, its shadow one pixel down and right, magenta elsewhere."""
     w, h = coverage.size
     cov = coverage.load()
     pic = Image.new("RGB", (w, h), MAGENTA)
     px = pic.load()
-    edge = tuple((c + s) // 2 for c, s in zip(colour, SHADOW))
     for y in range(h):
         for x in range(w):
-            a = cov[x, y]
-            if a >= 140:
+            if cov[x, y]:
                 px[x, y] = colour
-            elif a >= 50:
-                px[x, y] = edge
-            elif x > 0 and y > 0 and cov[x - 1, y - 1] >= 100:
+            elif x > 0 and y > 0 and cov[x - 1, y - 1]:
                 px[x, y] = SHADOW
     return pic
 
 
-def render_font(file, size, colour, smooth):
+def render_font(file, size, colour, shadow_row):
     font = ImageFont.truetype(os.path.join(FONT_DIR, file), size)
-    # The band spans the ink of every character (accented capitals and descenders included) and the
-    # shadow row below the baseline of the lowest.
+    # The band spans the ink of every character, accented capitals and descenders included.
     top = min(font.getbbox(ch)[1] for ch in SYMBOLS)
     bottom = max(font.getbbox(ch)[3] for ch in SYMBOLS)
-    h = bottom - top + (0 if smooth else 1)
-    pictures = [glyph_picture(glyph_coverage(font, ch, top, h, smooth), colour) for ch in SYMBOLS]
+    h = bottom - top + (1 if shadow_row else 0)
+    pictures = [glyph_picture(glyph_coverage(font, ch, top, h), colour) for ch in SYMBOLS]
     # Lay the pictures out in bands, each followed by its green column.
     bands, row, x = [], [], 0
     for pic in pictures:
@@ -120,8 +115,8 @@ def main():
     assert all(ord(ch) < 1280 for ch in SYMBOLS)
     os.makedirs(os.path.join(ROOT, "data", "textures"), exist_ok=True)
     os.makedirs(os.path.join(ROOT, "data", "scripts"), exist_ok=True)
-    for name, (file, size, colour, smooth) in FONTS.items():
-        sheet, h = render_font(file, size, colour, smooth)
+    for name, (file, size, colour, shadow_row) in FONTS.items():
+        sheet, h = render_font(file, size, colour, shadow_row)
         write_tga(os.path.join(ROOT, "data", "textures", name + ".tga"), sheet)
         print(f"{name}: {sheet.width} x {sheet.height}, line height {h}")
     write_symbols(os.path.join(ROOT, "data", "scripts", "syms.txt"))
