@@ -21,8 +21,15 @@ bool RenderPPC::init(HWND window) {
   const int32_t xSpan = (width - 1) * xStep, ySpan = (height - 1) * yStep;
   (xStep < 0 ? lowest : highest) += xSpan;
   (yStep < 0 ? lowest : highest) += ySpan;
+  // A second init for a display of another size gets a buffer of the new size.
+  const size_t size = static_cast<size_t>(highest - lowest + 1);
+  if (backBuffer && size != backBufferSize) {
+    delete[] backBuffer;
+    backBuffer = origin = nullptr;
+  }
   if (!backBuffer && bitsPerPixel == 16 && width > 0 && height > 0) {
-    backBuffer = new uint16_t[static_cast<size_t>(highest - lowest + 1)]();
+    backBuffer = new uint16_t[size]();
+    backBufferSize = size;
     origin = backBuffer - lowest;
   }
   return GenericRender::init(window);

@@ -8,6 +8,7 @@
 // nothing is drawn and the image operations return false.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/GenericRender.h"
@@ -50,6 +51,7 @@ class RenderPPC : public GenericRender {
   int32_t highest = 0;
 
  private:
+  size_t backBufferSize = 0;
   // Build variant: what the display needs before its properties are read.
   void setViewport();
   bool copyImage(int x, int y, int w, int h, Texture* texture, int sx, int sy, bool masked);

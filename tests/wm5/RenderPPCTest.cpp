@@ -259,3 +259,13 @@ TEST(RenderPPC, DisplaysRefreshedFromMemoryGetAViewport) {
 #endif
   }
 }
+
+TEST(RenderPPC, ASecondInitForAnotherDisplayGetsABufferOfItsSize) {
+  HeadlessScreen screen(geometry(176, 220, 2, 352));
+  standin::setDisplayGeometry(geometry(240, 320, 2, 480));
+  ASSERT_TRUE(screen.render().init(nullptr));
+  screen.render().clear(0xFFFFFF);
+  screen.render().beginDraw();
+  screen.render().endDraw();
+  EXPECT_EQ(standin::framePixel(239, 319), 0xFFDF);
+}
