@@ -69,7 +69,9 @@ TEST(SdlBackend, ShowsTheGapiFrameBufferInTheWindow) {
   ASSERT_NE(renderer, nullptr);  // made for the first frame
   Uint32 pixel = 0;
   SDL_Rect one{10, 10, 1, 1};
-  if (SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGB888, &pixel, 4) == 0) EXPECT_EQ(pixel & 0xFFFFFF, 0xFF0000u);
+  if (SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGB888, &pixel, 4) == 0) {
+    EXPECT_EQ(pixel & 0xFFFFFF, 0xFF0000u);
+  }
   GXCloseDisplay();
   EXPECT_TRUE(DestroyWindow(w));
 }

@@ -148,7 +148,8 @@ class SdlBackend : public BackendImpl {
     if (!win || d.bitsPerPixel != 16 || d.width <= 0 || d.height <= 0) return;
     Uint32 format = (d.format & 0x80) ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
     Screen& screen = screens_[win];
-    if (!screen.renderer) screen.renderer = SDL_CreateRenderer(win, -1, 0);
+    // The software renderer: a 240 x 320 picture needs no graphics driver.
+    if (!screen.renderer) screen.renderer = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (!screen.renderer) return;
     if (!screen.texture || screen.width != d.width || screen.height != d.height || screen.format != format) {
       if (screen.texture) SDL_DestroyTexture(screen.texture);
