@@ -1,0 +1,56 @@
+// The window tree drawn by the frame-buffer renderer: a dialog from scripts\ui.xml with its
+// focused button, written to ui-dialog.png in the test's build folder for a look.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "UITestSupport.h"
+#include "engine/GenericUI.h"
+#include "support/HeadlessScreen.h"
+
+namespace {
+
+const char* kStrings =
+    "<Str id=\"QuitTitle\" English=\"Leave the battle?\"/>\n"
+    "<Str id=\"Yes\" English=\"Yes\"/>\n"
+    "<Str id=\"No\" English=\"No\"/>\n";
+
+const char* kScript =
+    "<Window name=\"Quit\" class=\"UIDialog\" w=\"200\" h=\"100\" text=\"QuitTitle\">\n"
+    "  <Window class=\"UIButton\" id=\"1\" keyNum=\"1\" x=\"16\" y=\"60\" w=\"76\" h=\"24\" text=\"Yes\"/>\n"
+    "  <Window class=\"UIButton\" id=\"2\" keyNum=\"3\" x=\"108\" y=\"60\" w=\"76\" h=\"24\" text=\"No\"/>\n"
+    "</Window>\n";
+
+}  // namespace
+
+TEST(DialogPicture, FocusedDialogOnTheFrameBuffer) {
+  // The test's own build folder; the screen moves the test into its program folder.
+  const std::string picture = (std::filesystem::current_path() / "ui-dialog.png").string();
+  HeadlessScreen screen;
+  ASSERT_NE(screen.renderer, nullptr);
+  screen.program.dir.write("scripts/strings/test.xml", kStrings);
+  screen.program.dir.write("scripts/ui.xml", kScript);
+  GenericUI ui;
+  screen.sys.setUI(&ui);
+  ui.registerWidgetClass(L"UIDialog", newTestDialog);
+  ui.registerWidgetClass(L"UIButton", newTestButton);
+  ASSERT_TRUE(ui.loadUI());
+  UIWnd* dialog = ui.createWindowByName(L"Quit", nullptr);
+  ASSERT_NE(dialog, nullptr);
+  ui.focusFirst(dialog);  // as its modal run would
+  screen.sys.loadingScreen = 0;
+  screen.sys.drawFrame();
+
+  EXPECT_TRUE(screen.savePng(picture));
+  // The dialog at (20, 110): its fill, the pressed Yes and the raised No.
+  EXPECT_EQ(screen.pixel(30, 150), screen.native(0x4C3A22));
+  EXPECT_EQ(screen.pixel(38, 172), screen.native(0x7A5A2C));
+  EXPECT_EQ(screen.pixel(130, 172), screen.native(0x997D4C));
+  EXPECT_EQ(screen.pixel(10, 10), screen.native(0));  // nothing outside the dialog
+  // The title is drawn in white somewhere on its row.
+  bool white = false;
+  for (int x = 20; x < 220; ++x)
+    for (int y = 114; y < 126; ++y) white = white || screen.pixel(x, y) == screen.native(0xFFFFFF);
+  EXPECT_TRUE(white);
+}
