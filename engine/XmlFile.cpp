@@ -1,6 +1,7 @@
 #include "engine/XmlFile.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "crt.h"
 #include "windows.h"
@@ -34,4 +35,15 @@ bool saveXmlFile(const std::wstring& path, const TiXmlDocument& doc) {
   if (ok) ok = MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
   if (!ok) DeleteFileW(temporary.c_str());
   return ok;
+}
+
+bool readColorAttribute(const TiXmlElement* element, const char* name, uint32_t* color) {
+  const char* text = element->Attribute(name);
+  if (!text) return false;
+  char* end = nullptr;
+  unsigned long rgb = std::strtoul(text, &end, 16);
+  if (end == text) return false;
+  rgb &= 0xFFFFFF;
+  *color = static_cast<uint32_t>((rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16));
+  return true;
 }

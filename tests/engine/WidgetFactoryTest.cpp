@@ -9,6 +9,7 @@
 #include "engine/GenericUI.h"
 #include "engine/TextTable.h"
 #include "engine/UIWnd.h"
+#include "engine/XmlFile.h"
 #include "standin.h"
 
 namespace {
@@ -167,4 +168,20 @@ TEST_F(Factory, AClassNameIsRegisteredOnce) {
   script("<Window name='R' class='Recorder' tag='still the recorder'/>");
   ui.createWindowByName(L"R", nullptr);
   EXPECT_EQ(built, std::vector<std::string>{"still the recorder in tree with 0"});
+}
+
+TEST_F(Factory, ColourAttributesAreHexRgbStoredWithRedAndBlueExchanged) {
+  script("<Window backColor='FF8000' color='0x1a2b3c' selColor='zz' lightColor='  ff'/>");
+  const TiXmlElement* e = ui.uiScript.FirstChildElement();
+  uint32_t c = 7;
+  EXPECT_TRUE(readColorAttribute(e, "backColor", &c));
+  EXPECT_EQ(c, 0x0080FFu);
+  EXPECT_TRUE(readColorAttribute(e, "color", &c));
+  EXPECT_EQ(c, 0x3C2B1Au);
+  EXPECT_TRUE(readColorAttribute(e, "lightColor", &c));
+  EXPECT_EQ(c, 0xFF0000u);
+  c = 7;
+  EXPECT_FALSE(readColorAttribute(e, "selColor", &c));
+  EXPECT_FALSE(readColorAttribute(e, "darkColor", &c));
+  EXPECT_EQ(c, 7u);
 }
