@@ -1,8 +1,7 @@
 // The window tree drawn by the frame-buffer renderer: a dialog from scripts\ui.xml with its
-// focused button, written to ui-dialog.png in the test's build folder for a look.
+// focused button, written to ui-dialog.png in the build folder for a look.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "UITestSupport.h"
@@ -25,8 +24,6 @@ const char* kScript =
 }  // namespace
 
 TEST(DialogPicture, FocusedDialogOnTheFrameBuffer) {
-  // The test's own build folder; the screen moves the test into its program folder.
-  const std::string picture = (std::filesystem::current_path() / "ui-dialog.png").string();
   HeadlessScreen screen;
   ASSERT_NE(screen.renderer, nullptr);
   screen.program.dir.write("scripts/strings/test.xml", kStrings);
@@ -42,7 +39,7 @@ TEST(DialogPicture, FocusedDialogOnTheFrameBuffer) {
   screen.sys.loadingScreen = 0;
   screen.sys.drawFrame();
 
-  EXPECT_TRUE(screen.savePng(picture));
+  EXPECT_TRUE(screen.savePng(std::string(TVN_OUTPUT_DIR) + "/ui-dialog.png"));
   // The dialog at (20, 110): its fill, the pressed Yes and the raised No.
   EXPECT_EQ(screen.pixel(30, 150), screen.native(0x4C3A22));
   EXPECT_EQ(screen.pixel(38, 172), screen.native(0x7A5A2C));
