@@ -51,3 +51,29 @@ TEST(DialogPicture, FocusedDialogOnTheFrameBuffer) {
     for (int y = 114; y < 126; ++y) white = white || screen.pixel(x, y) == screen.native(0xFFFFFF);
   EXPECT_TRUE(white);
 }
+
+TEST(DialogPicture, LoadingScreenOnTheFrameBuffer) {
+  HeadlessScreen screen;
+  ASSERT_NE(screen.renderer, nullptr);
+  screen.program.dir.write("scripts/strings/test.xml", "<Str id=\"LoadingStr\" English=\"Loading...\"/>");
+  screen.program.dir.write("scripts/ui.xml", kScript);
+  GenericUI ui;
+  screen.sys.setUI(&ui);
+  ui.registerWidgetClass(L"UIDialog", newTestDialog);
+  ui.registerWidgetClass(L"UIButton", newTestButton);
+  ASSERT_TRUE(ui.loadUI());
+  ASSERT_NE(ui.createWindowByName(L"Quit", nullptr), nullptr);  // in the tree, but not shown
+  screen.sys.loadingScreen = 1;
+  screen.sys.loadingText = L"units\\heavy tank.xml";
+  screen.sys.drawFrame();
+  EXPECT_TRUE(screen.savePng(std::string(TVN_OUTPUT_DIR) + "/ui-loading.png"));
+  int lit = 0;
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 240; ++x)
+      if (screen.pixel(x, y) != screen.native(0)) {
+        ++lit;
+        EXPECT_GE(y, 160) << x;  // only the two lines from the middle down
+        EXPECT_LT(y, 160 + 3 * screen.render().fontHeight(1)) << x;
+      }
+  EXPECT_GT(lit, 50);
+}
