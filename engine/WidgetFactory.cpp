@@ -11,6 +11,9 @@
 #include "engine/Text.h"
 #include "engine/TextTable.h"
 #include "engine/UIButton.h"
+#include "engine/UIDialog.h"
+#include "engine/UISelect.h"
+#include "engine/UIStatic.h"
 #include "engine/UIMessageBox.h"
 #include "engine/UIWnd.h"
 #include "engine/XmlFile.h"
@@ -37,6 +40,9 @@ bool GenericUI::loadScript() { return loadXmlFile(std::wstring(sys->folder) + L"
 void GenericUI::registerEngineWidgets() {
   registerWidgetClass(L"UIWnd", newUIWnd);
   registerButtonClasses(*this);
+  registerSelectClass(*this);
+  registerDialogClass(*this);
+  registerStaticClass(*this);
 }
 
 bool GenericUI::registerWidgetClass(const std::wstring& name, WidgetFactory factory) {
