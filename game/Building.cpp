@@ -20,7 +20,9 @@ Building::~Building() = default;
 
 bool Building::load(BinaryFile& file) {
   std::wstring ownName = file.readString();
-  CellPos where(static_cast<int16_t>(file.readU16()), static_cast<int16_t>(file.readU16()));
+  int x = static_cast<int16_t>(file.readU16());
+  int y = static_cast<int16_t>(file.readU16());
+  CellPos where(x, y);
   int16_t objectId = static_cast<int16_t>(file.readU16());
   uint32_t fileReserved = file.readU32();
   int32_t fileStock = static_cast<int32_t>(file.readU16());

@@ -4,6 +4,14 @@
 
 #include "engine/BinaryFile.h"
 
+namespace {
+CellPos readCell(BinaryFile& file) {
+  int x = static_cast<int16_t>(file.readU16());
+  int y = static_cast<int16_t>(file.readU16());
+  return CellPos(x, y);
+}
+}  // namespace
+
 uint32_t playerColor(int id) {
   static const uint32_t colors[MaxPlayers] = {0xFF6E3B, 0x00FF18, 0x22ECF3, 0x4B4BFF};
   return (id >= 0 && id < MaxPlayers) ? colors[id] : 0xC0C0C0;
@@ -14,8 +22,8 @@ bool Player::load(BinaryFile& file) {
   uint32_t fileType = file.readU8();
   uint32_t fileTeam = file.readU8();
   std::wstring fileName = file.readString();
-  CellPos fileCursor(static_cast<int16_t>(file.readU16()), static_cast<int16_t>(file.readU16()));
-  CellPos fileView(static_cast<int16_t>(file.readU16()), static_cast<int16_t>(file.readU16()));
+  CellPos fileCursor = readCell(file);
+  CellPos fileView = readCell(file);
   int32_t fileEnergy = static_cast<int32_t>(file.readU16());
   uint32_t size = file.readU32();
   if (fileId >= static_cast<uint32_t>(MaxPlayers)) return false;
