@@ -108,8 +108,17 @@ bool readWeapons(UnitType* type, const TiXmlElement* root, Attributes& check) {
 static const char* const moveCostKeys[TerrainPier] = {"plains", "forest", "water_shallow", "water",
                                                       "water_deep", "hills", "swamp", "rocks"};
 
+// Picture names are lower case, like the files: one cache entry per picture whatever case a map
+// uses for the type.
+std::wstring pictureName(const wchar_t* folderName, const wchar_t* name) {
+  std::wstring s = std::wstring(folderName) + L"\\" + name;
+  for (wchar_t& c : s)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  return s;
+}
+
 bool loadTypeImages(UnitType* type, const wchar_t* name) {
-  std::wstring texture = std::wstring(L"units\\") + name;
+  std::wstring texture = pictureName(L"units", name);
   type->image = loadTypeTexture(texture);
   if (!type->image) return false;
   type->layerImage = loadTypeTexture(texture + L"-layer");
@@ -237,7 +246,7 @@ BuildingType* readBuildingType(const wchar_t* name) {
     logRefused(L"shop", name, a.problem());
     return nullptr;
   }
-  type->image = loadTypeTexture(std::wstring(L"shops\\") + name);
+  type->image = loadTypeTexture(pictureName(L"shops", name));
   if (!type->image) {
     writeLog(L"No picture for building type %s\n", name);
     return nullptr;

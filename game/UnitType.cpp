@@ -1,6 +1,7 @@
 #include "game/UnitType.h"
 
 #include <cstring>
+#include <string>
 
 const WeaponType* UnitType::weapon(int slot) const {
   if (slot < 0 || slot >= MaxWeapons) return nullptr;
@@ -48,8 +49,8 @@ const WordBit traitWords[] = {{"tracks", TraitTracks}, {"moveafterfire", TraitMo
                               {"dive", TraitDive},     {"see_uboat", TraitSeeUboat}};
 const WordBit targetWords[] = {{"building", TargetBuilding}, {"underwater", TargetUnderwater}, {"water", TargetWater},
                                {"ground", TargetGround},     {"air", TargetAir},               {"highair", TargetHighAir},
-                               {"space", TargetSpace},       {"repair", TargetRepair},         {"refuel", TargetRefuel},
-                               {"reammo", TargetReammo}};
+                               {"space", TargetSpace}};
+const WordBit toolWords[] = {{"repair", TargetRepair}, {"refuel", TargetRefuel}, {"reammo", TargetReammo}};
 const WordBit shopTypeWords[] = {{"workshop", ShopWorkshop}, {"factory", ShopFactory}};
 const WordBit acceptWords[] = {{"land", ShopLand}, {"navy", ShopNavy}, {"airborne", ShopAirborne}};
 }  // namespace
@@ -58,7 +59,21 @@ uint32_t parseMoveDomain(const char* text) { return parseWords(text, moveWords);
 uint32_t parseCanSupply(const char* text) { return parseWords(text, supplyWords); }
 uint32_t parseAbility(const char* text) { return parseWords(text, abilityWords); }
 uint32_t parseTraits(const char* text) { return parseWords(text, traitWords); }
-uint32_t parseTargets(const char* text) { return parseWords(text, targetWords); }
+uint32_t parseTargets(const char* text) {
+  if (!text) return 0;
+  // "repair" holds "air": the tool words are taken out before the classes a weapon fires at are
+  // looked for, or every repair tool would be a weapon against aircraft.
+  std::string rest = text;
+  uint32_t bits = 0;
+  for (const WordBit& w : toolWords) {
+    size_t n = std::strlen(w.word);
+    for (size_t at = rest.find(w.word); at != std::string::npos; at = rest.find(w.word)) {
+      rest.replace(at, n, n, ' ');
+      bits |= w.bit;
+    }
+  }
+  return bits | parseWords(rest.c_str(), targetWords);
+}
 uint32_t parseShopType(const char* text) { return parseWords(text, shopTypeWords); }
 uint32_t parseAcceptUnits(const char* text) { return text ? parseWords(text, acceptWords) : ShopLand; }
 

@@ -47,7 +47,8 @@ enum UnitTrait : uint32_t {
   TraitSeeUboat = 16,
 };
 
-// What a weapon hits. The three tool classes make a weapon a supply tool instead.
+// What a weapon hits. The three tool classes make a weapon a supply tool instead; the tool words
+// do not count for the classes hidden in them ("repair" holds "air").
 enum TargetClass : uint32_t {
   TargetBuilding = 1,
   TargetUnderwater = 2,
