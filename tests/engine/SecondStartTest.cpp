@@ -1,7 +1,5 @@
 // What needs processes of its own: a second start of the game, and the first lines of a run's log.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,34 +7,13 @@
 #include <thread>
 
 #include "standin.h"
+#include "support/Process.h"
 #include "support/TestSys.h"
-
-extern char** environ;
 
 namespace {
 
 pid_t start(const std::string& mode, const std::string& folder, const std::string& title = "") {
-  std::string exe = TVN_ENGINE_HELPER_EXE;
-  char* argv[] = {exe.data(), const_cast<char*>(mode.c_str()), const_cast<char*>(folder.c_str()),
-                  const_cast<char*>(title.c_str()), nullptr};
-  pid_t pid = -1;
-  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
-  return pid;
-}
-
-// The exit code, or -1 when the process has not ended in time (it is then killed).
-int finish(pid_t pid, std::chrono::seconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return startProcess(TVN_ENGINE_HELPER_EXE, {mode, folder, title});
 }
 
 }  // namespace
@@ -59,8 +36,8 @@ TEST(SecondStart, ActivatesTheRunningProcessAndEnds) {
 
   pid_t second = start("second", dir.path(), title);
   ASSERT_GT(second, 0);
-  EXPECT_EQ(finish(second, std::chrono::seconds(10)), 3) << "the second start must find the first and end";
-  EXPECT_EQ(finish(first, std::chrono::seconds(25)), 0) << "the first process must be activated";
+  EXPECT_EQ(finishProcess(second, std::chrono::seconds(10)), 3) << "the second start must find the first and end";
+  EXPECT_EQ(finishProcess(first, std::chrono::seconds(25)), 0) << "the first process must be activated";
 }
 
 TEST(LogOfARun, FirstLineReplacesTheOldFileThenLinesAppend) {
@@ -68,7 +45,7 @@ TEST(LogOfARun, FirstLineReplacesTheOldFileThenLinesAppend) {
   dir.write("tvn-log.txt", "previous run\n");
   pid_t run = start("log", dir.path());
   ASSERT_GT(run, 0);
-  ASSERT_EQ(finish(run, std::chrono::seconds(10)), 0);
+  ASSERT_EQ(finishProcess(run, std::chrono::seconds(10)), 0);
   // Written exactly as formatted: no prefix, and the "%" of the argument survives.
   EXPECT_EQ(dir.read("tvn-log.txt"), "Load texture: a%b\\c\nsecond 2\n");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "crt.h"
@@ -66,4 +67,54 @@ TEST(Files, HandleFamilyReadsWritesAndRejectsStaleHandles) {
   EXPECT_EQ(CreateFileW((dir.folder() + L"none").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
             INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(Files, NarrowFormsUseTheSystemCodePage) {
+  TempDir dir;
+  std::string root = dir.path() + "/";
+  // "\xC4" is A with diaeresis in code page 1252; the file system holds it as UTF-8.
+  EXPECT_TRUE(CreateDirectoryA((root + "\xC4rger").c_str(), nullptr));
+  EXPECT_EQ(GetFileAttributesA((root + "\xC4RGER").c_str()), FILE_ATTRIBUTE_DIRECTORY);
+  dir.write("ABCDEFGHX001", "1");
+  dir.write("\xD0\x96.txt", "zhe");  // a letter that code page 1252 has not
+  EXPECT_TRUE(MoveFileExA((root + "abcdefghx001").c_str(), (root + "\xC4rger\\b\xE4r.txt").c_str(),
+                          MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(dir.read("\xC3\x84rger/b\xC3\xA4r.txt"), "1");
+
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA((root + "*.*").c_str(), &data);  // also the names without a dot
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  do names.emplace_back(data.cFileName);
+  while (FindNextFileA(h, &data));
+  FindClose(h);
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "\xC4rger", "?.txt"}));
+
+  EXPECT_TRUE(DeleteFileA((root + "\xC4rger\\B\xC4R.TXT").c_str()));
+  EXPECT_FALSE(DeleteFileA((root + "\xC4rger").c_str()));  // a folder is not deleted as a file
+}
+
+TEST(Files, LinksCarryTheReparsePointMark) {
+  TempDir dir;
+  dir.write("real/file.txt", "x");
+  std::filesystem::create_directory_symlink("real", dir.file("dirlink"));
+  std::filesystem::create_symlink("real/file.txt", dir.file("filelink"));
+  std::filesystem::create_symlink("nowhere", dir.file("dangling"));
+  std::wstring root = dir.folder();
+  EXPECT_EQ(GetFileAttributesW((root + L"real").c_str()), FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(GetFileAttributesW((root + L"dirlink").c_str()), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(GetFileAttributesW((root + L"filelink").c_str()), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(GetFileAttributesW((root + L"dangling").c_str()), FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(GetFileAttributesW((root + L"dirlink\\file.txt").c_str()), FILE_ATTRIBUTE_ARCHIVE);
+
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileW((root + L"d*").c_str(), &data);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  std::vector<std::pair<std::wstring, DWORD>> found;
+  do found.emplace_back(data.cFileName, data.dwFileAttributes);
+  while (FindNextFileW(h, &data));
+  FindClose(h);
+  EXPECT_EQ(found, (std::vector<std::pair<std::wstring, DWORD>>{
+                       {L"dangling", FILE_ATTRIBUTE_REPARSE_POINT},
+                       {L"dirlink", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT}}));
 }

@@ -1,6 +1,6 @@
 // Control of the Windows stand-in itself: backend choice, the headless backend's virtual clock,
-// scripted input and message-box answers, the per-build string resources, and the record of
-// calls to platform functions that have no effect on Linux.
+// scripted input and message-box answers, the per-build string resources, the record of sound
+// calls, and the record of calls to platform functions that have no effect on Linux.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +67,14 @@ void setStringResource(UINT id, const std::wstring& text);
 // Calls such as SHFullScreen or GXOpenInput are recorded as one line each: "SHFullScreen 0x2a".
 const std::vector<std::string>& callLog();
 void recordCall(const std::string& line);
+
+// ---- Sound ----
+// On the headless backend every FSOUND call is recorded as one line with its arguments; handles are
+// named by kind and load order, a failed load gives "null":
+// "FSOUND_Sample_Load -1 <path> 0 0 0 -> sample1", "FSOUND_PlaySound 1 sample1", "FSOUND_SetVolume 1 175".
+const std::vector<std::string>& soundLog();
+// Headless: FSOUND_Init fails, as on a machine without an audio device.
+void setNoAudioDevice(bool missing);
 
 // ---- Text and paths ----
 // Every wchar_t of the game holds one UTF-16 code unit; these convert at the Linux boundary.

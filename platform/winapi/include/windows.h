@@ -4,3 +4,4 @@
 #include "winapi/types.h"
 #include "winapi/user.h"
 #include "winapi/kernel.h"
+#include "shellapi.h"

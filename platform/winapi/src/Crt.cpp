@@ -26,3 +26,12 @@ FILE* _wfopen(const wchar_t* path, const wchar_t* mode) {
     if (*p != L't') m.push_back(static_cast<char>(*p));  // Linux has no text mode
   return std::fopen(standin::hostPath(path).c_str(), m.c_str());
 }
+
+int _wcsicmp(const wchar_t* a, const wchar_t* b) {
+  auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? c + 32 : c; };
+  for (;; ++a, ++b) {
+    wchar_t x = fold(*a), y = fold(*b);
+    if (x != y) return x < y ? -1 : 1;
+    if (x == 0) return 0;
+  }
+}

@@ -10,9 +10,11 @@
 #include <cstring>
 #include <set>
 
+#include "Handles.h"
 #include "State.h"
 
 using namespace standin;
+using namespace standin::detail;
 
 namespace {
 
@@ -52,10 +54,6 @@ DWORD errorFromErrno(int e) {
 
 void setErrno() { SetLastError(errorFromErrno(errno)); }
 
-// Kernel objects behind HANDLE; only handles in `live` are accepted, so a stale handle fails cleanly.
-struct KernelObject {
-  virtual ~KernelObject() = default;
-};
 struct FileObject : KernelObject {
   int fd = -1;
   ~FileObject() override {
@@ -68,26 +66,11 @@ struct FindObject : KernelObject {
   size_t next = 0;
 };
 
-std::set<KernelObject*>& live() {
-  static std::set<KernelObject*> objects;
-  return objects;
-}
-
-template <class T>
-T* lookup(HANDLE h) {
-  auto* obj = static_cast<KernelObject*>(h);
-  if (!live().count(obj)) return nullptr;
-  return dynamic_cast<T*>(obj);
-}
-
-HANDLE track(KernelObject* obj) {
-  live().insert(obj);
-  return obj;
-}
-
-// Windows wildcard match (* and ?), without regard to case.
+// Windows wildcard match (* and ?), without regard to case. A final ".*" also matches a name
+// without an extension, so "*.*" lists every entry as it does on Windows.
 bool wildcardMatch(const wchar_t* pattern, const wchar_t* name) {
   if (*pattern == 0) return *name == 0;
+  if (*name == 0 && pattern[0] == L'.' && pattern[1] == L'*' && pattern[2] == 0) return true;
   if (*pattern == L'*') {
     for (const wchar_t* n = name;; ++n) {
       if (wildcardMatch(pattern + 1, n)) return true;
@@ -99,12 +82,31 @@ bool wildcardMatch(const wchar_t* pattern, const wchar_t* name) {
   return wildcardMatch(pattern + 1, name + 1);
 }
 
+// The attributes Windows reports for an entry. A symbolic link carries the reparse-point mark
+// besides the attributes of what it points to (a dangling one only the mark), so callers that must
+// not follow links can tell; `st` receives what the link points to.
+bool hostAttributes(const std::string& host, DWORD* attributes, struct stat* st) {
+  struct stat own;
+  if (lstat(host.c_str(), &own) != 0) return false;
+  bool link = S_ISLNK(own.st_mode);
+  if (link && stat(host.c_str(), st) != 0) {
+    std::memset(st, 0, sizeof *st);
+    *attributes = FILE_ATTRIBUTE_REPARSE_POINT;
+    return true;
+  }
+  if (!link) *st = own;
+  *attributes = S_ISDIR(st->st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  if (!(st->st_mode & S_IWUSR)) *attributes |= FILE_ATTRIBUTE_READONLY;
+  if (link) *attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  return true;
+}
+
 bool fillFindData(const std::string& folder, const std::string& name, LPWIN32_FIND_DATAW data) {
   struct stat st;
-  if (stat((folder + name).c_str(), &st) != 0) return false;
+  DWORD attributes = 0;
+  if (!hostAttributes(folder + name, &attributes, &st)) return false;
   std::memset(data, 0, sizeof *data);
-  data->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-  if (!(st.st_mode & S_IWUSR)) data->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
+  data->dwFileAttributes = attributes;
   uint64_t size = static_cast<uint64_t>(st.st_size);
   data->nFileSizeLow = static_cast<DWORD>(size);
   data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
@@ -368,12 +370,15 @@ BOOL FindClose(HANDLE search) {
 
 DWORD GetFileAttributesW(LPCWSTR path) {
   struct stat st;
-  if (!path || stat(hostPath(path).c_str(), &st) != 0) {
+  DWORD attributes = 0;
+  if (!path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  if (!hostAttributes(hostPath(path), &attributes, &st)) {
     setErrno();
     return INVALID_FILE_ATTRIBUTES;
   }
-  DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-  if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
   return attributes;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Sound.h"
+
 namespace standin::detail {
 
 namespace {
@@ -49,6 +51,7 @@ Backend backend() { return impl().kind(); }
 
 void reset() {
   State& s = state();
+  resetSound();
   for (auto& [handle, rec] : s.windows) {
     instanceClose(rec);
     if (s.backend) s.backend->windowDestroyed(handle, rec);

@@ -25,6 +25,7 @@ typedef wchar_t WCHAR;
 typedef wchar_t TCHAR;
 typedef void VOID;
 typedef void* LPVOID;
+typedef void* PVOID;
 typedef const void* LPCVOID;
 typedef intptr_t LONG_PTR;
 typedef uintptr_t ULONG_PTR;

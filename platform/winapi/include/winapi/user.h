@@ -218,3 +218,9 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 int GetSystemMetrics(int index);
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
+
+// System parameters. SPI_GETPLATFORMTYPE (Windows CE) writes the device's platform type, such as
+// "Smartphone" or "PocketPC", into a wide buffer of `param` bytes. On Linux the answer is the
+// environment variable TVN_PLATFORM_TYPE; when it is unset or empty the query fails.
+#define SPI_GETPLATFORMTYPE 257
+BOOL SystemParametersInfoW(UINT action, UINT param, PVOID value, UINT winIni);

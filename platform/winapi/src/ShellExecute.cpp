@@ -1,0 +1,82 @@
+// ShellExecuteEx over posix_spawn: the program itself is started, never a shell.
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "Handles.h"
+#include "State.h"
+#include "crt.h"
+
+extern char** environ;
+
+using namespace standin;
+using namespace standin::detail;
+
+namespace {
+
+struct ProcessObject : KernelObject {
+  pid_t pid = -1;
+  // Reaps the child when it has ended already; one still running is left to the system.
+  ~ProcessObject() override { waitpid(pid, nullptr, WNOHANG); }
+};
+
+bool empty(LPCWSTR text) { return !text || !*text; }
+
+bool isProgram(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The Linux program for a Windows program path: as given, or without its ".exe".
+std::string programPath(const std::wstring& file) {
+  std::string path = hostPath(file);
+  if (isProgram(path)) return path;
+  if (file.size() > 4 && _wcsicmp(file.c_str() + file.size() - 4, L".exe") == 0) {
+    std::string bare = hostPath(file.substr(0, file.size() - 4));
+    if (isProgram(bare)) return bare;
+  }
+  return path;
+}
+
+BOOL fail(LPSHELLEXECUTEINFO info, int shellError, DWORD error) {
+  info->hInstApp = reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(shellError));
+  SetLastError(error);
+  return FALSE;
+}
+
+}  // namespace
+
+BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info) {
+  if (!info || info->cbSize != sizeof(SHELLEXECUTEINFO)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  info->hProcess = nullptr;
+  if (empty(info->lpFile) || !empty(info->lpParameters) || !empty(info->lpDirectory))
+    return fail(info, SE_ERR_NOASSOC, ERROR_INVALID_PARAMETER);
+  if (!empty(info->lpVerb) && _wcsicmp(info->lpVerb, L"open") != 0)
+    return fail(info, SE_ERR_NOASSOC, ERROR_INVALID_PARAMETER);
+
+  std::string path = programPath(info->lpFile);
+  if (!isProgram(path)) return fail(info, SE_ERR_FNF, ERROR_FILE_NOT_FOUND);
+  if (access(path.c_str(), X_OK) != 0) return fail(info, SE_ERR_ACCESSDENIED, ERROR_ACCESS_DENIED);
+
+  char* argv[] = {path.data(), nullptr};
+  pid_t pid = -1;
+  int error = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ);
+  if (error != 0)
+    return fail(info, error == ENOENT ? SE_ERR_FNF : SE_ERR_ACCESSDENIED,
+                error == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+
+  info->hInstApp = reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(42));  // above 32: success
+  if (info->fMask & SEE_MASK_NOCLOSEPROCESS) {
+    auto* process = new ProcessObject;
+    process->pid = pid;
+    info->hProcess = track(process);
+  }
+  return TRUE;
+}

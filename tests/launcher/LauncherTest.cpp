@@ -1,0 +1,121 @@
+// tvn-start: which build it picks for a platform answer, in process and as the built program.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "standin.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+#include "tools/launcher/Launcher.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(LauncherTarget, TheBuildBesideTheLauncher) {
+  struct Case {
+    std::wstring module;
+    bool smartphone;
+    std::wstring target;
+  };
+  std::wstring folder259(259 - 13 - 1, L'x');  // with "\" and "tvn-wm5sp.exe": 259 characters
+  std::vector<Case> cases = {
+      {L"\\Program Files\\Game\\tvn-start.exe", true, L"\\Program Files\\Game\\tvn-wm5sp.exe"},
+      {L"\\Program Files\\Game\\tvn-start.exe", false, L"\\Program Files\\Game\\tvn-ppc.exe"},
+      {L"/opt/tvn/tvn-start", false, L"/opt/tvn/tvn-ppc.exe"},
+      {L"C:\\games/tvn\\tvn-start.exe", true, L"C:\\games/tvn\\tvn-wm5sp.exe"},
+      {L"\\tvn-start.exe", false, L"\\tvn-ppc.exe"},
+      {L"tvn-start.exe", false, L""},  // no folder to start from
+      {L"", true, L""},
+      {folder259 + L"\\tvn-start.exe", true, folder259 + L"\\tvn-wm5sp.exe"},
+      {folder259 + L"x\\tvn-start.exe", true, L""},  // 260 characters do not fit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(standin::toUtf8(c.module));
+    EXPECT_EQ(launcherTarget(c.module, c.smartphone), c.target);
+  }
+}
+
+// A launcher folder with stand-ins for both builds.
+struct LauncherFolder {
+  TempDir dir;
+  LauncherFolder() {
+    writeFakeProgram(dir.file("tvn-wm5sp"));
+    writeFakeProgram(dir.file("tvn-ppc"));
+  }
+  std::string started(const std::string& build) const { return dir.file(build + ".started"); }
+};
+
+TEST(Launcher, StartsTheBuildThatFitsThePlatformAnswer) {
+  struct Answer {
+    std::optional<std::string> platformType;
+    std::string build;
+  };
+  std::vector<Answer> answers = {
+      {"Smartphone", "tvn-wm5sp"}, {"SMARTPHONE", "tvn-wm5sp"}, {"smartPhone", "tvn-wm5sp"},
+      {"PocketPC", "tvn-ppc"},     {"Smartphone2", "tvn-ppc"},  {"", "tvn-ppc"},
+      {std::nullopt, "tvn-ppc"},  // the query fails
+  };
+  for (const Answer& a : answers) {
+    SCOPED_TRACE(a.platformType.value_or("(unset)"));
+    LauncherFolder folder;
+    ScopedEnv platform("TVN_PLATFORM_TYPE", a.platformType);
+    standin::setModulePath(standin::fromUtf8(folder.dir.file("tvn-start")));
+    EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<LPWSTR>(L""), SW_SHOW), 0);
+    ASSERT_TRUE(waitForFile(folder.started(a.build), std::chrono::seconds(10)));
+    EXPECT_EQ(folder.dir.read(a.build + ".started"), "0\n");  // no arguments
+    std::string other = a.build == "tvn-ppc" ? "tvn-wm5sp" : "tvn-ppc";
+    while (waitpid(-1, nullptr, 0) > 0) {
+    }
+    EXPECT_FALSE(fs::exists(folder.started(other)));
+  }
+}
+
+TEST(Launcher, EndsQuietlyWhenTheBuildIsMissingOrItsPathUnknown) {
+  TempDir dir;
+  ScopedEnv platform("TVN_PLATFORM_TYPE", std::string("Smartphone"));
+  standin::setModulePath(standin::fromUtf8(dir.file("tvn-start")));
+  EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<LPWSTR>(L""), SW_SHOW), 0);
+
+  LauncherFolder folder;
+  folder.dir.enter();
+  standin::setModulePath(L"tvn-start");  // no folder: the builds of the current folder are not started
+  EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<LPWSTR>(L""), SW_SHOW), 0);
+  EXPECT_FALSE(waitForFile(folder.started("tvn-ppc"), std::chrono::seconds(1)));
+}
+
+// The built program, copied into a folder of its own, as it lies beside the builds.
+std::string installLauncher(const TempDir& dir) {
+  std::string exe = dir.file("tvn-start");
+  fs::copy_file(TVN_LAUNCHER_EXE, exe);
+  chmod(exe.c_str(), 0755);
+  return exe;
+}
+
+TEST(LauncherProgram, StartsTheBuildAndEndsWithoutWaitingForIt) {
+  LauncherFolder folder;
+  std::string exe = installLauncher(folder.dir);
+  folder.dir.write("tvn-wm5sp.hold", "");  // the game keeps running until released
+  {
+    ScopedEnv platform("TVN_PLATFORM_TYPE", std::string("Smartphone"));
+    EXPECT_EQ(finishProcess(startProcess(exe), std::chrono::seconds(10)), 0);
+  }
+  EXPECT_TRUE(waitForFile(folder.started("tvn-wm5sp"), std::chrono::seconds(10)));
+  folder.dir.write("tvn-wm5sp.release", "");
+
+  ScopedEnv platform("TVN_PLATFORM_TYPE", std::string("PocketPC"));
+  EXPECT_EQ(finishProcess(startProcess(exe), std::chrono::seconds(10)), 0);
+  EXPECT_TRUE(waitForFile(folder.started("tvn-ppc"), std::chrono::seconds(10)));
+}
+
+TEST(LauncherProgram, EndsWithZeroWhenTheBuildIsMissing) {
+  TempDir dir;
+  std::string exe = installLauncher(dir);
+  ScopedEnv platform("TVN_PLATFORM_TYPE", std::nullopt);
+  EXPECT_EQ(finishProcess(startProcess(exe), std::chrono::seconds(10)), 0);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// Processes for tests that run real programs: start one, wait for its exit code, set the
+// environment it inherits, and stand-in programs that record how they were started.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Starts `exe` directly (no shell) with the given arguments and this process's environment;
+// -1 when it cannot be started.
+pid_t startProcess(const std::string& exe, const std::vector<std::string>& args = {});
+
+// The exit code, or -1 when the process was killed by a signal or has not ended within `limit`
+// (it is then killed).
+int finishProcess(pid_t pid, std::chrono::seconds limit);
+
+// Sets (or, with no value, removes) an environment variable until the object ends.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> previous_;
+};
+
+// Writes an executable script at `path` that, when run, writes its argument count to
+// "<path>.started"; when "<path>.hold" exists it then waits (up to 20 s) for "<path>.release".
+void writeFakeProgram(const std::string& path);
+
+// Waits up to `limit` for a file to appear.
+bool waitForFile(const std::string& path, std::chrono::seconds limit);

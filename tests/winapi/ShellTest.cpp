@@ -1,0 +1,97 @@
+// Shell execution and the platform type query.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "standin.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+#include "windows.h"
+
+namespace {
+
+SHELLEXECUTEINFO openInfo(const std::wstring& file) {
+  SHELLEXECUTEINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.lpVerb = L"Open";
+  info.lpFile = file.c_str();
+  info.nShow = SW_SHOW;
+  return info;
+}
+
+TEST(ShellExecute, StartsTheProgramItselfWithoutArguments) {
+  TempDir dir;
+  // A name a shell would read as two commands: started as one program, nothing else runs.
+  writeFakeProgram(dir.file("run me; touch pwned"));
+  std::wstring file = dir.folder() + L"run me; touch pwned.exe";  // ".exe" finds the Linux program
+  SHELLEXECUTEINFO info = openInfo(file);
+  ASSERT_TRUE(ShellExecuteEx(&info));
+  EXPECT_GT(reinterpret_cast<intptr_t>(info.hInstApp), 32);
+  ASSERT_NE(info.hProcess, nullptr);
+  ASSERT_TRUE(waitForFile(dir.file("run me; touch pwned.started"), std::chrono::seconds(10)));
+  EXPECT_EQ(dir.read("run me; touch pwned.started"), "0\n");
+  while (waitpid(-1, nullptr, 0) > 0) {
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("pwned")));
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
+  EXPECT_TRUE(CloseHandle(info.hProcess));
+  EXPECT_FALSE(CloseHandle(info.hProcess));
+}
+
+TEST(ShellExecute, RefusesWhatItCannotStartAsAProgram) {
+  TempDir dir;
+  dir.write("data.txt", "not a program");
+  writeFakeProgram(dir.file("game"));
+  struct Case {
+    const char* what;
+    std::function<void(SHELLEXECUTEINFO&)> change;
+    DWORD error;
+  };
+  std::wstring missing = dir.folder() + L"missing.exe", text = dir.folder() + L"data.txt";
+  std::vector<Case> cases = {
+      {"a missing program", [&](SHELLEXECUTEINFO& i) { i.lpFile = missing.c_str(); }, ERROR_FILE_NOT_FOUND},
+      {"a folder", [&](SHELLEXECUTEINFO& i) { i.lpFile = L"/"; }, ERROR_FILE_NOT_FOUND},
+      {"a file that is not executable", [&](SHELLEXECUTEINFO& i) { i.lpFile = text.c_str(); }, ERROR_ACCESS_DENIED},
+      {"parameters", [](SHELLEXECUTEINFO& i) { i.lpParameters = L"--x"; }, ERROR_INVALID_PARAMETER},
+      {"a working folder", [](SHELLEXECUTEINFO& i) { i.lpDirectory = L"/tmp"; }, ERROR_INVALID_PARAMETER},
+      {"another verb", [](SHELLEXECUTEINFO& i) { i.lpVerb = L"print"; }, ERROR_INVALID_PARAMETER},
+      {"a wrong size", [](SHELLEXECUTEINFO& i) { i.cbSize = 60; }, ERROR_INVALID_PARAMETER},
+  };
+  std::wstring game = dir.folder() + L"game.exe";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SHELLEXECUTEINFO info = openInfo(game);
+    c.change(info);
+    SetLastError(0);
+    EXPECT_FALSE(ShellExecuteEx(&info));
+    EXPECT_EQ(GetLastError(), c.error);
+    EXPECT_EQ(info.hProcess, nullptr);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("game.started")));
+}
+
+TEST(PlatformType, TheAnswerComesFromTheEnvironment) {
+  WCHAR reply[64];
+  {
+    ScopedEnv type("TVN_PLATFORM_TYPE", std::string("Smartphone"));
+    EXPECT_TRUE(SystemParametersInfoW(SPI_GETPLATFORMTYPE, sizeof reply, reply, 0));
+    EXPECT_STREQ(reply, L"Smartphone");
+    // Too small for the text and its terminator: nothing is written.
+    reply[0] = L'?';
+    EXPECT_FALSE(SystemParametersInfoW(SPI_GETPLATFORMTYPE, 10 * sizeof(WCHAR), reply, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(reply[0], L'?');
+  }
+  for (std::optional<std::string> unset : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    ScopedEnv type("TVN_PLATFORM_TYPE", unset);
+    reply[0] = 0;
+    EXPECT_FALSE(SystemParametersInfoW(SPI_GETPLATFORMTYPE, sizeof reply, reply, 0));
+    EXPECT_EQ(reply[0], 0);
+  }
+}
+
+}  // namespace

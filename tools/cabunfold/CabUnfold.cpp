@@ -1,0 +1,136 @@
+#include "tools/cabunfold/CabUnfold.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "crt.h"
+#include "tools/cabunfold/SetupFile.h"
+
+namespace {
+
+// A real setup file is a few kilobytes; anything this large is not one.
+constexpr size_t maxSetupFileSize = 64u << 20;
+
+// path (x): the folder path followed by a backslash and x.
+std::string path(const std::string& folder, const std::string& x) { return folder + "\\" + x; }
+
+std::wstring wide(const std::string& text) {
+  int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, out.data(), n);
+  out.resize(static_cast<size_t>(n > 0 ? n - 1 : 0));
+  return out;
+}
+
+// Names compared as the Windows file system does, for the letters that member names use.
+std::string folded(std::string name) {
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return name;
+}
+
+// The number of an extracted member, or -1 for any other entry.
+int memberNumber(const WIN32_FIND_DATAA& entry) {
+  if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
+  const char* name = entry.cFileName;
+  if (std::strlen(name) != 12) return -1;
+  for (int i = 9; i < 12; ++i)
+    if (name[i] < '0' || name[i] > '9') return -1;
+  return 100 * (name[9] - '0') + 10 * (name[10] - '0') + (name[11] - '0');
+}
+
+bool readWholeFile(const std::string& file, std::vector<unsigned char>& bytes) {
+  FILE* f = _wfopen(wide(file).c_str(), L"rb");
+  if (!f) return false;
+  unsigned char buffer[65536];
+  bool ok = true;
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, f)) {
+    bytes.insert(bytes.end(), buffer, buffer + n);
+    if (bytes.size() > maxSetupFileSize) {
+      ok = false;
+      break;
+    }
+  }
+  if (std::ferror(f)) ok = false;
+  std::fclose(f);
+  return ok;
+}
+
+// Makes the folder when it is missing. It must then be a real folder: a link could lead out.
+bool ensureFolder(const std::string& folder) {
+  DWORD attributes = GetFileAttributesA(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    CreateDirectoryA(folder.c_str(), nullptr);
+    attributes = GetFileAttributesA(folder.c_str());
+  }
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Moves one member to the place its record gives; false when it stays where it is.
+// `waiting` holds the folded names of the members not moved yet.
+bool moveMember(const std::string& folder, const std::string& source, const SetupFileRecord& record,
+                const SetupFile& setup, const std::set<std::string>& waiting) {
+  if (!isBareName(record.name) || setup.unsafeDirectories.count(record.directory)) return false;
+  auto directory = setup.setupDirectories.find(record.directory);
+  std::string relative = directory == setup.setupDirectories.end() ? "" : directory->second;
+
+  // Every missing level is made, not only the last.
+  std::string targetFolder = folder;
+  for (size_t start = 0, end; (end = relative.find('\\', start)) != std::string::npos; start = end + 1) {
+    targetFolder = path(targetFolder, relative.substr(start, end - start));
+    if (!ensureFolder(targetFolder)) return false;
+  }
+  if (relative.empty() && waiting.count(folded(record.name)) && folded(record.name) != folded(source))
+    return false;  // it would replace the setup file or a member that has yet to move
+  return MoveFileExA(path(folder, source).c_str(), path(targetFolder, record.name).c_str(),
+                     MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
+}  // namespace
+
+bool unfoldCabinetFolder(const std::string& folder) {
+  if (folder.empty()) return false;  // not the root of the drive
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA(path(folder, "*.*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  std::map<int, std::string> fileNumbers;
+  do {
+    int number = memberNumber(entry);
+    if (number >= 0) fileNumbers[number] = entry.cFileName;  // a later entry replaces an earlier one
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+
+  auto setupMember = fileNumbers.find(0);
+  if (setupMember == fileNumbers.end()) return false;
+  const std::string setupPath = path(folder, setupMember->second);
+  std::vector<unsigned char> bytes;
+  SetupFile setup;
+  if (!readWholeFile(setupPath, bytes) || !readSetupFile(bytes, setup)) return false;
+
+  std::set<std::string> waiting;
+  for (const auto& member : fileNumbers) waiting.insert(folded(member.second));
+  bool everyMemberMoved = true;
+  for (const SetupFileRecord& record : setup.files) {
+    auto member = fileNumbers.find(record.number);
+    // The setup file itself is never moved; a number without a member has nothing to move.
+    if (record.number == 0 || member == fileNumbers.end()) continue;
+    if (moveMember(folder, member->second, record, setup, waiting)) waiting.erase(folded(member->second));
+    else everyMemberMoved = false;
+  }
+  if (everyMemberMoved) DeleteFileA(setupPath.c_str());
+  return true;
+}
+
+std::string folderFromCommandLine(const std::string& commandLine) {
+  if (commandLine.size() >= 2 && commandLine.front() == '"' && commandLine.back() == '"')
+    return commandLine.substr(1, commandLine.size() - 2);
+  return commandLine;
+}
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+  return unfoldCabinetFolder(folderFromCommandLine(commandLine ? commandLine : "")) ? 1 : 0;
+}
