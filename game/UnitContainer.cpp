@@ -43,10 +43,10 @@ void UnitContainer::remove(Unit* unit) {
     UCNode* node = static_cast<UCNode*>(n);
     if (node->unit != unit) continue;
     n->unlink();
+    heldWeight -= node->weight;
     delete node;
     unit->container = nullptr;
     unit->clearFlag(StateInside);
-    heldWeight -= node->weight;
     return;
   }
 }

@@ -301,12 +301,13 @@ TEST_F(TypeReader, ShopScripts) {
 TEST_F(TypeReader, ALoadingScreenShowsTheUnitBeingRead) {
   scripts.unitScript("scout", fullUnit);
   scripts.seal();
-  auto* r = new CountingRenderer;
-  ASSERT_TRUE(scripts.sys.attachRenderer(r));
+  std::unique_ptr<CountingRenderer> r(new CountingRenderer);  // the entry function owns the renderer
+  ASSERT_TRUE(scripts.sys.attachRenderer(r.get()));
   scripts.sys.loadingScreen = 1;
-  ASSERT_NE(getUnitType(L"scout"), nullptr);
+  EXPECT_NE(getUnitType(L"scout"), nullptr);
   EXPECT_EQ(scripts.sys.loadingText, L"Unit scout");
   EXPECT_EQ(r->frames, 1);
+  scripts.sys.renderer = nullptr;
 }
 
 // A script that fails its check ends the program before it is read.
