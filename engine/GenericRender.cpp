@@ -1,5 +1,243 @@
 #include "engine/GenericRender.h"
 
-bool GenericRender::init(HWND) { return true; }
+#include <cstdarg>
+#include <cstring>
+#include <vector>
 
-void GenericRender::evictTextures() {}
+#include "engine/Font.h"
+#include "engine/Format.h"
+#include "engine/GenericSys.h"
+#include "engine/Log.h"
+#include "engine/TGA.h"
+#include "engine/Text.h"
+#include "engine/Texture.h"
+
+const wchar_t* const GenericRender::fontNames[fontCount] = {L"mainfont", L"mainfont-gray", L"smallfont",
+                                                            L"smallfont-gray"};
+
+namespace {
+
+constexpr uint32_t magenta = 0x00FF00FF;  // 0x00RRGGBB: the transparent colour of every texture
+constexpr float unusedSeconds = 60.0f;
+
+std::wstring texturePath(const std::wstring& name) {
+  return std::wstring(sys ? sys->folder : L"") + L"textures\\" + name + L".tga";
+}
+
+// The file's pixels as 0x00RRGGBB words. Grey becomes R = G = B; an alpha below 128 becomes
+// magenta, as the content tools write transparency.
+std::unique_ptr<uint32_t[]> rgbWords(const Texture& t) {
+  const size_t n = static_cast<size_t>(t.width) * t.height;
+  std::unique_ptr<uint32_t[]> words(new uint32_t[n > 0 ? n : 1]);
+  const uint8_t* p = t.pixels.get();
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t r, g, b;
+    switch (t.bytesPerPixel) {
+      case 1: r = g = b = p[i]; break;
+      case 4:
+        r = p[i * 4];
+        g = p[i * 4 + 1];
+        b = p[i * 4 + 2];
+        if (p[i * 4 + 3] < 128) r = 255, g = 0, b = 255;
+        break;
+      default:
+        r = p[i * 3];
+        g = p[i * 3 + 1];
+        b = p[i * 3 + 2];
+        break;
+    }
+    words[i] = r << 16 | g << 8 | b;
+  }
+  return words;
+}
+
+// A 24-bit bottom-up image with rows padded to a multiple of 4 pixels, as the conversion expects.
+std::vector<uint8_t> bottomUpRows(int width, int height, const uint32_t* words, bool asMask) {
+  const size_t stride = static_cast<size_t>((width + 3) & ~3) * 3;
+  std::vector<uint8_t> rows(stride * static_cast<size_t>(height), 0);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* dst = rows.data() + stride * static_cast<size_t>(height - 1 - y);
+    const uint32_t* src = words + static_cast<size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
+      uint32_t c = src[x];
+      if (asMask) c = c == magenta ? 0xFFFFFF : 0;
+      dst[x * 3] = static_cast<uint8_t>(c);
+      dst[x * 3 + 1] = static_cast<uint8_t>(c >> 8);
+      dst[x * 3 + 2] = static_cast<uint8_t>(c >> 16);
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+GenericRender::GenericRender() = default;
+
+GenericRender::~GenericRender() {
+  for (Font*& f : fonts) {
+    delete f;
+    f = nullptr;
+  }
+  textures.deleteAll();
+}
+
+bool GenericRender::init(HWND) {
+  for (int i = 0; i < fontCount; ++i) {
+    if (!fonts[i]) fonts[i] = new Font(*this);
+    if (!fonts[i]->load(fontNames[i])) return false;
+  }
+  return true;
+}
+
+void GenericRender::prepareTexture(Texture* t) {
+  if (!t || !t->pixels) return;
+  std::unique_ptr<uint32_t[]> words = rgbWords(*t);
+  if (t->width > 0 && t->height > 0) {
+    std::vector<uint8_t> image = bottomUpRows(t->width, t->height, words.get(), false);
+    if (auto native = convertImage(t->width, t->height, image.data())) {
+      t->pixels = std::move(native);
+      t->bytesPerPixel = 0;
+    }
+    std::vector<uint8_t> maskImage = bottomUpRows(t->width, t->height, words.get(), true);
+    t->mask = convertImage(t->width, t->height, maskImage.data());
+  }
+  if (t->pinned)
+    t->rgb = std::move(words);
+  else
+    t->rgb.reset();
+  t->freeData(true);
+}
+
+std::unique_ptr<uint8_t[]> GenericRender::convertImage(int, int, const uint8_t*) { return nullptr; }
+
+Texture* GenericRender::loadTexture(const wchar_t* name, bool pinned) {
+  if (!name) return nullptr;
+  for (Texture* t : each<Texture>(textures))
+    if (t->name == name) return t;
+  writeLog(L"Load texture: %s\n", name);
+  Texture* t = readTexture(texturePath(name).c_str(), nullptr);
+  if (!t) return nullptr;
+  t->pinned = pinned ? 1 : 0;
+  prepareTexture(t);
+  t->name = name;
+  textures.append(t);
+  if (sys) {
+    sys->tick = GetTickCount();
+    t->lastUse = static_cast<float>(sys->tick) * 0.001f;
+  }
+  return t;
+}
+
+Texture* GenericRender::readTexture(const wchar_t* path, Texture* texture) {
+  Texture* t = texture ? texture : new Texture;
+  int32_t w, h, bpp;
+  std::unique_ptr<uint8_t[]> pixels;
+  if (!loadTGA(path, &w, &h, &bpp, &pixels)) {
+    if (!texture) delete t;
+    return nullptr;
+  }
+  t->width = w;
+  t->height = h;
+  t->bytesPerPixel = bpp;
+  t->pixels = std::move(pixels);
+  return t;
+}
+
+void GenericRender::reloadTexture(Texture* t) {
+  if (!t) return;
+  if (readTexture(texturePath(t->name).c_str(), t)) prepareTexture(t);
+}
+
+void GenericRender::evictTextures() {
+  if (!sys) return;
+  const float now = static_cast<float>(sys->tick) * 0.001f;
+  for (Texture* t : each<Texture>(textures)) {
+    if (t->pinned || !(t->lastUse + unusedSeconds < now)) continue;
+    t->freeData(false);
+    // Not looked at again until it is used, which stamps it anew.
+    t->lastUse = now + 1000.0f;
+  }
+}
+
+Font* GenericRender::font(int index) const {
+  return index >= 0 && index < fontCount ? fonts[index] : nullptr;
+}
+
+int GenericRender::textWidth(int index, const wchar_t* text) {
+  Font* f = font(index);
+  return f ? f->textWidth(text) : 0;
+}
+
+int GenericRender::fontHeight(int index) {
+  Font* f = font(index);
+  return f ? f->lineHeight() : 0;
+}
+
+void GenericRender::drawText(int index, int x, int y, const wchar_t* text) {
+  textColor = 0x00FFFFFF;
+  if (Font* f = font(index)) f->drawString(x, y, text);
+}
+
+void GenericRender::drawTextF(int index, int x, int y, const wchar_t* format, ...) {
+  static wchar_t buffer[sharedTextSize];
+  va_list ap;
+  va_start(ap, format);
+  formatWideV(buffer, sharedTextSize, format ? format : L"", ap);
+  va_end(ap);
+  textColor = 0x00FFFFFF;
+  if (Font* f = font(index)) f->drawString(x, y, buffer);
+}
+
+namespace {
+
+// Copies the text into `buffer` (cut to its size) and cuts it into words at runs of spaces.
+std::vector<const wchar_t*> splitWords(wchar_t* buffer, const wchar_t* text) {
+  size_t n = text ? std::wcslen(text) : 0;
+  if (n > sharedTextSize - 1) n = sharedTextSize - 1;
+  if (n) std::wmemcpy(buffer, text, n);
+  buffer[n] = 0;
+  std::vector<const wchar_t*> words;
+  for (size_t i = 0; i < n; ++i) {
+    if (buffer[i] == L' ') {
+      buffer[i] = 0;
+    } else if (i == 0 || buffer[i - 1] == 0) {
+      words.push_back(buffer + i);
+    }
+  }
+  return words;
+}
+
+}  // namespace
+
+void GenericRender::drawTextWrapped(int index, int x, int y, int width, const wchar_t* text) {
+  static wchar_t buffer[sharedTextSize];
+  textColor = 0x00FFFFFF;
+  Font* f = font(index);
+  if (!f) return;
+  int lineWidth = 0;
+  for (const wchar_t* word : splitWords(buffer, text)) {
+    const int ww = f->textWidth(word);
+    if (lineWidth + ww > width && lineWidth > 0) {
+      y += f->lineHeight();
+      lineWidth = 0;
+    }
+    f->drawString(x + lineWidth, y, word);
+    lineWidth += ww + f->spaceWidth();
+  }
+}
+
+int GenericRender::wrappedTextHeight(int index, int width, const wchar_t* text) {
+  static wchar_t buffer[sharedTextSize];
+  Font* f = font(index);
+  if (!f) return 0;
+  int lines = 1, lineWidth = 0;
+  for (const wchar_t* word : splitWords(buffer, text)) {
+    const int ww = f->textWidth(word);
+    if (lineWidth + ww > width && lineWidth > 0) {
+      ++lines;
+      lineWidth = 0;
+    }
+    lineWidth += ww + f->spaceWidth();
+  }
+  return lines * f->lineHeight();
+}

@@ -23,9 +23,19 @@ class TestSys : public GenericSys {
   uint32_t getPowerStatus() override { return 100; }
 };
 
-// A renderer that counts what it is asked to do.
+// A renderer that counts its frames and draws nothing.
 class CountingRenderer : public GenericRender {
  public:
+  bool drawImage(int, int, int, int, Texture*, int, int) override { return true; }
+  bool drawImageMasked(int, int, int, int, Texture*, int, int) override { return true; }
+  void fillRect(int, int, int, int, Color) override {}
+  bool drawImageEx(Color, int, int, int, int, Texture*, int, int) override { return true; }
+  void clear(Color) override {}
+  void frameRect2(int, int, int, int, Color, Color) override {}
+  void fillFramedRect(int, int, int, int, Color, Color, Color) override {}
+  void frameRect(int, int, int, int, Color) override {}
+  void setPixel(int, int, Color) override {}
+
   bool initResult = true;
   int frames = 0;
   int begun = 0;

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 
+#include <string>
+
+#include "gx.h"
 #include "standin.h"
 #include "windows.h"
 
@@ -35,5 +38,40 @@ TEST(SdlBackend, OpensARealWindow) {
   int width = 0, height = 0;
   SDL_GetWindowSize(win, &width, &height);
   EXPECT_EQ(width * 320, height * 240);  // the handheld screen, scaled by a whole factor
+  EXPECT_TRUE(DestroyWindow(w));
+}
+
+TEST(SdlBackend, ShowsTheGapiFrameBufferInTheWindow) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    GTEST_SKIP() << "no display server (install xvfb to run this test under xvfb-run)";
+  standin::selectBackend(standin::Backend::Sdl);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = plainProc;
+  wc.lpszClassName = L"SdlGapiTest";
+  ASSERT_TRUE(RegisterClassW(&wc));
+  HWND w = CreateWindowExW(0, L"SdlGapiTest", L"Tarvenn display test", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  ShowWindow(w, SW_SHOW);
+  ASSERT_TRUE(GXOpenDisplay(w, GX_FULLSCREEN));
+  auto* frame = static_cast<uint16_t*>(GXBeginDraw());
+  ASSERT_NE(frame, nullptr);
+  const GXDisplayProperties p = GXGetDisplayProperties();
+  for (DWORD y = 0; y < p.cyHeight; ++y)
+    for (DWORD x = 0; x < p.cxWidth; ++x) frame[x * (p.cbxPitch / 2) + y * (p.cbyPitch / 2)] = 0xF800;  // red
+  GXEndDraw();
+  SDL_Window* win = nullptr;
+  for (Uint32 id = 1; id < 16 && !win; ++id)
+    if (SDL_Window* candidate = SDL_GetWindowFromID(id))
+      if (std::string(SDL_GetWindowTitle(candidate)) == "Tarvenn display test") win = candidate;
+  ASSERT_NE(win, nullptr);
+  SDL_Renderer* renderer = SDL_GetRenderer(win);
+  ASSERT_NE(renderer, nullptr);  // made for the first frame
+  Uint32 pixel = 0;
+  SDL_Rect one{10, 10, 1, 1};
+  if (SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGB888, &pixel, 4) == 0) {
+    EXPECT_EQ(pixel & 0xFFFFFF, 0xFF0000u);
+  }
+  GXCloseDisplay();
   EXPECT_TRUE(DestroyWindow(w));
 }

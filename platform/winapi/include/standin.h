@@ -53,6 +53,32 @@ const std::vector<std::wstring>& debugOutput();
 // The size of the device screen: what CW_USEDEFAULT and GetSystemMetrics give (default 240 x 320).
 void setScreenSize(int width, int height);
 
+// ---- GAPI display ----
+// The handheld display that GXGetDisplayProperties reports and whose frame buffer GXBeginDraw
+// hands out. The frame buffer is memory of the stand-in, laid out by the pitches; the SDL backend
+// shows it in the window given to GXOpenDisplay at every GXEndDraw.
+struct DisplayGeometry {
+  int width = 240;
+  int height = 320;
+  long xPitch = 2;    // bytes from a pixel to its right neighbour
+  long yPitch = 480;  // bytes from a pixel to the one below
+  long bitsPerPixel = 16;
+  DWORD format = 0x80;  // kfDirect565
+  bool dramBuffer = false;  // what GXIsDisplayDRAMBuffer answers
+};
+// Sets the display and clears its frame buffer (to 0); reset() brings back the default above.
+void setDisplayGeometry(const DisplayGeometry& geometry);
+const DisplayGeometry& displayGeometry();
+// While false, GXBeginDraw returns null, as when another program holds the display.
+void setDisplayAvailable(bool available);
+// A screen pixel of the frame buffer, as the drawing left it.
+uint16_t framePixel(int x, int y);
+// The frame buffer's memory from its lowest to its highest pixel, and the index of pixel (0, 0).
+const std::vector<uint16_t>& frameMemory();
+long frameOrigin();
+// The number of GXEndDraw calls since the last reset.
+int presentedFrames();
+
 // ---- Module and resources ----
 // Replaces the path GetModuleFileNameW reports (empty: the real executable's).
 void setModulePath(const std::wstring& path);
@@ -64,7 +90,8 @@ void setStringResource(UINT id, const std::wstring& text);
 // environment variable TVN_INSTANCE_SCOPE (unset is a scope too).
 
 // ---- Platform calls without effect here ----
-// Calls such as SHFullScreen or GXOpenInput are recorded as one line each: "SHFullScreen 0x2a".
+// Calls such as SHFullScreen or GXOpenInput are recorded as one line each: "SHFullScreen 0x2a",
+// "GXSetViewport 105 50 0 0".
 const std::vector<std::string>& callLog();
 void recordCall(const std::string& line);
 

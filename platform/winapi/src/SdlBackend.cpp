@@ -140,9 +140,44 @@ class SdlBackend : public BackendImpl {
     if (rec.visible) SDL_ShowWindow(win);
   }
 
+  // The frame buffer is read pixel by pixel along its pitches into a plain image of the screen,
+  // which SDL scales to the window.
+  void presentFrame(HWND handle, const uint16_t* frame, const DisplayGeometry& d) override {
+    WindowRec* rec = findWindow(handle);
+    auto* win = rec ? static_cast<SDL_Window*>(rec->native) : nullptr;
+    if (!win || d.bitsPerPixel != 16 || d.width <= 0 || d.height <= 0) return;
+    Uint32 format = (d.format & 0x80) ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+    Screen& screen = screens_[win];
+    // The software renderer: a 240 x 320 picture needs no graphics driver.
+    if (!screen.renderer) screen.renderer = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+    if (!screen.renderer) return;
+    if (!screen.texture || screen.width != d.width || screen.height != d.height || screen.format != format) {
+      if (screen.texture) SDL_DestroyTexture(screen.texture);
+      screen.texture = SDL_CreateTexture(screen.renderer, format, SDL_TEXTUREACCESS_STREAMING, d.width, d.height);
+      screen.width = d.width;
+      screen.height = d.height;
+      screen.format = format;
+      if (!screen.texture) return;
+    }
+    screen.image.resize(static_cast<size_t>(d.width) * d.height);
+    long xStep = d.xPitch / 2, yStep = d.yPitch / 2;
+    for (int y = 0; y < d.height; ++y)
+      for (int x = 0; x < d.width; ++x) screen.image[static_cast<size_t>(y) * d.width + x] = frame[x * xStep + y * yStep];
+    SDL_UpdateTexture(screen.texture, nullptr, screen.image.data(), d.width * 2);
+    SDL_RenderClear(screen.renderer);
+    SDL_RenderCopy(screen.renderer, screen.texture, nullptr, nullptr);
+    SDL_RenderPresent(screen.renderer);
+  }
+
   void windowDestroyed(HWND, WindowRec& rec) override {
     auto* win = static_cast<SDL_Window*>(rec.native);
     if (!win) return;
+    auto screen = screens_.find(win);
+    if (screen != screens_.end()) {
+      if (screen->second.texture) SDL_DestroyTexture(screen->second.texture);
+      if (screen->second.renderer) SDL_DestroyRenderer(screen->second.renderer);
+      screens_.erase(screen);
+    }
     byId_.erase(SDL_GetWindowID(win));
     SDL_DestroyWindow(win);
     rec.native = nullptr;
@@ -225,8 +260,17 @@ class SdlBackend : public BackendImpl {
     }
   }
 
+  struct Screen {
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    Uint32 format = 0;
+    std::vector<uint16_t> image;
+  };
+
   bool videoReady_ = false;
   int scale_ = 1;
+  std::map<SDL_Window*, Screen> screens_;
   std::map<Uint32, HWND> byId_;
 };
 

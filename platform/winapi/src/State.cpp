@@ -20,6 +20,8 @@ Backend backendFromEnvironment() {
 
 State& state() {
   static State s;
+  static bool laidOut = (layOutFrame(s), true);
+  (void)laidOut;
   return s;
 }
 
@@ -77,6 +79,11 @@ void reset() {
   s.virtualNow = 0;
   s.clockStep = 1;
   s.schedule.clear();
+  s.display = DisplayGeometry{};
+  s.displayAvailable = true;
+  s.displayWindow = nullptr;
+  s.presented = 0;
+  layOutFrame(s);
   s.backend.reset();
   s.backend = kind == Backend::Headless ? makeHeadlessBackend() : makeSdlBackend();
 }

@@ -44,6 +44,8 @@ class BackendImpl {
   virtual void windowShown(HWND, WindowRec&) {}
   virtual void windowMoved(HWND, WindowRec&) {}
   virtual void windowDestroyed(HWND, WindowRec&) {}
+  // Shows a finished frame of the GAPI display in the window that opened it.
+  virtual void presentFrame(HWND, const uint16_t* /*frame*/, const DisplayGeometry&) {}
 };
 
 std::unique_ptr<BackendImpl> makeHeadlessBackend();
@@ -71,6 +73,14 @@ struct State {
   int screenWidth = 240;   // what CW_USEDEFAULT and GetSystemMetrics give
   int screenHeight = 320;
 
+  // The GAPI display: its frame buffer spans `frame`, pixel (0, 0) at index `frameZero`.
+  DisplayGeometry display;
+  std::vector<uint16_t> frame;
+  long frameZero = 0;
+  bool displayAvailable = true;
+  HWND displayWindow = nullptr;
+  int presented = 0;
+
   // Headless backend: the virtual clock and the scripted input.
   struct Scheduled {
     uint32_t at;
@@ -85,6 +95,9 @@ State& state();
 BackendImpl& impl();
 WindowRec* findWindow(HWND window);
 void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Lays out a cleared frame buffer for `display` (Gapi.cpp).
+void layOutFrame(State& s);
 
 // Single-instance rendezvous (Instance.cpp).
 void instanceListen(HWND window, WindowRec& rec);

@@ -1,0 +1,156 @@
+#include "engine/TGA.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "crt.h"
+
+namespace {
+
+// Reads the whole file; false when it cannot be opened or read, or is larger than any image we accept.
+bool readWholeFile(const wchar_t* path, std::vector<uint8_t>* bytes) {
+  FILE* f = _wfopen(path, L"rb");
+  if (!f) return false;
+  // Header, id, a 256-entry palette and the largest RLE image (a packet byte per pixel, 4 bytes each).
+  const long long limit = 18 + 255 + 65535LL * 3 + 5LL * tgaMaxSide * tgaMaxSide;
+  bool ok = true;
+  uint8_t chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    bytes->insert(bytes->end(), chunk, chunk + n);
+    if (static_cast<long long>(bytes->size()) > limit) {
+      ok = false;
+      break;
+    }
+  }
+  if (std::ferror(f)) ok = false;
+  std::fclose(f);
+  return ok;
+}
+
+class Reader {
+ public:
+  explicit Reader(const std::vector<uint8_t>& bytes) : data_(bytes) {}
+  bool skip(size_t n) {
+    if (data_.size() - pos_ < n) return false;
+    pos_ += n;
+    return true;
+  }
+  const uint8_t* take(size_t n) {
+    if (data_.size() - pos_ < n) return nullptr;
+    const uint8_t* p = data_.data() + pos_;
+    pos_ += n;
+    return p;
+  }
+
+ private:
+  const std::vector<uint8_t>& data_;
+  size_t pos_ = 0;
+};
+
+uint32_t le16(const uint8_t* p) { return p[0] | p[1] << 8; }
+
+// One file pixel (B, G, R(, A) or grey) into the buffer's order.
+void putPixel(uint8_t* out, const uint8_t* in, int bpp) {
+  if (bpp == 1) {
+    out[0] = in[0];
+    return;
+  }
+  out[0] = in[2];
+  out[1] = in[1];
+  out[2] = in[0];
+  if (bpp == 4) out[3] = in[3];
+}
+
+}  // namespace
+
+bool loadTGA(const wchar_t* path, int32_t* width, int32_t* height, int32_t* bytesPerPixel,
+             std::unique_ptr<uint8_t[]>* pixels) {
+  std::vector<uint8_t> bytes;
+  if (!path || !readWholeFile(path, &bytes)) return false;
+  Reader in(bytes);
+  const uint8_t* h = in.take(18);
+  if (!h) return false;
+  const int idLength = h[0], mapType = h[1], type = h[2];
+  const uint32_t mapFirst = le16(h + 3), mapLength = le16(h + 5), mapEntryBits = h[7];
+  const int w = static_cast<int>(le16(h + 12)), ht = static_cast<int>(le16(h + 14));
+  const int depth = h[16];
+  const bool bit5 = (h[17] & 0x20) != 0;
+  if (w > tgaMaxSide || ht > tgaMaxSide) return false;
+  // An image id would otherwise be read as pixels.
+  if (!in.skip(static_cast<size_t>(idLength))) return false;
+
+  int bpp;
+  switch (type) {
+    case 1:
+      if (mapType != 1 || mapEntryBits != 24 || mapFirst != 0) return false;
+      bpp = 3;
+      break;
+    case 2:
+    case 10:
+      if (depth != 24 && depth != 32) return false;
+      bpp = depth / 8;
+      break;
+    case 3:
+      if (depth != 8) return false;
+      bpp = 1;
+      break;
+    default:
+      return false;
+  }
+  // Types other than 1 may still carry a colour map; it is not used.
+  if (type != 1 && mapType == 1 && !in.skip(static_cast<size_t>(mapLength) * ((mapEntryBits + 7) / 8))) return false;
+
+  const size_t rowBytes = static_cast<size_t>(w) * bpp;
+  const size_t total = rowBytes * static_cast<size_t>(ht);
+  std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[total > 0 ? total : 1]);
+  if (!out) return false;
+  // Where file row r lands in the buffer.
+  auto bufferRow = [&](int r) {
+    bool topFirst = type == 2 && depth == 24 ? bit5 : !bit5;
+    return topFirst ? r : ht - 1 - r;
+  };
+
+  if (type == 1) {
+    const uint8_t* palette = in.take(static_cast<size_t>(mapLength) * 3);
+    const uint8_t* index = in.take(static_cast<size_t>(w) * ht);
+    if (!palette || !index) return false;
+    for (size_t i = 0; i < static_cast<size_t>(w) * ht; ++i) {
+      if (index[i] >= mapLength) return false;
+      putPixel(out.get() + i * 3, palette + index[i] * 3, 3);
+    }
+  } else if (type == 2 || type == 3) {
+    for (int r = 0; r < ht; ++r) {
+      const uint8_t* row = in.take(rowBytes);
+      if (!row) return false;
+      uint8_t* dst = out.get() + static_cast<size_t>(bufferRow(r)) * rowBytes;
+      for (int x = 0; x < w; ++x) putPixel(dst + x * bpp, row + x * bpp, bpp);
+    }
+  } else {
+    // Run-length packets form one stream of pixels; a packet may run on into the next row.
+    int run = 0;         // pixels left in the current packet
+    bool repeat = false;
+    const uint8_t* value = nullptr;
+    for (int r = 0; r < ht; ++r) {
+      uint8_t* dst = out.get() + static_cast<size_t>(bufferRow(r)) * rowBytes;
+      for (int x = 0; x < w; ++x) {
+        if (run == 0) {
+          const uint8_t* c = in.take(1);
+          if (!c) return false;
+          repeat = *c >= 128;
+          run = repeat ? *c - 127 : *c + 1;
+          if (repeat && !(value = in.take(static_cast<size_t>(bpp)))) return false;
+        }
+        if (!repeat && !(value = in.take(static_cast<size_t>(bpp)))) return false;
+        putPixel(dst + x * bpp, value, bpp);
+        --run;
+      }
+    }
+  }
+  *width = w;
+  *height = ht;
+  *bytesPerPixel = bpp;
+  *pixels = std::move(out);
+  return true;
+}

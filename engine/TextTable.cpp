@@ -1,0 +1,115 @@
+#include "engine/TextTable.h"
+
+#include <strings.h>
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwctype>
+
+#include "crt.h"
+#include "engine/GenericSys.h"
+#include "engine/Log.h"
+#include "engine/Text.h"
+#include "windows.h"
+
+TextTable texts;
+
+namespace {
+
+const char* const languageAttributes[LanguageCount] = {"English", "Russian", "German", "Spanish"};
+
+std::wstring folded(const std::wstring& s) {
+  std::wstring f = s;
+  for (wchar_t& c : f) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  for (wchar_t& c : f)
+    if (c == L'/') c = L'\\';
+  return f;
+}
+
+// Include names stay inside scripts\: no absolute paths and no "..".
+bool safeRelativeName(const std::wstring& name) {
+  if (name.empty() || name[0] == L'\\' || name[0] == L'/' || name.find(L':') != std::wstring::npos) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of(L"\\/", start);
+    if (end == std::wstring::npos) end = name.size();
+    if (name.compare(start, end - start, L"..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+void cannotLoad(const std::wstring& path) {
+  std::wstring text = L"Cannot load " + path;
+  MessageBoxW(nullptr, text.c_str(), L"", MB_OK);
+}
+
+}  // namespace
+
+const std::wstring& TextTable::get(const std::wstring& key) { return table[key]; }
+
+bool TextTable::loadFile(int language, const std::wstring& name) {
+  reading_.clear();
+  return loadNested(language, name);
+}
+
+bool TextTable::loadNested(int language, const std::wstring& name) {
+  selectCodePage();
+  const std::wstring path = std::wstring(sys ? sys->folder : L"") + L"scripts\\" + name;
+  const std::wstring key = folded(path);
+  if (reading_.size() >= maxIncludeDepth || std::find(reading_.begin(), reading_.end(), key) != reading_.end() ||
+      !safeRelativeName(name)) {
+    writeLog(L"Include refused: %s\n", path.c_str());
+    cannotLoad(path);
+    return false;
+  }
+  TiXmlDocument doc;
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  // 8-bit mode: every byte is one character, decoded below in the language's code page.
+  bool loaded = f && doc.LoadFile(f, TIXML_ENCODING_LEGACY);
+  if (f) std::fclose(f);
+  if (!loaded) {
+    cannotLoad(path);
+    return false;
+  }
+  const int lang = language >= 0 && language < LanguageCount ? language : LangEnglish;
+  const bool logTexts = path.find(L"units") != std::wstring::npos;
+  reading_.push_back(key);
+  for (TiXmlElement* e = doc.FirstChildElement(); e; e = e->NextSiblingElement()) {
+    const char* element = e->Value();
+    if (strcasecmp(element, "Include") == 0) {
+      if (const char* file = e->Attribute("file")) loadNested(lang, narrowToWide(file));
+    } else if (strcasecmp(element, "Str") == 0) {
+      const char* id = e->Attribute("id");
+      const char* text = e->Attribute(languageAttributes[lang]);
+      if (!text) text = e->Attribute("English");
+      if (!id || !text) continue;
+      std::wstring k = narrowToWide(id);
+      std::wstring& stored = table[k];
+      stored = narrowToWide(text);
+      if (logTexts) writeLog(L"%s = %s\n", k.c_str(), stored.c_str());
+    }
+  }
+  reading_.pop_back();
+  return true;
+}
+
+bool TextTable::loadLanguage(int language) {
+  const std::wstring folder = std::wstring(sys ? sys->folder : L"") + L"scripts\\strings\\";
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  HANDLE search = FindFirstFileW((folder + L"*.xml").c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  do {
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(data.cFileName);
+  } while (FindNextFileW(search, &data));
+  FindClose(search);
+  // Later files win for keys defined twice, so the order must not depend on the file system.
+  std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
+    std::wstring fa = folded(a), fb = folded(b);
+    return fa != fb ? fa < fb : a < b;
+  });
+  for (const std::wstring& n : names) loadFile(language, L"strings\\" + n);
+  return true;
+}

@@ -1,0 +1,35 @@
+// The string table: every text the game shows, looked up by key in the current language.
+//
+// It is filled from scripts\strings\*.xml: top-level <Str id="Key" English="..." Russian="..."
+// German="..." Spanish="..."/> elements and <Include file="name.xml"/> (relative to scripts\),
+// element names in any case. Each file is 8-bit text read in the code page of the current language
+// (1251 for Russian, else 1252), so each language attribute is stored in its own code page.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class TextTable {
+ public:
+  // The text of the key; an unknown key is added with an empty text, so it shows as nothing.
+  const std::wstring& get(const std::wstring& key);
+  // Reads scripts\<name> (language index as the `Language` setting), storing every key it
+  // defines; a key defined again takes the later text. False, after telling the user, when the
+  // file cannot be read; what it included before the failure is kept.
+  bool loadFile(int language, const std::wstring& name);
+  // Reads every scripts\strings\*.xml, by name in alphabetical order without regard to case;
+  // false when there is none. The table is not emptied first.
+  bool loadLanguage(int language);
+
+  std::unordered_map<std::wstring, std::wstring> table;
+
+ private:
+  // Includes nest at most this deep; deeper or cyclic includes are refused.
+  static constexpr size_t maxIncludeDepth = 8;
+  bool loadNested(int language, const std::wstring& name);
+  std::vector<std::wstring> reading_;  // full paths of the files being read, outermost first
+};
+
+// The one string table of the game.
+extern TextTable texts;

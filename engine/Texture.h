@@ -1,0 +1,46 @@
+// A named image of the renderer's texture cache: its size, its pixels in the renderer's own format
+// and its transparency mask. The cache may free the arrays of a texture it has not drawn for a
+// minute; the accessors read the file again when an array is missing, so callers always go through
+// them and never keep the returned pointers across frames.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/NodeList.h"
+
+class Texture : public Node {
+ public:
+  Texture() = default;
+  ~Texture() override = default;
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  // The native pixels, the mask and the 0x00RRGGBB copy. Each reloads the texture first when the
+  // array is missing and stamps `lastUse`; null when the file cannot be read again.
+  const uint8_t* getPixels();
+  const uint8_t* getMaskPixels();
+  const uint32_t* getRgbPixels();
+  // Reads textures\<name>.tga again through the renderer of `sys` and logs it.
+  void reload();
+  // With keep, only what exists while the texture is prepared; without, every array.
+  void freeData(bool keep);
+
+  std::wstring name;  // kept whole, so long names still hit the cache
+  std::unique_ptr<uint32_t[]> rgb;
+  // While reading: the file's pixels, `bytesPerPixel` each. After preparation: native pixels,
+  // top row first, `width` per row.
+  std::unique_ptr<uint8_t[]> pixels;
+  // One native value per pixel: 0 where opaque, non-zero where transparent.
+  std::unique_ptr<uint8_t[]> mask;
+  int32_t bytesPerPixel = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  float lastUse = 0;  // seconds of the main loop's tick
+  uint8_t pinned = 0;
+  int32_t glName = -1;
+
+ private:
+  void stamp();
+};

@@ -1,0 +1,193 @@
+#include "platform/wm5/RenderPPC.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/Texture.h"
+#include "gx.h"
+
+RenderPPC::~RenderPPC() { delete[] backBuffer; }
+
+bool RenderPPC::init(HWND window) {
+  setViewport();
+  GXDisplayProperties p = GXGetDisplayProperties();
+  width = static_cast<int32_t>(p.cxWidth);
+  height = static_cast<int32_t>(p.cyHeight);
+  bitsPerPixel = static_cast<int32_t>(p.cBPP);
+  format = p.ffFormat;
+  xStep = static_cast<int32_t>(p.cbxPitch / 2);
+  yStep = static_cast<int32_t>(p.cbyPitch / 2);
+  lowest = highest = 0;
+  const int32_t xSpan = (width - 1) * xStep, ySpan = (height - 1) * yStep;
+  (xStep < 0 ? lowest : highest) += xSpan;
+  (yStep < 0 ? lowest : highest) += ySpan;
+  // A second init for a display of another size gets a buffer of the new size.
+  const size_t size = static_cast<size_t>(highest - lowest + 1);
+  if (backBuffer && size != backBufferSize) {
+    delete[] backBuffer;
+    backBuffer = origin = nullptr;
+  }
+  if (!backBuffer && bitsPerPixel == 16 && width > 0 && height > 0) {
+    backBuffer = new uint16_t[size]();
+    backBufferSize = size;
+    origin = backBuffer - lowest;
+  }
+  return GenericRender::init(window);
+}
+
+uint16_t RenderPPC::nativeColor(Color color) const {
+  const uint32_t r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
+  // 565 keeps five bits of green too: its lowest green bit is always 0.
+  if (format & kfDirect565) return static_cast<uint16_t>((r >> 3) << 11 | (g >> 3) << 6 | (b >> 3));
+  if (format & kfDirect555) return static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+  return 0;
+}
+
+std::unique_ptr<uint8_t[]> RenderPPC::convertImage(int w, int h, const uint8_t* rows) {
+  if (!rows || w < 1 || h < 1 || bitsPerPixel != 16) return nullptr;
+  std::unique_ptr<uint8_t[]> out(new uint8_t[static_cast<size_t>(w) * h * 2]);
+  auto* px = reinterpret_cast<uint16_t*>(out.get());
+  const size_t stride = static_cast<size_t>((w + 3) & ~3) * 3;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = rows + stride * static_cast<size_t>(h - 1 - y);
+    uint16_t* dst = px + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x) dst[x] = nativeColor(src[x * 3 + 2] | src[x * 3 + 1] << 8 | src[x * 3] << 16);
+  }
+  return out;
+}
+
+void RenderPPC::beginDraw() { frame = static_cast<uint16_t*>(GXBeginDraw()); }
+
+void RenderPPC::endDraw() {
+  if (frame && backBuffer)
+    std::memcpy(frame + lowest, backBuffer, static_cast<size_t>(highest - lowest + 1) * sizeof(uint16_t));
+  GXEndDraw();
+}
+
+void RenderPPC::clear(Color color) {
+  if (!origin) return;
+  const uint16_t c = nativeColor(color);
+  const size_t size = static_cast<size_t>(highest - lowest + 1);
+  // When every pixel of the buffer is a screen pixel the buffer is filled in one go.
+  if (size == static_cast<size_t>(width) * height) {
+    std::fill(backBuffer, backBuffer + size, c);
+    return;
+  }
+  for (int y = 0; y < height; ++y) rowRun(0, width, y, c);
+}
+
+void RenderPPC::setPixel(int x, int y, Color color) {
+  if (!origin || x < 0 || y < 0 || x >= width || y >= height || bitsPerPixel != 16) return;
+  origin[x * xStep + y * yStep] = nativeColor(color);
+}
+
+void RenderPPC::rowRun(int x1, int x2, int y, uint16_t c) {
+  if (y < 0 || y >= height) return;
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, width);
+  if (x1 >= x2) return;
+  cursor = origin + x1 * xStep + y * yStep;
+  if (xStep == 1) {
+    std::fill(cursor, cursor + (x2 - x1), c);
+    return;
+  }
+  for (int n = x2 - x1; n > 0; --n, cursor += xStep) *cursor = c;
+}
+
+void RenderPPC::columnRun(int x, int y1, int y2, uint16_t c) {
+  if (x < 0 || x >= width) return;
+  y1 = std::max(y1, 0);
+  y2 = std::min(y2, height);
+  if (y1 >= y2) return;
+  cursor = origin + x * xStep + y1 * yStep;
+  for (int n = y2 - y1; n > 0; --n, cursor += yStep) *cursor = c;
+}
+
+void RenderPPC::fillRect(int x, int y, int w, int h, Color color) {
+  if (!origin) return;
+  if (w > width - x) w = width - x;
+  if (x < 0) w += x, x = 0;
+  if (y < 0) h += y, y = 0;
+  if (h > height - y) h = height - y;
+  if (w <= 0 || h <= 0) return;
+  const uint16_t c = nativeColor(color);
+  for (int row = y; row < y + h; ++row) rowRun(x, x + w, row, c);
+}
+
+void RenderPPC::frameRect2(int x1, int y1, int x2, int y2, Color colorRightBottom, Color colorLeftTop) {
+  if (!origin) return;
+  const uint16_t rb = nativeColor(colorRightBottom), lt = nativeColor(colorLeftTop);
+  columnRun(x1, y1, y2, lt);
+  columnRun(x2, y1, y2, rb);
+  rowRun(x1, x2, y1, lt);
+  rowRun(x1, x2, y2, rb);
+}
+
+void RenderPPC::fillFramedRect(int x1, int y1, int x2, int y2, Color colorRightBottom, Color colorFill,
+                               Color colorLeftTop) {
+  fillRect(x1, y1, x2 - x1, y2 - y1, colorFill);
+  frameRect2(x1, y1, x2, y2, colorRightBottom, colorLeftTop);
+}
+
+void RenderPPC::frameRect(int x1, int y1, int x2, int y2, Color color) { frameRect2(x1, y1, x2, y2, color, color); }
+
+bool RenderPPC::drawImage(int x, int y, int w, int h, Texture* t, int sx, int sy) {
+  return copyImage(x, y, w, h, t, sx, sy, false);
+}
+
+bool RenderPPC::drawImageMasked(int x, int y, int w, int h, Texture* t, int sx, int sy) {
+  return copyImage(x, y, w, h, t, sx, sy, true);
+}
+
+bool RenderPPC::drawImageEx(Color, int x, int y, int w, int h, Texture* t, int sx, int sy) {
+  return copyImage(x, y, w, h, t, sx, sy, true);
+}
+
+namespace {
+
+// Written so that the compiler turns them into vector code: a row of a sprite is short, and the
+// map view draws hundreds of them per frame.
+void copyRow(uint16_t* __restrict dst, const uint16_t* __restrict src, int n) {
+  std::memcpy(dst, src, static_cast<size_t>(n) * sizeof(uint16_t));
+}
+
+void copyRowMasked(uint16_t* __restrict dst, const uint16_t* __restrict src, const uint16_t* __restrict mask, int n) {
+  for (int i = 0; i < n; ++i) {
+    const uint16_t keep = mask[i] ? 0xFFFF : 0;
+    dst[i] = static_cast<uint16_t>((dst[i] & keep) | (src[i] & ~keep));
+  }
+}
+
+}  // namespace
+
+bool RenderPPC::copyImage(int x, int y, int w, int h, Texture* t, int sx, int sy, bool masked) {
+  if (!origin || !t) return false;
+  const auto* src = reinterpret_cast<const uint16_t*>(t->getPixels());
+  const auto* mask = masked ? reinterpret_cast<const uint16_t*>(t->getMaskPixels()) : nullptr;
+  if (!src || (masked && !mask)) return false;
+  if (w < 1 || h < 1 || sx < 0 || sy < 0 || sx + w > t->width || sy + h > t->height) return false;
+  if (x > width || y > height) return true;
+  if (bitsPerPixel != 16) return false;
+  if (x < 0) sx -= x, w += x, x = 0;
+  if (w > width - x) w = width - x;
+  if (y < 0) sy -= y, h += y, y = 0;
+  if (h > height - y) h = height - y;
+  if (w <= 0 || h <= 0) return true;
+
+  const size_t texWidth = static_cast<size_t>(t->width);
+  size_t at = static_cast<size_t>(sy) * texWidth + static_cast<size_t>(sx);
+  uint16_t* row = origin + x * xStep + y * yStep;
+  for (int r = 0; r < h; ++r, at += texWidth, row += yStep) {
+    if (xStep == 1) {
+      if (masked)
+        copyRowMasked(row, src + at, mask + at, w);
+      else
+        copyRow(row, src + at, w);
+      continue;
+    }
+    cursor = row;
+    for (int i = 0; i < w; ++i, cursor += xStep)
+      if (!masked || mask[at + i] == 0) *cursor = src[at + i];
+  }
+  return true;
+}

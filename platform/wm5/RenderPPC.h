@@ -1,0 +1,61 @@
+// The software renderer of the handheld builds. Every frame is drawn into a 16-bit back buffer in
+// ordinary memory laid out exactly like the device's frame buffer, which endDraw copies to the
+// display in one block, so no half-drawn frame is ever seen.
+//
+// Screen pixel (x, y) is origin[x * xStep + y * yStep]: the display's pitches decide the layout,
+// so portrait, rotated and bottom-up frame buffers are all served by the same drawing code.
+// Pixels are RGB 565 or RGB 555 as the display's format says. With a depth other than 16 bits
+// nothing is drawn and the image operations return false.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/GenericRender.h"
+
+class RenderPPC : public GenericRender {
+ public:
+  RenderPPC() = default;
+  ~RenderPPC() override;
+
+  // Display properties, steps, back buffer, then the fonts. The smartphone build first sets a
+  // viewport on displays refreshed from memory; the Pocket PC build does not (setViewport).
+  bool init(HWND window) override;
+  std::unique_ptr<uint8_t[]> convertImage(int width, int height, const uint8_t* rows) override;
+  bool drawImage(int x, int y, int w, int h, Texture* texture, int sx, int sy) override;
+  bool drawImageMasked(int x, int y, int w, int h, Texture* texture, int sx, int sy) override;
+  void fillRect(int x, int y, int w, int h, Color color) override;
+  bool drawImageEx(Color color, int x, int y, int w, int h, Texture* texture, int sx, int sy) override;
+  void clear(Color color) override;
+  void frameRect2(int x1, int y1, int x2, int y2, Color colorRightBottom, Color colorLeftTop) override;
+  void fillFramedRect(int x1, int y1, int x2, int y2, Color colorRightBottom, Color colorFill,
+                      Color colorLeftTop) override;
+  void frameRect(int x1, int y1, int x2, int y2, Color color) override;
+  void setPixel(int x, int y, Color color) override;
+  void beginDraw() override;
+  // Copies the back buffer to the frame buffer when the display gave one, then ends the frame.
+  void endDraw() override;
+
+  // The native pixel of a colour in this display's format (0 for formats other than 565 and 555).
+  uint16_t nativeColor(Color color) const;
+
+  uint16_t* frame = nullptr;
+  uint16_t* origin = nullptr;
+  uint16_t* backBuffer = nullptr;
+  int32_t bitsPerPixel = 0;
+  uint32_t format = 0;
+  uint16_t* cursor = nullptr;
+  int32_t xStep = 0;
+  int32_t yStep = 0;
+  int32_t lowest = 0;
+  int32_t highest = 0;
+
+ private:
+  size_t backBufferSize = 0;
+  // Build variant: what the display needs before its properties are read.
+  void setViewport();
+  bool copyImage(int x, int y, int w, int h, Texture* texture, int sx, int sy, bool masked);
+  // Clipped runs of one colour, along a row from column x1 to x2 - 1 or down a column.
+  void rowRun(int x1, int x2, int y, uint16_t c);
+  void columnRun(int x, int y1, int y2, uint16_t c);
+};

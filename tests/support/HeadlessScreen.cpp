@@ -1,0 +1,69 @@
+#include "support/HeadlessScreen.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "gx.h"
+#include "support/Images.h"
+
+namespace {
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+}  // namespace
+
+void installGameFonts(const TempDir& dir) {
+  const std::string data = TVN_DATA_DIR;
+  dir.write("scripts/syms.txt", readFile(data + "/scripts/syms.txt"));
+  for (const char* name : {"mainfont", "mainfont-gray", "smallfont", "smallfont-gray"})
+    dir.write(std::string("textures/") + name + ".tga", readFile(data + "/textures/" + name + ".tga"));
+}
+
+void writeTexture(const TempDir& dir, const std::string& name, int width, int height,
+                  const std::vector<uint32_t>& rgb) {
+  dir.write("textures/" + name + ".tga", tgaFile(width, height, rgb));
+}
+
+HeadlessScreen::HeadlessScreen(const standin::DisplayGeometry& geometry, bool gameFonts) {
+  standin::setDisplayGeometry(geometry);
+  program.dir.enter();  // the log file lands in the test's folder
+  if (gameFonts) {
+    installGameFonts(program.dir);
+    start();
+  }
+}
+
+HeadlessScreen::~HeadlessScreen() {
+  sys.renderer = nullptr;
+  delete renderer;
+}
+
+bool HeadlessScreen::start() {
+  auto* r = new RenderPPC;
+  if (!sys.attachRenderer(r)) return false;  // attachRenderer deleted it
+  renderer = r;
+  return true;
+}
+
+uint16_t HeadlessScreen::pixel(int x, int y) const {
+  return renderer->origin[x * renderer->xStep + y * renderer->yStep];
+}
+
+std::vector<uint32_t> HeadlessScreen::image() const {
+  std::vector<uint32_t> out;
+  const bool is565 = (renderer->format & kfDirect565) != 0;
+  for (int y = 0; y < renderer->height; ++y)
+    for (int x = 0; x < renderer->width; ++x) {
+      uint16_t p = pixel(x, y);
+      uint32_t r = is565 ? p >> 11 : (p >> 10) & 0x1F, g = is565 ? (p >> 6) & 0x1F : (p >> 5) & 0x1F, b = p & 0x1F;
+      out.push_back((r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 | (b << 3 | b >> 2));
+    }
+  return out;
+}
+
+bool HeadlessScreen::savePng(const std::string& path) const {
+  return writePng(path, renderer->width, renderer->height, image());
+}

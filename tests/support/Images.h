@@ -1,0 +1,11 @@
+// Pictures for tests: TGA files to feed the game, PNG files to look at.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// An uncompressed 24-bit TGA (type 2, top row first) of 0x00RRGGBB pixels, `width` per row.
+std::string tgaFile(int width, int height, const std::vector<uint32_t>& rgb);
+// Writes 0x00RRGGBB pixels as an RGB PNG (stored, not compressed); false when it cannot be written.
+bool writePng(const std::string& path, int width, int height, const std::vector<uint32_t>& rgb);
