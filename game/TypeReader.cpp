@@ -7,20 +7,23 @@
 
 #include "crt.h"
 #include "engine/CheckFile.h"
+#include "engine/GenericRender.h"
 #include "engine/GenericSys.h"
 #include "engine/Log.h"
 #include "engine/Text.h"
-#include "game/TypeAssets.h"
+#include "engine/TextTable.h"
 #include "game/UnitContainer.h"
 #include "game/UnitType.h"
 
 NodeList unitTypes;
 NodeList buildingTypes;
-TypeAssets typeAssets;
 
 namespace {
-Texture* loadTypeTexture(const std::wstring& name) { return typeAssets.loadTexture ? typeAssets.loadTexture(name) : nullptr; }
-std::wstring typeText(const std::wstring& key) { return typeAssets.text ? typeAssets.text(key) : std::wstring(); }
+// From the renderer's texture cache; without a renderer there are no pictures.
+Texture* loadTypeTexture(const std::wstring& name) {
+  return (sys && sys->renderer) ? sys->renderer->loadTexture(name.c_str(), false) : nullptr;
+}
+std::wstring typeText(const std::wstring& key) { return texts.get(key); }
 
 const wchar_t* folder() { return sys ? sys->folder : L""; }
 

@@ -1,7 +1,8 @@
 #include "game/GameTestKit.h"
 
 #include "engine/CheckFile.h"
-#include "game/TypeAssets.h"
+#include "engine/TextTable.h"
+#include "engine/Texture.h"
 
 UnitType* TypeShelf::unit(const TypeSpec& spec) {
   auto t = std::make_unique<UnitType>();
@@ -78,28 +79,36 @@ Building* World::addBuilding(const BuildingType* type, Player* owner, CellPos ce
   return b;
 }
 
-Texture* fakeTexture() {
-  static char anything;
-  return reinterpret_cast<Texture*>(&anything);
-}
-
 ScriptFolder::ScriptFolder() {
-  typeAssets.loadTexture = [this](const std::wstring& name) -> Texture* {
-    picturesLoaded.push_back(name);
-    return pictures.count(name) ? fakeTexture() : nullptr;
-  };
-  typeAssets.text = [this](const std::wstring& key) {
-    auto it = texts.find(key);
-    return it == texts.end() ? std::wstring() : it->second;
-  };
+  sys.attachRenderer(&renderer);
   sys.loadingScreen = 0;
 }
 
 ScriptFolder::~ScriptFolder() {
-  typeAssets = TypeAssets();
   unitTypes.deleteAll();
   buildingTypes.deleteAll();
+  texts.table.clear();
   freeCheckFile();
+  sys.renderer = nullptr;  // the renderer is a member; the entry function owns it in the game
+}
+
+void ScriptFolder::picture(const std::string& name, int width, int height) {
+  std::string bytes(18, '\0');
+  bytes[2] = 2;  // uncompressed true colour
+  bytes[12] = static_cast<char>(width);
+  bytes[13] = static_cast<char>(width >> 8);
+  bytes[14] = static_cast<char>(height);
+  bytes[15] = static_cast<char>(height >> 8);
+  bytes[16] = 24;
+  bytes[17] = 0x20;  // top row first
+  bytes.append(static_cast<size_t>(width) * height * 3, '\x40');
+  program.dir.write("textures/" + name + ".tga", bytes);
+}
+
+std::vector<std::wstring> ScriptFolder::cached() const {
+  std::vector<std::wstring> names;
+  for (Texture* t : each<Texture>(renderer.textures)) names.push_back(t->name);
+  return names;
 }
 
 void ScriptFolder::unitScript(const std::string& file, const std::string& xml) {

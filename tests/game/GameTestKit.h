@@ -59,26 +59,25 @@ class World {
   Mission* mission;
 };
 
-// A program folder for the type reader: scripts written into it, a check file listing their sums,
-// and fake pictures and texts.
+// A program folder for the type reader: scripts and pictures written into it, a check file listing
+// the scripts' sums, a renderer whose texture cache reads the pictures, and the string table.
 class ScriptFolder {
  public:
   ScriptFolder();
   ~ScriptFolder();
   void unitScript(const std::string& file, const std::string& xml);
   void shopScript(const std::string& file, const std::string& xml);
+  // textures\<name>.tga, a plain 24-bit picture; name as "units/scout".
+  void picture(const std::string& name, int width = 144, int height = 120);
   // Writes checkfile.bin with the sums of every unit script written so far and loads it.
   void seal();
+  // The names in the renderer's texture cache, in load order.
+  std::vector<std::wstring> cached() const;
 
-  std::set<std::wstring> pictures;             // texture names that exist
-  std::vector<std::wstring> picturesLoaded;    // in load order
-  std::map<std::wstring, std::wstring> texts;  // key -> text
   ProgramFolder program;
   TestSys sys;
+  CountingRenderer renderer;
 
  private:
   std::vector<std::string> unitFiles_;
 };
-
-// A texture pointer for fakes: never drawn, only told apart from null.
-Texture* fakeTexture();

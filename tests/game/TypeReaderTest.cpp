@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "game/GameTestKit.h"
-#include "game/TypeAssets.h"
+#include "engine/TextTable.h"
+#include "engine/Texture.h"
 
 namespace {
 TEST(TypeWords, SubstringsOfEveryWordList) {
@@ -88,8 +89,8 @@ class TypeReader : public ::testing::Test {
            body + "</unit>";
   }
   void SetUp() override {
-    scripts.pictures = {L"units\\scout", L"units\\plain", L"shops\\depot", L"shops\\yard"};
-    scripts.texts = {{L"UnitScout", L"Scout car"}, {L"WpnGun", L"Gun"}, {L"ToolFuel", L"Fuel"}};
+    for (const char* name : {"units/scout", "units/plain", "shops/depot", "shops/yard"}) scripts.picture(name);
+    texts.table = {{L"UnitScout", L"Scout car"}, {L"WpnGun", L"Gun"}, {L"ToolFuel", L"Fuel"}};
   }
   ScriptFolder scripts;
 };
@@ -102,9 +103,11 @@ TEST_F(TypeReader, ReadsEveryField) {
   EXPECT_EQ(t->name, L"Scout");
   EXPECT_EQ(t->fileName, L"scout");
   EXPECT_EQ(t->displayText, L"Scout car");
-  EXPECT_EQ(t->image, fakeTexture());
+  ASSERT_NE(t->image, nullptr);
+  EXPECT_EQ(t->image->name, L"units\\scout");
+  EXPECT_EQ(t->image->width, 144);
   EXPECT_EQ(t->layerImage, nullptr);  // the -layer picture is optional
-  EXPECT_EQ(scripts.picturesLoaded, (std::vector<std::wstring>{L"units\\scout", L"units\\scout-layer"}));
+  EXPECT_EQ(scripts.cached(), (std::vector<std::wstring>{L"units\\scout"}));
   EXPECT_EQ(t->moveSound, L"move_wheels");
   EXPECT_EQ(t->initiative, 3);
   EXPECT_EQ(t->weight, 12);
@@ -181,7 +184,7 @@ TEST_F(TypeReader, ScriptsThatBreakTheRulesAreRefused) {
     std::string xml = cases[i].xml;
     size_t at = xml.find("name=\"bad\"");
     if (at != std::string::npos) xml.replace(at, 10, "name=\"" + file + "\"");
-    scripts.pictures.insert(L"units\\" + std::wstring(file.begin(), file.end()));
+    scripts.picture("units/" + file);
     scripts.unitScript(file, xml);
   }
   scripts.seal();
@@ -191,7 +194,7 @@ TEST_F(TypeReader, ScriptsThatBreakTheRulesAreRefused) {
   }
   EXPECT_EQ(unitTypes.count(), 0);
   // Closed terrains (negative costs) and four weapons are fine.
-  scripts.pictures.insert(L"units\\good");
+  scripts.picture("units/good");
   scripts.unitScript("good", unit("good", "", "<move_cost water=\"-1\"/>" + weapon + weapon + weapon + weapon));
   scripts.seal();
   ASSERT_NE(getUnitType(L"good"), nullptr);
@@ -206,12 +209,12 @@ TEST_F(TypeReader, LookupIgnoresCaseAndReadsAFileOnce) {
   EXPECT_EQ(getUnitType(L"scout"), t);
   EXPECT_EQ(getUnitType(L"Scout"), t);
   EXPECT_EQ(unitTypes.count(), 1);
-  EXPECT_EQ(scripts.picturesLoaded.size(), 2u);
+  EXPECT_EQ(scripts.cached().size(), 1u);  // one picture, whatever case the name came in
 }
 
 // The script's name attribute differs from its file name: both find the one type.
 TEST_F(TypeReader, ANameAttributeOtherThanTheFileNameIsReadOnce) {
-  scripts.pictures.insert(L"units\\m2");
+  scripts.picture("units/m2");
   scripts.unitScript("m2", unit("Warthog"));
   scripts.seal();
   UnitType* t = getUnitType(L"m2");
@@ -234,11 +237,12 @@ TEST_F(TypeReader, PathsInNamesNeverReachTheDisk) {
     EXPECT_EQ(getUnitType(name), nullptr) << name;
     EXPECT_EQ(getBuildingType(name), nullptr) << name;
   }
-  EXPECT_TRUE(scripts.picturesLoaded.empty());
+  EXPECT_TRUE(scripts.cached().empty());
 }
 
 TEST_F(TypeReader, AMissingMainPictureRefusesTheType) {
-  scripts.pictures.clear();
+  std::remove(scripts.program.dir.file("textures/units/scout.tga").c_str());
+  std::remove(scripts.program.dir.file("textures/shops/depot.tga").c_str());
   scripts.unitScript("scout", fullUnit);
   scripts.shopScript("depot", "<shop/>");
   scripts.seal();
@@ -256,20 +260,20 @@ TEST_F(TypeReader, AnotherLanguageReplacesTextsButNotNumbers) {
   scripts.seal();
   UnitType* t = getUnitType(L"scout");
   ASSERT_NE(t, nullptr);
-  scripts.texts = {{L"UnitScout", L"Spähwagen"}, {L"WpnGun", L"Kanone"}, {L"ToolFuel", L"Treibstoff"}};
-  scripts.picturesLoaded.clear();
+  texts.table = {{L"UnitScout", L"Spähwagen"}, {L"WpnGun", L"Kanone"}, {L"ToolFuel", L"Treibstoff"}};
+  Texture* image = t->image;
   reloadUnitTypeTexts();
   EXPECT_EQ(getUnitType(L"scout"), t);
   EXPECT_EQ(t->displayText, L"Spähwagen");
   EXPECT_EQ(t->weapon(0)->displayName, L"Kanone");
   EXPECT_EQ(t->weapon(1)->displayName, L"Treibstoff");
   EXPECT_EQ(t->weapon(0)->power, 25);
-  EXPECT_EQ(t->image, fakeTexture());
-  EXPECT_TRUE(scripts.picturesLoaded.empty());
+  EXPECT_EQ(t->image, image);
+  EXPECT_EQ(scripts.cached().size(), 1u);
 }
 
 TEST_F(TypeReader, ShopScripts) {
-  scripts.texts[L"ShopDepot"] = L"Depot";
+  texts.table[L"ShopDepot"] = L"Depot";
   scripts.shopScript("depot",
                      "<shop info=\"ShopDepot\" energy=\"10\" materials=\"-5\" sight=\"3\" type=\"factory workshop\" "
                      "accept_units=\"land airborne\">"
@@ -289,7 +293,8 @@ TEST_F(TypeReader, ShopScripts) {
   EXPECT_EQ(depot->footprint[0].canmove, 1);
   EXPECT_EQ(depot->footprint[1].image, 1);
   EXPECT_EQ(depot->footprint[1].canmove, 0);  // absent: impassable
-  EXPECT_EQ(depot->image, fakeTexture());
+  ASSERT_NE(depot->image, nullptr);
+  EXPECT_EQ(depot->image->name, L"shops\\depot");
   EXPECT_EQ(getBuildingType(L"depot"), depot);
   BuildingType* yard = getBuildingType(L"yard");
   ASSERT_NE(yard, nullptr);
