@@ -25,6 +25,6 @@ function(tvn_add_gtest name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "TVN_SOURCE_DIR=${CMAKE_SOURCE_DIR};TVN_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "TVN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 include(GoogleTest)

@@ -85,6 +85,11 @@ void setModulePath(const std::wstring& path);
 // Adds a string resource of the running build for LoadStringW.
 void setStringResource(UINT id, const std::wstring& text);
 
+// ---- Memory ----
+// The free physical memory GlobalMemoryStatus reports on the headless backend (default 16 MiB);
+// the SDL backend reports the machine's.
+void setAvailableMemory(uint64_t bytes);
+
 // ---- Second starts ----
 // FindWindowW finds the windows of other processes of the same user and the same value of the
 // environment variable TVN_INSTANCE_SCOPE (unset is a scope too).

@@ -1,4 +1,5 @@
 // Module path, string resources, time, debug output and the last-error value.
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,6 +88,23 @@ void OutputDebugStringW(LPCWSTR text) {
     return;
   }
   std::fputs(toUtf8(text).c_str(), stderr);
+}
+
+void GlobalMemoryStatus(LPMEMORYSTATUS status) {
+  if (!status) return;
+  *status = MEMORYSTATUS{};
+  status->dwLength = sizeof(MEMORYSTATUS);
+  if (impl().kind() == Backend::Headless) {
+    status->dwTotalPhys = status->dwAvailPhys = static_cast<SIZE_T>(state().availableMemory);
+  } else {
+    struct sysinfo info {};
+    if (sysinfo(&info) != 0) return;
+    status->dwTotalPhys = static_cast<SIZE_T>(info.totalram) * info.mem_unit;
+    status->dwAvailPhys = static_cast<SIZE_T>(info.freeram + info.bufferram) * info.mem_unit;
+    if (status->dwTotalPhys)
+      status->dwMemoryLoad = static_cast<DWORD>(100 - status->dwAvailPhys * 100 / status->dwTotalPhys);
+  }
+  status->dwTotalVirtual = status->dwAvailVirtual = status->dwTotalPhys;
 }
 
 DWORD GetLastError() { return state().lastError; }

@@ -74,6 +74,7 @@ void reset() {
   s.modulePath.clear();
   s.strings.clear();
   s.lastError = 0;
+  s.availableMemory = 16u << 20;
   s.screenWidth = 240;
   s.screenHeight = 320;
   s.virtualNow = 0;
@@ -96,6 +97,7 @@ void captureDebugOutput(bool capture) { state().captureDebug = capture; }
 const std::vector<std::wstring>& debugOutput() { return state().debugOutput; }
 void setModulePath(const std::wstring& path) { state().modulePath = path; }
 void setStringResource(UINT id, const std::wstring& text) { state().strings[id] = text; }
+void setAvailableMemory(uint64_t bytes) { state().availableMemory = bytes; }
 const std::vector<std::string>& callLog() { return state().callLog; }
 void recordCall(const std::string& line) { state().callLog.push_back(line); }
 void setScreenSize(int width, int height) {

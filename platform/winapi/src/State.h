@@ -70,6 +70,7 @@ struct State {
   std::wstring modulePath;
   std::map<UINT, std::wstring> strings;
   DWORD lastError = 0;
+  uint64_t availableMemory = 16u << 20;
   int screenWidth = 240;   // what CW_USEDEFAULT and GetSystemMetrics give
   int screenHeight = 320;
 

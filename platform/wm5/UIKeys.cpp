@@ -1,0 +1,13 @@
+// The smartphone's keys: the arrows, action, three extra keys and the digits 0 to 9, which are
+// the hotkeys of dialog buttons.
+#include "engine/GenericUI.h"
+#include "engine/UIWnd.h"
+
+const int GenericUI::keyTimerCount = 18;
+
+void GenericUI::onDialogKeyUp(int key) {
+  if (key >= KeyDigit0 && key <= KeyDigit9)
+    modalWnd->onKeyUp(key);
+  else
+    moveFocus(key);
+}

@@ -1,0 +1,115 @@
+// Shared pieces of the UI tests: a program folder with the shipped fonts and texts, a system
+// object whose window procedure turns messages into UI input, a renderer that records what it is
+// asked to draw, and small widgets that stand in for the real ones.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/GenericRender.h"
+#include "engine/GenericUI.h"
+#include "engine/UIWnd.h"
+#include "support/TestSys.h"
+
+// Window messages of the tests: pen messages carry MAKELPARAM(x, y), key messages the UIKey in
+// wParam. kQuitLoop posts the quit message from inside the loop.
+constexpr UINT kQuitLoop = WM_USER + 50;
+
+// Links the shipped fonts, syms.txt and string scripts into a test's program folder.
+void linkShippedData(const TempDir& dir);
+
+// Turns pen and key messages into GenericUI::onInput, as the platform window procedures do.
+class UISys : public TestSys {
+ public:
+  LRESULT wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// Schedules input for the main window on the virtual clock.
+void schedulePen(GenericSys& s, uint32_t at, UINT message, int x, int y);
+void scheduleKey(GenericSys& s, uint32_t at, UINT message, int key);
+void scheduleQuit(GenericSys& s, uint32_t at);
+
+struct DrawOp {
+  std::string op;  // "clear", "fill", "frame", "glyph", "image"...
+  int x = 0, y = 0, w = 0, h = 0;
+  Color color = 0;
+  const Texture* texture = nullptr;
+};
+
+// Keeps every drawing call of a frame; with fonts, its init loads the shipped ones.
+class RecordingRenderer : public GenericRender {
+ public:
+  explicit RecordingRenderer(bool withFonts) : withFonts_(withFonts) {}
+  bool init(HWND window) override;
+  bool drawImage(int x, int y, int w, int h, Texture* t, int sx, int sy) override;
+  bool drawImageMasked(int x, int y, int w, int h, Texture* t, int sx, int sy) override;
+  void fillRect(int x, int y, int w, int h, Color color) override;
+  bool drawImageEx(Color color, int x, int y, int w, int h, Texture* t, int sx, int sy) override;
+  void clear(Color color) override;
+  void frameRect2(int x1, int y1, int x2, int y2, Color rb, Color lt) override;
+  void fillFramedRect(int x1, int y1, int x2, int y2, Color rb, Color fill, Color lt) override;
+  void frameRect(int x1, int y1, int x2, int y2, Color color) override;
+  void setPixel(int x, int y, Color color) override;
+  void beginDraw() override { ops.clear(); }
+  void endDraw() override { ++frames; }
+
+  // The glyphs drawn from one font's texture, in order.
+  std::vector<DrawOp> glyphsOf(int font) const;
+
+  std::vector<DrawOp> ops;
+  int frames = 0;
+
+ private:
+  bool withFonts_;
+};
+
+// Records the events it receives as "penup 10,20", "keydown 3"...; takes those it is told to.
+class ProbeWnd : public UIWnd {
+ public:
+  explicit ProbeWnd(const wchar_t* tag = L"UIWnd", std::vector<std::string>* log = nullptr) : UIWnd(tag), log(log) {}
+  void draw() override;
+  int onKeyUp(int key) override;
+  int onKeyDown(int key) override;
+  int onPenUp(int x, int y) override;
+  int onPenDown(int x, int y) override;
+  int onPenMove(int x, int y) override;
+
+  std::vector<std::string>* log;
+  std::string name;
+  bool takes = false;  // answer 1 when no child took the event
+  std::vector<uint32_t>* keyDownTicks = nullptr;  // the tick of every key-down
+  int stepped = 0;  // sum of stepSelection directions
+  void stepSelection(int direction) override { stepped += direction; }
+};
+
+// A button as the dialogs use it: pressed look through focusedWnd, a click on release that calls
+// the callback, a digit hotkey. Registered as "UIButton"; reads keyNum from the script.
+class TestButton : public UIWnd {
+ public:
+  TestButton() : UIWnd(L"UIButton") {}
+  int onKeyUp(int key) override;
+  int onKeyDown(int key) override;
+  int onPenUp(int x, int y) override;
+  int onPenDown(int x, int y) override;
+  int onPenMove(int x, int y) override { return onPenDown(x, y); }
+  void loadFromXML(const TiXmlElement* element) override;
+  void draw() override;
+  int keyNum = -1;
+};
+UIWnd* newTestButton();
+
+// A dialog as the game's: takes every press and release that reaches it; its buttons end the run
+// with their id. Registered as "UIDialog".
+class TestDialog : public UIWnd {
+ public:
+  TestDialog() : UIWnd(L"UIDialog") {}
+  int onPenUp(int x, int y) override;
+  int onPenDown(int x, int y) override;
+  void loadFromXML(const TiXmlElement* element) override;
+  void draw() override;
+  // Gives every direct button child endRun as its callback.
+  void wireButtons();
+};
+UIWnd* newTestDialog();
+// The callback that ends a modal run with the sender's id.
+void endRun(int32_t argument, UIWnd* sender);
