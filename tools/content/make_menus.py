@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Makes the textures of the menu bar, its popup items and the list arrows.
+"""Makes the textures of the menu bar and its popup items.
 
 Run from anywhere:   /usr/bin/python3 tools/content/make_menus.py
 It writes, under data/textures/interface/:
@@ -8,7 +8,6 @@ It writes, under data/textures/interface/:
                 and cuts buttons from the whole picture: a 16-pixel cap at each side and the middle
                 between them, so the caps carry the bevel of a button's ends.
   menuitem.tga  240 x 40: a popup item, normal above and pressed (the focused item) below.
-  button-uparrow.tga, button-downarrow.tga   32 x 32: the lists' arrow buttons, normal and pressed.
 Every picture is drawn from the palette below, the bronze of the interface, so that it can be made again.
 """
 import os
@@ -76,30 +75,11 @@ def menuitem():
     return img
 
 
-def arrow(up):
-    w, h = 32, 16
-    img = Image.new("RGB", (w, 2 * h), MAGENTA)
-    d = ImageDraw.Draw(img)
-    for state in (0, 1):
-        y0 = state * h
-        d.rounded_rectangle([0, y0, w - 1, y0 + h - 1], radius=4, fill=OUTLINE)
-        if state == 0:
-            d.rounded_rectangle([1, y0 + 1, w - 2, y0 + h - 2], radius=3, fill=BODY, outline=EDGE_LIGHT)
-        else:
-            d.rounded_rectangle([1, y0 + 1, w - 2, y0 + h - 2], radius=3, fill=AMBER, outline=SHADOW)
-        cx, top, bottom = w // 2, y0 + 4, y0 + h - 5
-        points = [(cx, top), (cx + 6, bottom), (cx - 6, bottom)] if up else [(cx - 6, top), (cx + 6, top), (cx, bottom)]
-        d.polygon(points, fill=EDGE_LIGHT if state == 0 else OUTLINE)
-    return img
-
-
 def main():
     os.makedirs(OUT, exist_ok=True)
     for name, image in (
         ("menubar", menubar()),
         ("menuitem", menuitem()),
-        ("button-uparrow", arrow(True)),
-        ("button-downarrow", arrow(False)),
     ):
         write_tga(os.path.join(OUT, name + ".tga"), image)
         print(f"{name}.tga {image.size[0]}x{image.size[1]}")
