@@ -17,7 +17,7 @@ float nowSeconds() { return sys ? static_cast<float>(sys->tick) * 0.001f : 0.0f;
 
 UIWnd* newUIAnimPic() { return new UIAnimPic; }
 
-void UIAnimPic::registerClass(GenericUI& ui) { ui.registerWidgetClass(L"UIAnimPic", newUIAnimPic); }
+void registerAnimPicClasses(GenericUI& ui) { ui.registerWidgetClass(L"UIAnimPic", newUIAnimPic); }
 
 UIAnimPic::UIAnimPic() : UIWnd(L"UIAnimPic"), startTime(nowSeconds()) {}
 

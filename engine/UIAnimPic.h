@@ -23,8 +23,6 @@ class UIAnimPic : public UIWnd {
   // Appends <base>00 to <base>99, up to the first number that cannot be loaded.
   void loadFrames(const wchar_t* baseName);
 
-  static void registerClass(GenericUI& ui);
-
   // The renderer's cache owns the textures.
   std::vector<Texture*> frames;
   // Seconds per picture, despite the name; at least 1.
@@ -33,3 +31,5 @@ class UIAnimPic : public UIWnd {
 };
 
 UIWnd* newUIAnimPic();
+// Adds "UIAnimPic" to the classes the interface script can name.
+void registerAnimPicClasses(GenericUI& ui);

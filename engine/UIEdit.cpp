@@ -6,7 +6,7 @@
 
 UIWnd* newUIEdit() { return new UIEdit; }
 
-void UIEdit::registerClass(GenericUI& ui) { ui.registerWidgetClass(L"UIEdit", newUIEdit); }
+void registerEditClasses(GenericUI& ui) { ui.registerWidgetClass(L"UIEdit", newUIEdit); }
 
 UIEdit::UIEdit() : UIWnd(L"UIEdit") {}
 

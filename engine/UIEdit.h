@@ -16,11 +16,11 @@ class UIEdit : public UIWnd {
   // defaults, which are already Colors.
   void loadFromXML(const TiXmlElement* element) override;
 
-  static void registerClass(GenericUI& ui);
-
   Color backColor = 0x164D6D;
   Color borderColor = 0x004E61;
   Color borderColorHi = 0x008EE1;  // read and kept; nothing draws it
 };
 
 UIWnd* newUIEdit();
+// Adds "UIEdit" to the classes the interface script can name.
+void registerEditClasses(GenericUI& ui);

@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/UIAnimPic.h"
-#include "engine/UIEdit.h"
 #include "engine/UIWnd.h"
 
 WidgetScreen::WidgetScreen() {
+  installInterfaceTextures(screen.program.dir);
   screen.sys.setUI(&ui);
   screen.sys.loadingScreen = 0;
-  UIAnimPic::registerClass(ui);
-  UIEdit::registerClass(ui);
   UIWnd* root = newUIWnd();
   root->setRect(0, 0, 240, 320);
   root->flags |= WndVisible;

@@ -1,6 +1,6 @@
-// The engine widgets on the frame-buffer renderer: the headless screen with the game's fonts, a UI
-// manager with a plain root over the whole screen, the widget classes registered, and pictures
-// written to the build folder for a look.
+// The engine widgets on the frame-buffer renderer: the headless screen with the game's fonts and
+// interface textures, a UI manager with a plain root over the whole screen, and pictures written
+// to the build folder for a look.
 #pragma once
 
 #include <string>
