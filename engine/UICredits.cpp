@@ -62,7 +62,7 @@ UICredits::~UICredits() {
 }
 
 int UICredits::onPenUp(int, int) {
-  sys->ui->modalResult = 0;
+  if (sys->ui) sys->ui->modalResult = 0;
   sys->endModal = 1;
   sys->redraw = 1;
   return 1;

@@ -131,7 +131,7 @@ TEST_F(Menu, TheBarSpansTheScreenAndItsButtonsStandSideBySideOnTheStrip) {
   // The hidden button keeps its place and size; the plain window is no button of the bar.
   EXPECT_EQ(hidden->rect.top, 0);
   EXPECT_EQ(hidden->callback, nullptr);
-  EXPECT_EQ(box(child(m, 7)->rect), (std::vector<int>{5, 5, 5, 5}));
+  EXPECT_EQ(box(w.ui.findChild(7, m, false)->rect), (std::vector<int>{5, 5, 5, 5}));
   for (UIButton* b : {game, end, none}) {
     EXPECT_EQ(b->texture, m->texture);
     EXPECT_EQ(b->callback, &UIMenu::onButton);
