@@ -17,6 +17,17 @@ constexpr float UntouchedBelow = 0.01f;
 constexpr float Unreached = 1e10f;
 
 float step(float cost) { return std::max(cost, MinStepCost); }
+
+// The six neighbours by the parity of the column (odd columns sit half a hex lower), as stepCell
+// gives them for cells inside a map; inlined here because the range does little else.
+const int stepX[HexDirections] = {0, 1, 1, 0, -1, -1};
+const int stepY[2][HexDirections] = {{-1, -1, 0, 1, 0, -1}, {-1, 0, 1, 1, 1, 0}};
+
+// The unit on the grid cell of index i, else null.
+const Unit* unitOn(const Map& map, size_t i) {
+  const MapObject* o = map.objects[i];
+  return o ? o->asUnit() : nullptr;
+}
 }  // namespace
 
 MoveMap::MoveMap(const Map* onMap, const Unit* unit, bool extended) : map(onMap) {
@@ -65,7 +76,7 @@ float MoveMap::entryCost(CellPos cell, size_t i) {
   float& cached = entryCosts_[i];
   if (cached != NotComputed) return cached;
   const Player* owner = mover_->owner;
-  const Unit* standing = map->unitAt(cell);
+  const Unit* standing = unitOn(*map, i);
   if (!owner || owner->explored.size() != cells.size() || owner->explored[i] == 0)
     cached = -1.0f;  // nobody goes where his side has never looked
   else if (standing && standing->owner != owner)
@@ -78,30 +89,37 @@ float MoveMap::entryCost(CellPos cell, size_t i) {
 }
 
 void MoveMap::flood(CellPos from, size_t parent, float pointsLeft) {
+  const int* rowStep = stepY[from.x & 1];
   size_t children[HexDirections];
   CellPos childCells[HexDirections];
   int count = 0;
+  const float parentTotal = cells[parent].totalCost;
   for (int d = 0; d < HexDirections; ++d) {
-    CellPos n = stepCell(from, d);
-    if (!contains(n)) continue;
-    size_t i = index(n);
+    const int nx = from.x + stepX[d];
+    const int ny = from.y + rowStep[d];
+    if (static_cast<unsigned>(nx) >= static_cast<unsigned>(width_) ||
+        static_cast<unsigned>(ny) >= static_cast<unsigned>(height_))
+      continue;
+    const size_t i = static_cast<size_t>(nx) + static_cast<size_t>(ny) * static_cast<size_t>(width_);
     MoveCell& rec = cells[i];
     if (rec.back == MoveClosed) continue;
-    float cost = entryCost(n, i);
+    const CellPos n(nx, ny);
+    float cost = entryCosts_[i];
+    if (cost == NotComputed) cost = entryCost(n, i);
     if (cost < 0.0f) {
       rec.back = MoveClosed;
       continue;
     }
-    float total = cells[parent].totalCost + cost;
+    const float total = parentTotal + cost;
     if (rec.totalCost < UntouchedBelow) {
       rec.cell = n;
       rec.totalCost = Unreached;
     }
     if (total < rec.totalCost) {
-      boxMinX = std::min<int32_t>(boxMinX, n.x);
-      boxMaxX = std::max<int32_t>(boxMaxX, n.x);
-      boxMinY = std::min<int32_t>(boxMinY, n.y);
-      boxMaxY = std::max<int32_t>(boxMaxY, n.y);
+      boxMinX = std::min<int32_t>(boxMinX, nx);
+      boxMaxX = std::max<int32_t>(boxMaxX, nx);
+      boxMinY = std::min<int32_t>(boxMinY, ny);
+      boxMaxY = std::max<int32_t>(boxMaxY, ny);
       rec.totalCost = total;
       rec.stepCost = cost;
       if (pointsLeft < 1.0f) {
@@ -124,7 +142,7 @@ void MoveMap::flood(CellPos from, size_t parent, float pointsLeft) {
 }
 
 void MoveMap::markPassOnly(size_t i) {
-  const Unit* standing = map->unitAt(cells[i].cell);
+  const Unit* standing = unitOn(*map, i);
   if (!standing || standing->owner != mover_->owner) return;
   if (standing->hasFlag(AbilityTransport)) {
     // A carrier can be boarded, unless the mover comes out of it or does not fit.
@@ -164,11 +182,15 @@ float MoveMap::moveCost(const Unit& unit, CellPos cell) const {
 
 int MoveMap::enemiesAround(const Unit& unit, CellPos cell) const {
   int count = 0;
-  if (!map) return 0;
+  if (!map || !map->contains(cell)) return 0;
+  const int* rowStep = stepY[cell.x & 1];
   for (int d = 0; d < HexDirections; ++d) {
-    CellPos n;
-    if (map->neighbour(cell, d, n) != 0) continue;
-    const Unit* other = map->unitAt(n);
+    const int nx = cell.x + stepX[d];
+    const int ny = cell.y + rowStep[d];
+    if (static_cast<unsigned>(nx) >= static_cast<unsigned>(map->width) ||
+        static_cast<unsigned>(ny) >= static_cast<unsigned>(map->height))
+      continue;
+    const Unit* other = unitOn(*map, static_cast<size_t>(nx) + static_cast<size_t>(ny) * static_cast<size_t>(map->width));
     if (other && !other->isFriendOf(unit.owner)) ++count;
   }
   return count;
