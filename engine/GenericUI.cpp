@@ -44,7 +44,7 @@ bool isInside(const UIWnd* w, const UIWnd* ancestor) {
 
 GenericUI::GenericUI() {
   std::fill(std::begin(keyTimers), std::end(keyTimers), -1.0f);
-  registerWidgetClass(L"UIWnd", newUIWnd);
+  registerEngineWidgets();
 }
 
 GenericUI::~GenericUI() {

@@ -117,6 +117,8 @@ class GenericUI {
 
   // ---- Interface script (scripts\ui.xml) ----
   // Adds a widget class the script can name (compared exactly); false when the name is taken.
+  // The engine's widgets are added by the constructor, each by its own file's register function;
+  // the game screens add theirs before they build their windows.
   bool registerWidgetClass(const std::wstring& name, WidgetFactory factory);
   // Builds the first template of that name (any case) whose class is known and hangs it under
   // the parent (the root when null) as its last child; null when none can be built.
@@ -163,6 +165,7 @@ class GenericUI {
   void onDialogKeyUp(int key);
   bool hintShown() const;
   bool loadScript();
+  void registerEngineWidgets();
   void unlinkDestroyed(UIWnd* window);
 
   std::vector<ModalRun*> modalRuns_;

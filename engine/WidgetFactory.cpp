@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Text.h"
 #include "engine/TextTable.h"
+#include "engine/UIButton.h"
 #include "engine/UIMessageBox.h"
 #include "engine/UIWnd.h"
 #include "engine/XmlFile.h"
@@ -32,6 +33,11 @@ bool isWindowElement(const TiXmlNode* node) {
 }  // namespace
 
 bool GenericUI::loadScript() { return loadXmlFile(std::wstring(sys->folder) + L"scripts\\ui.xml", &uiScript); }
+
+void GenericUI::registerEngineWidgets() {
+  registerWidgetClass(L"UIWnd", newUIWnd);
+  registerButtonClasses(*this);
+}
 
 bool GenericUI::registerWidgetClass(const std::wstring& name, WidgetFactory factory) {
   return factory && widgetClasses_.emplace(name, factory).second;

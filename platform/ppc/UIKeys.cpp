@@ -1,7 +1,9 @@
 // The keys of the Pocket PC and the desktop: arrows, action and three extra keys, no digits, so
-// every key-up in a dialog moves or uses the keyboard focus.
+// every key-up in a dialog moves or uses the keyboard focus, and buttons show no hotkey digit.
 #include "engine/GenericUI.h"
+#include "engine/UIButton.h"
 
 const int GenericUI::keyTimerCount = 8;
+const bool UIButton::drawsKeyNum = false;
 
 void GenericUI::onDialogKeyUp(int key) { moveFocus(key); }

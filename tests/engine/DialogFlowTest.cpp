@@ -33,7 +33,6 @@ class DialogFlow : public ::testing::Test {
     ASSERT_TRUE(s.attachRenderer(new RecordingRenderer(true)));
     s.setUI(&ui);
     ui.registerWidgetClass(L"UIDialog", newTestDialog);
-    ui.registerWidgetClass(L"UIButton", newTestButton);
     ASSERT_TRUE(ui.loadConfig());
     ASSERT_TRUE(ui.loadUI());
   }

@@ -26,12 +26,12 @@ const char* kScript =
 TEST(DialogPicture, FocusedDialogOnTheFrameBuffer) {
   HeadlessScreen screen;
   ASSERT_NE(screen.renderer, nullptr);
+  installInterfaceTextures(screen.program.dir);
   screen.program.dir.write("scripts/strings/test.xml", kStrings);
   screen.program.dir.write("scripts/ui.xml", kScript);
   GenericUI ui;
   screen.sys.setUI(&ui);
   ui.registerWidgetClass(L"UIDialog", newTestDialog);
-  ui.registerWidgetClass(L"UIButton", newTestButton);
   ASSERT_TRUE(ui.loadUI());
   UIWnd* dialog = ui.createWindowByName(L"Quit", nullptr);
   ASSERT_NE(dialog, nullptr);
@@ -42,8 +42,9 @@ TEST(DialogPicture, FocusedDialogOnTheFrameBuffer) {
   EXPECT_TRUE(screen.savePng(std::string(TVN_OUTPUT_DIR) + "/ui-dialog.png"));
   // The dialog at (20, 110): its fill, the pressed Yes and the raised No.
   EXPECT_EQ(screen.pixel(30, 150), screen.native(0x4C3A22));
-  EXPECT_EQ(screen.pixel(38, 172), screen.native(0x7A5A2C));
-  EXPECT_EQ(screen.pixel(130, 172), screen.native(0x997D4C));
+  EXPECT_NE(screen.pixel(38, 174), screen.pixel(130, 174));
+  EXPECT_NE(screen.pixel(38, 174), screen.native(0x4C3A22));
+  EXPECT_NE(screen.pixel(130, 174), screen.native(0x4C3A22));
   EXPECT_EQ(screen.pixel(10, 10), screen.native(0));  // nothing outside the dialog
   // The title is drawn in white somewhere on its row.
   bool white = false;
@@ -60,7 +61,6 @@ TEST(DialogPicture, LoadingScreenOnTheFrameBuffer) {
   GenericUI ui;
   screen.sys.setUI(&ui);
   ui.registerWidgetClass(L"UIDialog", newTestDialog);
-  ui.registerWidgetClass(L"UIButton", newTestButton);
   ASSERT_TRUE(ui.loadUI());
   ASSERT_NE(ui.createWindowByName(L"Quit", nullptr), nullptr);  // in the tree, but not shown
   screen.sys.loadingScreen = 1;

@@ -16,6 +16,7 @@ void linkShippedData(const TempDir& dir) {
   fs::path data = fs::path(source ? source : ".") / "data";
   fs::create_directories(fs::path(dir.path()) / "scripts");
   fs::create_symlink(data / "textures", fs::path(dir.path()) / "textures");
+  fs::create_symlink(data / "sounds", fs::path(dir.path()) / "sounds");
   fs::create_symlink(data / "scripts" / "syms.txt", fs::path(dir.path()) / "scripts" / "syms.txt");
   fs::create_symlink(data / "scripts" / "strings", fs::path(dir.path()) / "scripts" / "strings");
 }
@@ -52,13 +53,13 @@ bool RecordingRenderer::init(HWND window) {
   return withFonts_ ? GenericRender::init(window) : true;
 }
 
-bool RecordingRenderer::drawImage(int x, int y, int w, int h, Texture* t, int, int) {
-  ops.push_back({"image", x, y, w, h, 0, t});
+bool RecordingRenderer::drawImage(int x, int y, int w, int h, Texture* t, int sx, int sy) {
+  ops.push_back({"image", x, y, w, h, 0, t, sx, sy});
   return true;
 }
 
-bool RecordingRenderer::drawImageMasked(int x, int y, int w, int h, Texture* t, int, int) {
-  ops.push_back({"masked", x, y, w, h, 0, t});
+bool RecordingRenderer::drawImageMasked(int x, int y, int w, int h, Texture* t, int sx, int sy) {
+  ops.push_back({"masked", x, y, w, h, 0, t, sx, sy});
   return true;
 }
 

@@ -15,7 +15,8 @@
 // wParam. kQuitLoop posts the quit message from inside the loop.
 constexpr UINT kQuitLoop = WM_USER + 50;
 
-// Links the shipped fonts, syms.txt and string scripts into a test's program folder.
+// Links the shipped textures, sounds, syms.txt and string scripts into a test's program folder
+// (links: write nothing below them).
 void linkShippedData(const TempDir& dir);
 
 // Turns pen and key messages into GenericUI::onInput, as the platform window procedures do.
@@ -34,6 +35,7 @@ struct DrawOp {
   int x = 0, y = 0, w = 0, h = 0;
   Color color = 0;
   const Texture* texture = nullptr;
+  int sx = 0, sy = 0;  // the source position of images
 };
 
 // Keeps every drawing call of a frame; with fonts, its init loads the shipped ones.

@@ -8,6 +8,7 @@
 #include "UITestSupport.h"
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
+#include "engine/UIButton.h"
 #include "standin.h"
 
 namespace {
@@ -99,5 +100,21 @@ TEST_F(UIVariant, FreeMemoryLineOnTheHandhelds) {
   EXPECT_EQ(glyphs.front().x, 240 - renderer->textWidth(0, L"Free mem: 12.5 Mb") - 4);
   EXPECT_EQ(glyphs.back().x + glyphs.back().w, 240 - 4);
   EXPECT_EQ(glyphs.front().y, 0);
+#endif
+}
+
+TEST_F(UIVariant, HotkeyDigitDrawnOnlyWhereThereAreDigitKeys) {
+  auto* button = new UIButton;
+  button->flags = WndVisible;
+  button->keyNum = 4;
+  button->setText(L"Ok");
+  ui.addWindow(button, dialog);
+  renderer->ops.clear();
+  button->draw();
+  EXPECT_EQ(renderer->glyphsOf(0).size(), 2u);
+#if defined(TVN_VARIANT_WM5)
+  EXPECT_EQ(renderer->glyphsOf(2).size(), 1u);
+#else
+  EXPECT_TRUE(renderer->glyphsOf(2).empty());
 #endif
 }

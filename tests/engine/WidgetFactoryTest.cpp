@@ -8,6 +8,7 @@
 #include "UITestSupport.h"
 #include "engine/GenericUI.h"
 #include "engine/TextTable.h"
+#include "engine/UIButton.h"
 #include "engine/UIWnd.h"
 #include "engine/XmlFile.h"
 #include "standin.h"
@@ -37,7 +38,6 @@ class Factory : public ::testing::Test {
     s.setUI(&ui);
     ui.root = ui.modalWnd = newUIWnd();
     ASSERT_TRUE(ui.registerWidgetClass(L"Recorder", newRecorder));
-    ASSERT_TRUE(ui.registerWidgetClass(L"UIButton", newTestButton));
     built.clear();
   }
   void script(const char* xml) {
@@ -139,7 +139,8 @@ TEST_F(Factory, CommonAttributes) {
   EXPECT_EQ(kids[1]->font, 0);  // only the exact "small" is the small font
   EXPECT_EQ(kids[1]->text, L"");
   EXPECT_EQ(kids[1]->textKey, L"FactoryMissing");
-  EXPECT_EQ(static_cast<TestButton*>(kids[2])->keyNum, 3);  // the class's own attribute
+  ASSERT_TRUE(kids[2]->hasClass(L"UIButton"));
+  EXPECT_EQ(static_cast<UIButton*>(kids[2])->keyNum, 3);  // the class's own attribute
 
   texts.table[L"FactoryMissing"] = L"Now there";  // a later language has the text
   w->reloadText();
@@ -164,6 +165,7 @@ TEST_F(Factory, EachBuildIsANewTreeUnderTheGivenParent) {
 TEST_F(Factory, AClassNameIsRegisteredOnce) {
   EXPECT_FALSE(ui.registerWidgetClass(L"Recorder", newTestButton));
   EXPECT_FALSE(ui.registerWidgetClass(L"UIWnd", newRecorder));
+  EXPECT_FALSE(ui.registerWidgetClass(L"UIButton", newRecorder));  // the engine's own classes are there
   EXPECT_FALSE(ui.registerWidgetClass(L"Nothing", nullptr));
   script("<Window name='R' class='Recorder' tag='still the recorder'/>");
   ui.createWindowByName(L"R", nullptr);

@@ -1,5 +1,6 @@
 #include "support/HeadlessScreen.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -20,6 +21,13 @@ void installGameFonts(const TempDir& dir) {
   dir.write("scripts/syms.txt", readFile(data + "/scripts/syms.txt"));
   for (const char* name : {"mainfont", "mainfont-gray", "smallfont", "smallfont-gray"})
     dir.write(std::string("textures/") + name + ".tga", readFile(data + "/textures/" + name + ".tga"));
+}
+
+void installInterfaceTextures(const TempDir& dir) {
+  const std::filesystem::path source = std::filesystem::path(TVN_DATA_DIR) / "textures" / "interface";
+  for (const auto& entry : std::filesystem::directory_iterator(source))
+    if (entry.path().extension() == ".tga")
+      dir.write("textures/interface/" + entry.path().filename().string(), readFile(entry.path().string()));
 }
 
 void writeTexture(const TempDir& dir, const std::string& name, int width, int height,

@@ -14,6 +14,8 @@
 
 // Copies the game's syms.txt and four font textures into the program folder.
 void installGameFonts(const TempDir& dir);
+// Copies the game's interface textures (textures\interface\*.tga) into the program folder.
+void installInterfaceTextures(const TempDir& dir);
 // Writes textures\<name>.tga (0x00RRGGBB pixels, `width` per row).
 void writeTexture(const TempDir& dir, const std::string& name, int width, int height,
                   const std::vector<uint32_t>& rgb);
