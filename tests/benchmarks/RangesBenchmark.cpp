@@ -1,132 +1,112 @@
-// The movement range and the fog of war on a 64 x 64 mission with about 200 units of four players:
-// a MoveMap for a unit with 10 move points (goal: at most 50 microseconds), and the visibility of
-// all four players (goal: at most 1 ms).
+// The movement range and the fog of war on the shipped 64 x 64 map "Frontier" (four players,
+// about 200 units): a MoveMap for a unit with 10 move points (goal: at most 50 microseconds), and
+// the visibility of all four players (goal: at most 1 ms).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
-#include <random>
-#include <vector>
 
-#include "game/Building.h"
+#include "engine/CheckFile.h"
 #include "game/Map.h"
 #include "game/Mission.h"
 #include "game/MoveMap.h"
 #include "game/Player.h"
 #include "game/Unit.h"
 #include "game/UnitType.h"
+#include "standin.h"
+#include "support/TestSys.h"
 
 namespace {
+namespace fs = std::filesystem;
 
-struct Battlefield {
-  std::vector<std::unique_ptr<UnitType>> types;
-  std::unique_ptr<BuildingType> shopType = std::make_unique<BuildingType>();
-  std::unique_ptr<Mission> mission = std::make_unique<Mission>();
-  Unit* mover = nullptr;
+// The data folder of the source tree as the program folder, and the map loaded from it.
+struct Frontier {
+  TestSys sys;
+  CountingRenderer pictures;
+  std::unique_ptr<Mission> mission;
 
-  UnitType* type(const wchar_t* name, uint32_t whereMove, int move, int sight, int jamming, uint32_t traits = 0) {
-    auto t = std::make_unique<UnitType>();
-    t->name = name;
-    t->whereMove = whereMove;
-    t->moveRange = move;
-    t->maxFuel = 60;
-    t->sightRange = sight;
-    t->jamming = jamming;
-    t->traits = traits;
-    t->maxTroopers = 10;
-    t->armor = 10;
-    t->moveCosts[TerrainForest] = 2.0f;
-    t->moveCosts[TerrainHills] = 2.0f;
-    t->moveCosts[TerrainSwamp] = 3.0f;
-    types.push_back(std::move(t));
-    return types.back().get();
+  Frontier() {
+    sys.attachRenderer(&pictures);
+    sys.loadingScreen = 0;
+    if (loadCheckFile())
+      mission.reset(Mission::loadFile((std::wstring(sys.folder) + L"maps\\frontier.bim").c_str(), nullptr));
+    if (!mission) std::fprintf(stderr, "ranges_benchmark: data/maps/frontier.bim does not load\n");
+  }
+  ~Frontier() {
+    mission.reset();
+    unitTypes.deleteAll();
+    buildingTypes.deleteAll();
+    freeCheckFile();
+    sys.renderer = nullptr;
   }
 
-  Battlefield() {
-    std::mt19937 random(64);
-    Map* map = new Map;
-    mission->map = map;
-    map->resize(64, 64);
-    // Mostly open land in patches, a lake and a coast, a few roads.
-    for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 64; ++x) {
-        MapCell& c = map->cellAt(CellPos(x, y));
-        int roll = static_cast<int>(random() % 100);
-        c.terrain = roll < 60 ? TerrainPlains : roll < 75 ? TerrainForest : roll < 85 ? TerrainHills
-                  : roll < 92 ? TerrainSwamp : TerrainRocks;
-        if (x > 52) c.terrain = x > 56 ? TerrainWaterDeep : TerrainWater;
-        if ((x - 20) * (x - 20) + (y - 44) * (y - 44) < 30) c.terrain = TerrainWater;
-        if (y % 16 == 8 && x <= 52) c.road = 0;
-        if (x % 20 == 10) c.road = 0;
-      }
-    for (int id = 0; id < 4; ++id) {
-      Player* p = new Player;
-      p->id = static_cast<uint8_t>(id);
-      p->team = static_cast<uint8_t>(id % 2);
-      p->explored.assign(map->cells.size(), 1);
-      mission->players.append(p);
-    }
-    UnitType* tank = type(L"tank", MoveGround, 10, 4, 0);
-    UnitType* scout = type(L"scout", MoveGround, 8, 6, 0);
-    UnitType* jammer = type(L"jammer", MoveGround, 5, 3, 3);
-    UnitType* plane = type(L"plane", MoveAir, 12, 6, 0);
-    UnitType* ship = type(L"ship", MoveWater | MoveDeepWater, 8, 5, 0, TraitSeeUboat);
-    UnitType* land[] = {tank, tank, scout, jammer, plane};
-    shopType->sight = 4;
-    shopType->flags = ShopLand | ShopFactory;
-    int placed = 0;
-    while (placed < 200) {
-      CellPos at(static_cast<int>(random() % 64), static_cast<int>(random() % 64));
-      if (map->objectAt(at)) continue;
-      uint16_t t = map->cellAt(at).terrain;
-      bool water = t == TerrainWater || t == TerrainWaterDeep;
-      if (t == TerrainRocks) continue;
-      UnitType* ty = water ? ship : land[random() % 5];
-      Player* owner = mission->playerById(static_cast<int>(random() % 4));
-      mission->createUnit(ty, owner->id, at);
-      ++placed;
-    }
-    for (int i = 0; i < 12; ++i) {
-      CellPos at(4 + static_cast<int>(random() % 44), static_cast<int>(random() % 64));
-      if (map->objectAt(at)) continue;
-      Building* b = new Building(shopType.get());
-      b->owner = mission->playerById(i % 4);
-      mission->buildings.append(b);
-      map->setBuilding(b, at);
-    }
-    // The mover: a tank of player 0 amid the land.
-    CellPos centre(30, 30);
-    map->placeUnit(nullptr, centre);
-    map->cellAt(centre).terrain = TerrainPlains;
-    mover = mission->createUnit(tank, 0, centre);
+  // The first unit on the map (not carried) of a type with 10 move points that moves so.
+  Unit* mover(uint32_t whereMove) const {
+    for (Unit* u : each<Unit>(mission->units))
+      if (u->type->moveRange == 10 && (u->type->whereMove & whereMove) && !u->hasFlag(StateInside)) return u;
+    return nullptr;
   }
 };
 
+Frontier* frontier = nullptr;
+
+// Arg 0: a ground unit, arg 1: a flier (every terrain costs it 1, the widest range); arg 2 and 3
+// the same, extended one turn ahead as the computer player builds them. The mover's side has
+// explored the whole map, so nothing closes the range but the rules.
 void BM_MoveMapTenPoints(benchmark::State& state) {
-  Battlefield field;
-  bool extended = state.range(0) != 0;
-  int reached = 0;
-  for (auto _ : state) {
-    MoveMap m(field.mission->map, field.mover, extended);
-    benchmark::DoNotOptimize(m.cells.data());
-    reached = m.anyReachable;
+  if (!frontier->mission) {
+    state.SkipWithError("no map");
+    return;
   }
-  MoveMap m(field.mission->map, field.mover, extended);
+  Unit* u = frontier->mover(state.range(0) % 2 ? MoveAnyAir : MoveGround);
+  if (!u) {
+    state.SkipWithError("no unit with 10 move points");
+    return;
+  }
+  bool extended = state.range(0) >= 2;
+  Map* map = frontier->mission->map;
+  u->owner->explored.assign(map->cells.size(), 1);
+  for (auto _ : state) {
+    MoveMap m(map, u, extended);
+    benchmark::DoNotOptimize(m.cells.data());
+  }
+  MoveMap m(map, u, extended);
   int cells = 0;
   for (const MoveCell& c : m.cells) cells += c.flags != MoveUntouched;
   state.counters["cells"] = cells;
-  state.counters["any"] = reached;
 }
-BENCHMARK(BM_MoveMapTenPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveMapTenPoints)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_VisibilityFourPlayers(benchmark::State& state) {
-  Battlefield field;
+  if (!frontier->mission) {
+    state.SkipWithError("no map");
+    return;
+  }
+  Mission& mission = *frontier->mission;
   for (auto _ : state) {
-    for (Player* p : each<Player>(field.mission->players)) p->updateVisibility(*field.mission);
+    for (Player* p : each<Player>(mission.players)) p->updateVisibility(mission);
     benchmark::ClobberMemory();
   }
+  state.counters["players"] = mission.players.count();
+  state.counters["units"] = mission.units.count();
 }
 BENCHMARK(BM_VisibilityFourPlayers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The game's log goes to the temporary folder, not into the tree.
+  fs::current_path(fs::temp_directory_path());
+  standin::selectBackend(standin::Backend::Headless);
+  standin::reset();
+  standin::captureDebugOutput(true);
+  standin::setModulePath(standin::fromUtf8(std::string(TVN_SOURCE_DIR) + "/data/ranges_benchmark"));
+  benchmark::Initialize(&argc, argv);
+  Frontier map;
+  frontier = &map;
+  benchmark::RunSpecifiedBenchmarks();
+  frontier = nullptr;
+  benchmark::Shutdown();
+  return 0;
+}
