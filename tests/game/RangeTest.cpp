@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/GameTestKit.h"
+#include "game/MoveMap.h"
 #include "game/SupplyMap.h"
 #include "game/TargetMap.h"
 
@@ -183,5 +184,52 @@ TEST_F(SupplyRange, OnlyNeighboursAreAskedAbout) {
   EXPECT_EQ(m.canSupplyAt({4, 6}), 0);  // two steps away
   EXPECT_EQ(m.canSupplyAt({4, 4}), 0);  // the supplier's own cell
   EXPECT_EQ(m.served[DirN] + m.served[DirSW] + m.served[DirS], 2);
+}
+}  // namespace
+
+namespace {
+TEST(MissionRanges, TheSelectedUnitsRangesAreReplacedAndDropped) {
+  TypeShelf shelf;
+  TypeSpec truckSpec;
+  truckSpec.canSupply = supplyBitOfLayer(LayerGround);
+  UnitType* truck = shelf.unit(truckSpec);
+  TypeShelf::addWeapon(truck, 0, 0, 1, 5, TargetRefuel | TargetRepair);
+  Sides s;
+  Mission& m = *s.world.mission;
+  Unit* a = s.world.addUnit(truck, s.blue, {2, 2});
+  Unit* b = s.world.addUnit(truck, s.blue, {6, 6});
+  s.world.addUnit(truck, s.blue, {2, 3})->fuel = 1;
+  m.buildMoveMap(a);
+  m.buildTargetMap(a);
+  for (int kind = SupplyRefuel; kind <= SupplyRepair; ++kind) m.buildSupplyMap(a, kind);
+  m.buildSupplyMap(a, 3);  // no such kind: nothing
+  ASSERT_TRUE(m.moveMap && m.targetMap && m.supplyMaps[SupplyRefuel] && m.supplyMaps[SupplyRepair]);
+  EXPECT_EQ(m.moveMap->origin, CellPos(2, 2));
+  EXPECT_EQ(m.supplyMaps[SupplyRefuel]->canSupplyAt({2, 3}), 1);
+  m.buildMoveMap(b);
+  EXPECT_EQ(m.moveMap->origin, CellPos(6, 6));
+  m.buildSupplyMap(b, SupplyRepair);
+  // A supplier that goes takes its supply maps along; the others stay.
+  s.world.map().placeUnit(nullptr, a->cell);
+  m.deleteUnit(a);
+  EXPECT_EQ(m.supplyMaps[SupplyRefuel], nullptr);
+  EXPECT_EQ(m.supplyMaps[SupplyReammo], nullptr);
+  ASSERT_NE(m.supplyMaps[SupplyRepair], nullptr);
+  EXPECT_EQ(m.supplyMaps[SupplyRepair]->supplier, b);
+}
+
+TEST(MissionRanges, EveryPlayersSightIsUpdated) {
+  TypeShelf shelf;
+  UnitType* tank = shelf.unit({});
+  Sides s;
+  s.world.addUnit(tank, s.red, {7, 7});
+  s.world.addUnit(tank, s.ally, {1, 1});
+  s.world.mission->updateVisibility();
+  for (Player* p : {s.blue, s.ally, s.red}) ASSERT_EQ(p->visible.size(), 100u);
+  EXPECT_EQ(s.red->visible[77], 1);
+  EXPECT_EQ(s.red->visible[11], 0);
+  EXPECT_EQ(s.ally->visible[11], 1);
+  EXPECT_EQ(s.blue->visible[11], 1);  // the ally's unit
+  EXPECT_EQ(s.blue->visible[77], 0);
 }
 }  // namespace
