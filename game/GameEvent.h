@@ -10,6 +10,9 @@
 #include "engine/NodeList.h"
 
 class BinaryFile;
+class Mission;
+class Player;
+class Unit;
 
 enum EventCondition {
   EventTurnReached = 1,
@@ -28,8 +31,24 @@ enum EventAction {
   ActionNewUnit = 6,
 };
 
+// The mission's event result, set by the win and lose actions.
+enum EventResult { EventResultNone = 0, EventResultWin = 1, EventResultLose = 2 };
+
+// Opens the unit guide for the unit type under the game cursor. The game screen, which owns both,
+// sets it; while it is null a NewUnit event shows only its message.
+extern void (*openUnitGuideAtCursor)();
+
 class GameEvent : public Node {
  public:
+  // Whether the condition of a turn check holds for the player whose turn it is: the turn is
+  // reached (1), the unit is gone (2), the building is the player's (3). False for the others.
+  bool holdsAtTurnOf(const Mission& mission, const Player& player) const;
+  // Whether the condition of a unit check holds for the unit: it stands in the area (4), or it
+  // is the named unit (2, 5). False for the others.
+  bool holdsFor(const Unit& unit) const;
+  // The action: a text shown, the mission won or lost, a new unit announced; nothing for others.
+  void perform(Mission& mission) const;
+
   // The event record of the mission file. The condition decides which parameters follow; a
   // condition outside 1..5 fails the record (and with it the whole mission). False also when the
   // file ends inside the record.

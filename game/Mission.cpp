@@ -352,6 +352,7 @@ void Mission::removePlayer(Player* player) {
       if (currentPlayer >= i) --currentPlayer;
       if (lastHuman == player) lastHuman = nullptr;
       if (eventPlayer == player) eventPlayer = nullptr;
+      if (resultPlayer_ == player) resultPlayer_ = nullptr;
       player->unlink();
       return;
     }
@@ -376,6 +377,7 @@ Unit* Mission::createUnit(const UnitType* type, int ownerId, CellPos cell) {
 
 void Mission::deleteUnit(Unit* unit) {
   if (!unit) return;
+  forgetSupplier(unit);
   if (unit->container) unit->container->remove(unit);
   unit->unlink();
   delete unit;

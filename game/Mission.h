@@ -106,10 +106,18 @@ class Mission {
   int enemyGoalBuilding(const Player* player) const;
 
   // Scripted events: fired at the turn checks, and for a unit when it is selected, ends a move
-  // or dies inside its carrier. playerId -1 names no acting player.
+  // or dies inside its carrier. playerId -1 names no acting player: the event is then fired for
+  // its own player, and skipped when that player is gone.
   void checkTurnEvents();
   void checkUnitEvents(int condition, Unit* unit, int playerId);
+  // Hands the event to the player (the event player) and performs its action; not marked done.
   void fireEvent(GameEvent* event, Player* player);
+  // Set by the win and lose actions, for the player of the event that set it.
+  void setEventResult(int result);
+  // The event result and its player, read once: the game-over check takes them after every
+  // turn check, and the result is then cleared. A win or lose fired during a turn (a unit in an
+  // area, a selection) is thus acted on at the check that ends that turn.
+  int takeEventResult(Player*& player);
 
   uint32_t formatFlags = 0;      // high nibble of the file's version byte, written back on save
   int32_t currentPlayer = 0;     // index in the player list
@@ -131,4 +139,8 @@ class Mission {
  private:
   // Deletes the range maps (defined with the range builders).
   void releaseRanges();
+  // Drops the supply maps of a unit that is about to go.
+  void forgetSupplier(const Unit* unit);
+
+  Player* resultPlayer_ = nullptr;  // the event player of the win or lose that set the result
 };

@@ -10,6 +10,7 @@
 #include "game/Hex.h"
 
 class BinaryFile;
+class Mission;
 
 enum PlayerType : uint8_t { PlayerHuman = 1, PlayerComputer = 2 };
 
@@ -44,6 +45,12 @@ class Player : public Node {
   // Writes the explored grid with cellCount bytes (the mission map's width x height); energy is
   // kept within the 16 bits of the file.
   void save(BinaryFile& file, uint32_t cellCount) const;
+
+  // Rebuilds the visible and unit-visibility grids, and adds to the explored one, from what the
+  // player's team sees in the mission: the sight of every friendly unit, cut by hills, rocks and
+  // enemy jamming and lengthened by high ground, and of every friendly building. Grids of another
+  // size than the mission's map start again from nothing.
+  void updateVisibility(const Mission& mission);
 
   uint8_t id = 0;
   uint8_t type = PlayerHuman;

@@ -20,6 +20,9 @@ UnitType* TypeShelf::unit(const TypeSpec& spec) {
   t->canCarry = spec.canCarry;
   t->energy = spec.energy;
   t->material = spec.material;
+  t->moveRange = spec.moveRange;
+  t->sightRange = spec.sight;
+  t->jamming = spec.jamming;
   units_.push_back(std::move(t));
   return units_.back().get();
 }
@@ -77,6 +80,25 @@ Building* World::addBuilding(const BuildingType* type, Player* owner, CellPos ce
   mission->buildings.append(b);
   map().setBuilding(b, cell);
   return b;
+}
+
+void World::paint(const std::vector<std::string>& rows) {
+  static const std::string letters = ".f~wWhsrp";
+  for (size_t y = 0; y < rows.size() && static_cast<int>(y) < map().height; ++y) {
+    for (size_t x = 0; x < rows[y].size() && static_cast<int>(x) < map().width; ++x) {
+      size_t code = letters.find(rows[y][x]);
+      if (code != std::string::npos) map().cellAt(CellPos(static_cast<int>(x), static_cast<int>(y))).terrain = static_cast<uint16_t>(code);
+    }
+  }
+}
+
+void World::exploreAll(Player* player, bool seen) {
+  size_t n = map().cells.size();
+  player->explored.assign(n, 1);
+  if (seen) {
+    player->visible.assign(n, 1);
+    player->unitVisible.assign(n, 1);
+  }
 }
 
 ScriptFolder::ScriptFolder() {

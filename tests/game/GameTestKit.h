@@ -31,6 +31,9 @@ struct TypeSpec {
   std::vector<std::wstring> canCarry;
   int energy = 0;
   int material = 0;
+  int moveRange = 5;
+  int sight = 3;
+  int jamming = 0;
 };
 
 // Owns the types the tests make; declare it before anything that uses them.
@@ -55,6 +58,11 @@ class World {
   Unit* addUnit(const UnitType* type, Player* owner, CellPos cell);
   Building* addBuilding(const BuildingType* type, Player* owner, CellPos cell);
   Map& map() { return *mission->map; }
+  // Terrain from rows of one letter per cell: . plains, f forest, ~ water-shallow, w water,
+  // W water-deep, h hills, s swamp, r rocks, p pier. Row y is the y-th string, column x its x-th letter.
+  void paint(const std::vector<std::string>& rows);
+  // Gives the player's explored grid (and, with seen, the visible one) a 1 on every cell.
+  void exploreAll(Player* player, bool seen = false);
 
   Mission* mission;
 };

@@ -92,7 +92,7 @@ Bytes golden(const GoldenOptions& o = {}) {
   b.u16(2), b.u16(0), b.u16(1), b.u16(0);
   b.u16(65535);
   b.u32(6);
-  for (int i = 0; i < 6; ++i) b.u8(0);
+  for (int v : {0, 0, 1, 0, 0, 0}) b.u8(v);  // the cell its unit sees: a load recomputes sight
   b.u16(0);
 
   b.mark("map");

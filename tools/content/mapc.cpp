@@ -629,6 +629,8 @@ std::unique_ptr<Mission> compile(const Source& src, const MapSrc& m, const fs::p
     GameEvent* copy = new GameEvent(ev);
     ms.events.append(copy);
   }
+  // What every side sees at the start is explored, as the game's own load makes it.
+  ms.updateVisibility();
   return mission;
 }
 
