@@ -24,7 +24,7 @@ if ! build-fuzz/tests/fuzz/mission_fuzzer -max_total_time=60 -max_len=16384 -tim
   echo "mission_fuzzer failed; the input that broke it is in build-fuzz/"
   exit 1
 fi
-grep -E '^(#[0-9]+ +DONE|stat::)' build-fuzz/fuzz.log
+grep -E '^(#[0-9]+[[:space:]]+DONE|stat::)' build-fuzz/fuzz.log
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTVN_SANITIZE=ON -DTVN_BENCHMARKS=OFF
 cmake --build build-asan -j"$jobs"
