@@ -10,7 +10,11 @@
 #include "engine/Log.h"
 #include "engine/Text.h"
 #include "engine/TextTable.h"
+#include "engine/UIAnimPic.h"
 #include "engine/UIButton.h"
+#include "engine/UIEdit.h"
+#include "engine/UIList.h"
+#include "engine/UIMenu.h"
 #include "engine/UIMessageBox.h"
 #include "engine/UIWnd.h"
 #include "engine/XmlFile.h"
@@ -37,6 +41,10 @@ bool GenericUI::loadScript() { return loadXmlFile(std::wstring(sys->folder) + L"
 void GenericUI::registerEngineWidgets() {
   registerWidgetClass(L"UIWnd", newUIWnd);
   registerButtonClasses(*this);
+  registerAnimPicClasses(*this);
+  registerEditClasses(*this);
+  registerListClasses(*this);
+  registerMenuClasses(*this);
 }
 
 bool GenericUI::registerWidgetClass(const std::wstring& name, WidgetFactory factory) {

@@ -51,6 +51,7 @@ bool Map::load(BinaryFile& file) {
   uint32_t a = file.readU32();
   uint32_t b = file.readU32();
   if (!validSide(w) || !validSide(h)) return false;
+  if (static_cast<uint64_t>(w) * h * 16 > file.remaining()) return false;  // cut short: read nothing more
   std::vector<MapCell> grid(static_cast<size_t>(w) * h);
   for (MapCell& c : grid) {
     if (!readCellWords(file, c)) return false;
@@ -197,6 +198,7 @@ bool readLandCells(BinaryFile& file, std::vector<MapCell>& cells, int& width, in
   uint32_t w = file.readU16();
   uint32_t h = file.readU16();
   if (!validSide(w) || !validSide(h)) return false;
+  if (static_cast<uint64_t>(w) * h * 12 > file.remaining()) return false;
   std::vector<MapCell> grid(static_cast<size_t>(w) * h);
   for (MapCell& c : grid)
     if (!readCellWords(file, c)) return false;

@@ -28,10 +28,12 @@ bool Player::load(BinaryFile& file) {
   uint32_t size = file.readU32();
   if (fileId >= static_cast<uint32_t>(MaxPlayers)) return false;
   if (fileType != PlayerHuman && fileType != PlayerComputer) return false;
-  if (size > MaxGridCells) return false;
+  // Nothing is made for more than the file still holds.
+  if (size > MaxGridCells || size > file.remaining()) return false;
   std::vector<uint8_t> grid(size);
   for (uint8_t& b : grid) b = static_cast<uint8_t>(file.readU8());
   uint32_t veteranCount = file.readU16();
+  if (veteranCount > file.remaining() / 3) return false;  // a veteran is at least 3 bytes
   NodeList fileVeterans;
   for (uint32_t i = 0; i < veteranCount; ++i) {
     std::wstring typeName = file.readString();
