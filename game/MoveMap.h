@@ -80,8 +80,8 @@ class MoveMap {
 
  private:
   size_t index(CellPos cell) const;
-  // The cost of stepping onto the cell during the flood; MoveClosed-like -1 when it closes. Computed
-  // once per cell: nothing in it depends on the way the cell is reached.
+  // The cost of stepping onto the cell during the flood, -1 when the cell is closed. Kept once
+  // computed: nothing in it depends on the way the cell is reached.
   float entryCost(CellPos cell, size_t i);
   void flood(CellPos from, size_t parent, float pointsLeft);
   void markPassOnly(size_t i);
@@ -91,5 +91,5 @@ class MoveMap {
   // Set while the range is built, and only then.
   const Unit* mover_ = nullptr;
   float limit_ = 0.0f;
-  std::vector<float> entryCosts_;
+  std::vector<float> entryCosts_;  // by cell, while the range is built
 };

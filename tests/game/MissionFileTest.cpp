@@ -92,7 +92,8 @@ Bytes golden(const GoldenOptions& o = {}) {
   b.u16(2), b.u16(0), b.u16(1), b.u16(0);
   b.u16(65535);
   b.u32(6);
-  for (int v : {0, 0, 1, 0, 0, 0}) b.u8(v);  // the cell its unit sees: a load recomputes sight
+  // What Bjorn's unit sees from (2, 0): loading adds it, so a file that writes back holds it.
+  for (int v : {0, 0, 1, 0, 0, 0}) b.u8(v);
   b.u16(0);
 
   b.mark("map");
