@@ -2,141 +2,197 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "engine/Text.h"
 
+namespace {
+// Writes are handed to the system in blocks of this size.
+constexpr size_t flushSize = 64 * 1024;
+}  // namespace
+
 BinaryFile::~BinaryFile() {
-  close();
+  if (!tempPath.empty())
+    discard();
+  else
+    close();
   delete[] data;
 }
 
 bool BinaryFile::open(const wchar_t* path, bool write) {
-  close();
+  if (!tempPath.empty())
+    discard();
+  else
+    close();
   writing = write ? 1 : 0;
   error = false;
   pastEnd = false;
   size = 0;
+  pos = 0;
+  pending.clear();
   if (write) {
     handle = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  } else {
-    handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (isOpen()) {
-      DWORD high = 0;
-      DWORD low = GetFileSize(handle, &high);
-      if (low == INVALID_FILE_SIZE || high != 0) {
-        // Unknown or above 4 GiB: no game file is, so it is not one of ours.
-        CloseHandle(handle);
-        handle = INVALID_HANDLE_VALUE;
-      } else {
-        size = low;
-      }
-    }
+    return isOpen();
   }
-  return isOpen();
-}
-
-bool BinaryFile::close() {
-  if (!isOpen()) {
-    handle = nullptr;
+  handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (!isOpen()) return false;
+  DWORD high = 0;
+  DWORD low = GetFileSize(handle, &high);
+  if (low == INVALID_FILE_SIZE || high != 0) {
+    // Unknown or above 4 GiB: no game file is, so it is not one of ours.
+    CloseHandle(handle);
+    handle = INVALID_HANDLE_VALUE;
     return false;
   }
+  delete[] data;
+  data = new uint8_t[static_cast<size_t>(low) + 1];
+  DWORD got = 0;
+  if (low && !ReadFile(handle, data, low, &got, nullptr)) got = 0;
+  // A file that shrank since its size was taken reads as what it still holds, and as damaged.
+  if (got < low) error = true;
+  size = got;
+  data[size] = 0;
+  return true;
+}
+
+bool BinaryFile::openReplacing(const wchar_t* path) {
+  std::wstring target = path ? path : L"";
+  std::wstring temp = target + L".tmp";
+  if (!open(temp.c_str(), true)) return false;
+  finalPath = target;
+  tempPath = temp;
+  return true;
+}
+
+void BinaryFile::flush() {
+  if (pending.empty()) return;
+  DWORD put = 0;
+  if (!isOpen() || !WriteFile(handle, pending.data(), static_cast<DWORD>(pending.size()), &put, nullptr) ||
+      put != pending.size())
+    error = true;
+  pending.clear();
+}
+
+bool BinaryFile::finish(bool keep) {
+  if (!isOpen()) {
+    handle = nullptr;
+    pending.clear();
+    return false;
+  }
+  if (writing) flush();
   bool ok = !error;
   if (writing && !FlushFileBuffers(handle)) ok = false;
   if (!CloseHandle(handle)) ok = false;
   handle = nullptr;
-  return ok;
+  if (!tempPath.empty()) {
+    if (keep && ok && MoveFileExW(tempPath.c_str(), finalPath.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      // in place
+    } else {
+      DeleteFileW(tempPath.c_str());
+      ok = false;
+    }
+    tempPath.clear();
+    finalPath.clear();
+  }
+  return ok && keep;
 }
 
-bool BinaryFile::readBytes(void* out, uint32_t n) {
-  std::memset(out, 0, n);
-  DWORD got = 0;
-  if (!isOpen() || !ReadFile(handle, out, n, &got, nullptr)) {
-    error = true;
-    return false;
+bool BinaryFile::close() { return finish(true); }
+
+void BinaryFile::discard() {
+  if (tempPath.empty()) {
+    close();
+    return;
   }
-  if (got < n) {
-    std::memset(static_cast<uint8_t*>(out) + got, 0, n - got);
+  finish(false);
+}
+
+bool BinaryFile::failed() {
+  if (writing && isOpen()) flush();
+  return error;
+}
+
+const uint8_t* BinaryFile::take(uint32_t n) {
+  if (!isOpen() || writing) {
+    error = true;
+    return nullptr;
+  }
+  if (size - pos < n) {
+    pos = size;
     pastEnd = true;
     error = true;
-    return false;
+    return nullptr;
   }
-  return true;
+  const uint8_t* p = data + pos;
+  pos += n;
+  return p;
 }
 
-void BinaryFile::writeBytes(const void* in, uint32_t n) {
-  DWORD put = 0;
-  if (!isOpen() || !WriteFile(handle, in, n, &put, nullptr) || put != n) error = true;
+void BinaryFile::put(const void* in, size_t n) {
+  if (!isOpen() || !writing) {
+    error = true;
+    return;
+  }
+  const uint8_t* b = static_cast<const uint8_t*>(in);
+  pending.insert(pending.end(), b, b + n);
+  if (pending.size() >= flushSize) flush();
 }
 
 uint32_t BinaryFile::readU8() {
-  uint8_t b[1];
-  return readBytes(b, 1) ? b[0] : 0;
+  const uint8_t* b = take(1);
+  return b ? b[0] : 0;
 }
 
 uint32_t BinaryFile::readU16() {
-  uint8_t b[2];
-  return readBytes(b, 2) ? static_cast<uint32_t>(b[0] | (b[1] << 8)) : 0;
+  const uint8_t* b = take(2);
+  return b ? static_cast<uint32_t>(b[0] | (b[1] << 8)) : 0;
 }
 
 uint32_t BinaryFile::readU32() {
-  uint8_t b[4];
-  if (!readBytes(b, 4)) return 0;
+  const uint8_t* b = take(4);
+  if (!b) return 0;
   return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
          (static_cast<uint32_t>(b[3]) << 24);
 }
 
 void BinaryFile::writeU8(uint32_t value) {
   uint8_t b[1] = {static_cast<uint8_t>(value)};
-  writeBytes(b, 1);
+  put(b, 1);
 }
 
 void BinaryFile::writeU16(uint32_t value) {
   uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
-  writeBytes(b, 2);
+  put(b, 2);
 }
 
 void BinaryFile::writeU32(uint32_t value) {
   uint8_t b[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
                   static_cast<uint8_t>(value >> 24)};
-  writeBytes(b, 4);
+  put(b, 4);
 }
 
 void BinaryFile::writeString(const wchar_t* text) {
   size_t len = text ? std::wcslen(text) : 0;
   if (len > 0xFFFF) len = 0xFFFF;
-  std::vector<uint8_t> bytes(2 + 2 * len);
-  bytes[0] = static_cast<uint8_t>(len);
-  bytes[1] = static_cast<uint8_t>(len >> 8);
-  for (size_t i = 0; i < len; ++i) {
-    uint32_t unit = static_cast<uint32_t>(text[i]) & 0xFFFF;
-    bytes[2 + 2 * i] = static_cast<uint8_t>(unit);
-    bytes[3 + 2 * i] = static_cast<uint8_t>(unit >> 8);
-  }
-  writeBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  writeU16(static_cast<uint32_t>(len));
+  for (size_t i = 0; i < len; ++i) writeU16(static_cast<uint32_t>(text[i]) & 0xFFFF);
 }
 
 const wchar_t* BinaryFile::readString() {
   static wchar_t buffer[sharedTextSize];
   uint32_t count = readU16();
-  std::vector<uint8_t> bytes(2 * static_cast<size_t>(count));
-  if (count) readBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  // A count beyond the end takes what is left, units and all, so the text holds what was there.
+  uint32_t have = std::min<uint32_t>(count, remaining() / 2);
+  const uint8_t* b = have ? data + pos : nullptr;
   size_t keep = std::min<size_t>(count, sharedTextSize - 1);
-  for (size_t i = 0; i < keep; ++i) buffer[i] = static_cast<wchar_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  for (size_t i = 0; i < keep; ++i)
+    buffer[i] = i < have ? static_cast<wchar_t>(b[2 * i] | (b[2 * i + 1] << 8)) : 0;
   buffer[keep] = 0;
+  if (count) take(2 * count);
   return buffer;
 }
 
 const uint8_t* BinaryFile::readAll() {
-  delete[] data;
-  data = nullptr;
-  if (!isOpen()) return nullptr;
-  data = new uint8_t[static_cast<size_t>(size) + 1];
-  data[size] = 0;
-  if (SetFilePointer(handle, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !readBytes(data, size)) {
-    error = true;
-    delete[] data;
-    data = nullptr;
-  }
+  if (!isOpen() || writing || !data) return nullptr;
+  pos = size;
   return data;
 }

@@ -2,24 +2,39 @@
 // Values are 8-, 16- and 32-bit integers and strings stored as a 16-bit count of UTF-16 units.
 // A read past the end gives 0 (the file formats rely on it). Any failed or short read or write
 // sets a sticky error: close() then returns false, so a damaged save is never taken for a good one.
+//
+// A file opened for reading is read whole at open(), and its values come from memory; writes are
+// gathered in memory and go out in large blocks (at the latest at close()). A map of 64 x 64 cells
+// holds some 40,000 values: one system call each would cost more than all the rest of a load.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "windows.h"
 
 class BinaryFile {
  public:
   BinaryFile() = default;
-  ~BinaryFile();  // closes a handle still open and frees the whole-file buffer
+  // Closes a handle still open and frees the whole-file buffer. A file opened with openReplacing
+  // and not closed is thrown away: the file it was to replace stays as it was.
+  ~BinaryFile();
   BinaryFile(const BinaryFile&) = delete;
   BinaryFile& operator=(const BinaryFile&) = delete;
 
-  // Closes a handle still open. Writing creates or truncates the file; reading takes its size.
+  // Closes a handle still open. Writing creates or truncates the file; reading takes its size and
+  // its contents.
   bool open(const wchar_t* path, bool write);
-  // True when the file was open and every read and write since open() succeeded.
+  // Opens for writing a temporary file beside `path`; close() puts it in place of `path` only when
+  // every write succeeded, so a failed save never damages the file it was to replace.
+  bool openReplacing(const wchar_t* path);
+  // True when the file was open and every read and write since open() succeeded (and, after
+  // openReplacing, the new file took the old one's place).
   bool close();
+  // Closes without keeping what was written after openReplacing (the temporary file is removed);
+  // otherwise the same as close().
+  void discard();
 
   uint32_t readU8();
   uint32_t readU16();
@@ -33,23 +48,34 @@ class BinaryFile {
   // its first 4095 units are kept.
   const wchar_t* readString();
   // The whole file, with a 0 byte behind its `size` bytes; owned by this object. Null on failure.
+  // Later reads continue at the end of the file, as after reading all of it.
   const uint8_t* readAll();
 
   uint32_t fileSize() const { return size; }
+  // Bytes not read yet; callers bound the counts they read by it.
+  uint32_t remaining() const { return size - pos; }
   bool isOpen() const { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
-  // True after any failed or short read or write since open().
-  bool failed() const { return error; }
+  // True after any failed or short read or write since open(). Pending writes are pushed out
+  // first, so the answer covers them.
+  bool failed();
   // True when a read came short: the file ended before a value.
   bool atEnd() const { return pastEnd; }
 
  private:
-  bool readBytes(void* out, uint32_t n);
-  void writeBytes(const void* in, uint32_t n);
+  // Takes n bytes at the read position; null (and the position at the end) when fewer are left.
+  const uint8_t* take(uint32_t n);
+  void put(const void* in, size_t n);
+  void flush();
+  bool finish(bool keep);
 
   HANDLE handle = nullptr;
   uint32_t writing = 0;
   uint32_t size = 0;
-  uint8_t* data = nullptr;
+  uint32_t pos = 0;
+  uint8_t* data = nullptr;       // the whole file while reading
+  std::vector<uint8_t> pending;  // writes not yet handed to the system
+  std::wstring finalPath;        // after openReplacing: the file the temporary one replaces
+  std::wstring tempPath;
   bool error = false;
   bool pastEnd = false;
 };

@@ -8,6 +8,7 @@
 #include "engine/Text.h"
 #include "engine/TextTable.h"
 #include "engine/TutorialHelp.h"
+#include "engine/UIMenu.h"
 #include "engine/UIMessageBox.h"
 #include "engine/UIWnd.h"
 
@@ -219,6 +220,7 @@ bool GenericUI::reloadTexts(bool showLoading) {
     showMessageBox(L"Error loading strings resources", MessageOk);
     return false;
   }
+  if (mainMenu) mainMenu->reloadText();  // its buttons follow their new widths
   if (hooks.textsReloaded) hooks.textsReloaded();
   return true;
 }

@@ -54,7 +54,7 @@ struct UIHooks {
   std::function<UIWnd*()> newScreen;      // the game screen, root of the tree
   std::function<bool()> loadBattleLands;  // the battle backgrounds
   std::function<void()> freeBattleLands;
-  std::function<void()> textsReloaded;    // re-text the menu bar, the unit types, the info panel
+  std::function<void()> textsReloaded;    // after the menu bar: re-text the unit types, the info panel
   std::function<void()> playMusic;        // the music of the game's state again, at the Music level
   std::function<TutorialHelp*(uint32_t firstEvent)> newTutorialHelp;
 };

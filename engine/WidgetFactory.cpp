@@ -10,8 +10,12 @@
 #include "engine/Log.h"
 #include "engine/Text.h"
 #include "engine/TextTable.h"
+#include "engine/UIAnimPic.h"
 #include "engine/UIButton.h"
 #include "engine/UIDialog.h"
+#include "engine/UIEdit.h"
+#include "engine/UIList.h"
+#include "engine/UIMenu.h"
 #include "engine/UISelect.h"
 #include "engine/UIStatic.h"
 #include "engine/UIMessageBox.h"
@@ -43,6 +47,10 @@ void GenericUI::registerEngineWidgets() {
   registerSelectClass(*this);
   registerDialogClass(*this);
   registerStaticClass(*this);
+  registerAnimPicClasses(*this);
+  registerEditClasses(*this);
+  registerListClasses(*this);
+  registerMenuClasses(*this);
 }
 
 bool GenericUI::registerWidgetClass(const std::wstring& name, WidgetFactory factory) {

@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build and the tests need, those that are missing only.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev libtinyxml-dev libgl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth vorbis-tools)
+          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth vorbis-tools clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

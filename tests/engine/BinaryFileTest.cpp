@@ -112,3 +112,51 @@ TEST(BinaryFile, DestructorClosesAnOpenFile) {
   }
   EXPECT_EQ(dir.read("left.bin"), "BA");
 }
+
+TEST(BinaryFile, ReplacingTakesThePlaceOfTheOldFileOnlyWhenComplete) {
+  TempDir dir;
+  dir.write("slot.sav", "old");
+  {
+    BinaryFile f;
+    ASSERT_TRUE(f.openReplacing(path(dir, "slot.sav").c_str()));
+    f.writeU32(0x64636261);
+    EXPECT_EQ(dir.read("slot.sav"), "old") << "nothing is replaced before close";
+    f.discard();
+  }
+  EXPECT_EQ(dir.read("slot.sav"), "old");
+  {
+    BinaryFile f;
+    ASSERT_TRUE(f.openReplacing(path(dir, "slot.sav").c_str()));
+    f.writeU16(0x6E65);
+    // Dropped without close: what it wrote may be incomplete, so it is not kept.
+  }
+  EXPECT_EQ(dir.read("slot.sav"), "old");
+  BinaryFile f;
+  ASSERT_TRUE(f.openReplacing(path(dir, "slot.sav").c_str()));
+  f.writeString(L"new");
+  EXPECT_TRUE(f.close());
+  EXPECT_EQ(dir.read("slot.sav"), std::string("\x03\x00n\x00" "e\x00w\x00", 8));
+  EXPECT_FALSE(f.openReplacing(path(dir, "missing/folder/x.sav").c_str()));
+}
+
+// Values come from the copy taken at open: many small reads cost no system call each, and a
+// file changed behind the reader's back does not change what it reads.
+TEST(BinaryFile, ReadsComeFromTheWholeFileTakenAtOpen) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; i < 70000; ++i) bytes.push_back(static_cast<char>(i * 7));
+  dir.write("big.bin", bytes);
+  BinaryFile f;
+  ASSERT_TRUE(f.open(path(dir, "big.bin").c_str(), false));
+  dir.write("big.bin", "changed");
+  for (int i = 0; i < 70000; ++i) ASSERT_EQ(f.readU8(), static_cast<uint8_t>(i * 7)) << i;
+  EXPECT_EQ(f.remaining(), 0u);
+  EXPECT_TRUE(f.close());
+
+  // And the writes of a large file arrive whole.
+  BinaryFile w;
+  ASSERT_TRUE(w.open(path(dir, "out.bin").c_str(), true));
+  for (int i = 0; i < 70000; ++i) w.writeU8(static_cast<uint32_t>(i * 7));
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(dir.read("out.bin"), bytes);
+}

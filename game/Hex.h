@@ -1,0 +1,31 @@
+// Hex geometry of the map: cells, the six directions, distances and directions between cells.
+// Odd columns sit half a hex lower than the even columns beside them.
+#pragma once
+
+#include <cstdint>
+
+struct CellPos {
+  int16_t x = 0;
+  int16_t y = 0;
+  CellPos() = default;
+  CellPos(int cx, int cy) : x(static_cast<int16_t>(cx)), y(static_cast<int16_t>(cy)) {}
+  bool operator==(const CellPos& o) const { return x == o.x && y == o.y; }
+  bool operator!=(const CellPos& o) const { return !(*this == o); }
+};
+
+// Directions of the six neighbours; W and E are the straight sideways steps of Map::neighbourEx.
+enum Direction { DirN = 0, DirNE = 1, DirSE = 2, DirS = 3, DirSW = 4, DirNW = 5, DirW = 6, DirE = 7 };
+constexpr int HexDirections = 6;
+
+// The neighbour of a cell in direction 0 to 7, computed in 16-bit arithmetic (a step left from
+// column 0 gives column -1); any other direction gives the cell itself. Map-independent.
+CellPos stepCell(CellPos from, int direction);
+
+// Number of neighbour steps between two cells of a map (columns 0 and up: the division truncates,
+// so a column left of the map does not measure right).
+int hexDistance(int x1, int y1, int x2, int y2);
+int cellDistance(CellPos a, CellPos b);
+// The direction 0 to 5 from one cell towards another; for neighbours exactly the step direction.
+int cellDirection(CellPos from, CellPos to);
+// True when the two cells are neighbours (a cell is not its own neighbour).
+bool isAdjacent(CellPos a, CellPos b);

@@ -1,0 +1,49 @@
+// The selected unit's ranges and the players' sight.
+#include "engine/Log.h"
+#include "game/Mission.h"
+#include "game/MoveMap.h"
+#include "game/Player.h"
+#include "game/SupplyMap.h"
+#include "game/TargetMap.h"
+#include "game/Unit.h"
+
+void Mission::updateVisibility() {
+  writeLog(L"recalc vis areas\n");
+  for (Player* p : each<Player>(players)) p->updateVisibility(*this);
+}
+
+void Mission::buildMoveMap(Unit* unit) {
+  delete moveMap;
+  moveMap = new MoveMap(map, unit, false);
+}
+
+void Mission::buildTargetMap(Unit* unit) {
+  delete targetMap;
+  targetMap = new TargetMap(map, unit);
+}
+
+void Mission::buildSupplyMap(Unit* unit, int kind) {
+  if (kind < SupplyRefuel || kind > SupplyRepair) return;
+  delete supplyMaps[kind];
+  supplyMaps[kind] = new SupplyMap(map, unit, kind);
+}
+
+void Mission::forgetSupplier(const Unit* unit) {
+  for (SupplyMap*& s : supplyMaps) {
+    if (s && s->supplier == unit) {
+      delete s;
+      s = nullptr;
+    }
+  }
+}
+
+void Mission::releaseRanges() {
+  delete moveMap;
+  moveMap = nullptr;
+  delete targetMap;
+  targetMap = nullptr;
+  for (SupplyMap*& s : supplyMaps) {
+    delete s;
+    s = nullptr;
+  }
+}

@@ -1,0 +1,95 @@
+// The movement range of one unit: every cell it can reach with the move points it has, what each
+// costs, from which neighbour it is best entered and whether the unit may stop there; and the
+// paths laid from it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "game/Hex.h"
+
+class Map;
+class Unit;
+
+// MoveCell::flags. A cell whose flags are exactly MoveReachable is one where the unit can end its
+// move this turn.
+enum MoveFlag : uint8_t {
+  MovePassOnly = 1,   // added: one of the owner's units stands there, the unit may only pass
+  MoveLaterTurn = 2,  // added: reached only with the points of a later turn
+  MoveReachable = 4,
+  MoveUntouched = 8,
+};
+
+constexpr int32_t MoveClosed = -1;  // MoveCell::back of a cell closed for this map
+// No step is cheaper than this: a cheaper one would let the range search go round for ever.
+constexpr float MinStepCost = 1.0f;
+
+struct MoveCell {
+  CellPos cell;             // written when the cell is first reached
+  int32_t back = 0;         // direction of the step that enters the cell on the best path; MoveClosed
+  float stepCost = 0.0f;    // cost of that step
+  float totalCost = 0.0f;   // cost of the best path from the unit's cell; 0 while untouched
+  uint8_t flags = MoveUntouched;
+};
+
+class MoveMap {
+ public:
+  // Builds the range of the unit on the map. extended goes on past this turn's points, down to
+  // as many again, marking what it reaches there as MoveLaterTurn.
+  MoveMap(const Map* map, const Unit* unit, bool extended);
+  ~MoveMap();
+  MoveMap(const MoveMap&) = delete;
+  MoveMap& operator=(const MoveMap&) = delete;
+
+  // Lays the path from the origin to the target into the path grid; the target's total cost
+  // truncated, or -1 when the target cannot be reached this turn.
+  int tracePath(CellPos target);
+  // The direction of the next path step at the cell; -1 off the map or where the flags lack
+  // MoveReachable. Read it from the origin on after tracePath.
+  int pathDirection(CellPos cell) const;
+  // The cell's back direction; previous gets the cell the best path comes from.
+  int stepBack(CellPos cell, CellPos& previous) const;
+  // Lays the path to the reached cell nearest the origin whose distance to the target lies
+  // between min and max; returns as tracePath.
+  int pathIntoRange(CellPos target, int min, int max);
+  // The reached cell nearest the target, stepped back to where the unit may stop, in cell; its
+  // distance to the target, or -1 when there is none or it is the origin.
+  int approach(CellPos target, CellPos& cell) const;
+
+  // The cost for the unit of stepping onto the cell, -1 when it may not; never below MinStepCost.
+  float moveCost(const Unit& unit, CellPos cell) const;
+  // How many of the cell's neighbours hold a unit that is not a friend of the unit's owner.
+  int enemiesAround(const Unit& unit, CellPos cell) const;
+
+  bool contains(CellPos cell) const;
+  const MoveCell& at(CellPos cell) const { return cells[index(cell)]; }
+  // Where the unit can end its move this turn (flags exactly MoveReachable).
+  bool canStopAt(CellPos cell) const { return contains(cell) && at(cell).flags == MoveReachable; }
+
+  std::vector<MoveCell> cells;  // width x height, index x + y * width
+  const Map* map;               // not owned
+  CellPos origin;
+  int32_t boxMinX = 10000;
+  int32_t boxMaxX = 0;
+  int32_t boxMinY = 10000;
+  int32_t boxMaxY = 0;
+  int32_t anyReachable = 0;  // 1 once a cell was reached with at least one point left before the step
+  int32_t pathLength = 0;    // steps of the last path laid by tracePath
+  std::vector<int8_t> path;  // direction of the next step on the last path; -1 elsewhere
+
+ private:
+  size_t index(CellPos cell) const;
+  // The cost of stepping onto the cell during the flood, -1 when the cell is closed. Kept once
+  // computed: nothing in it depends on the way the cell is reached.
+  float entryCost(CellPos cell, size_t i);
+  void flood(CellPos from, size_t parent, float pointsLeft);
+  void markPassOnly(size_t i);
+
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  // Set while the range is built, and only then.
+  const Unit* mover_ = nullptr;
+  float limit_ = 0.0f;
+  std::vector<float> entryCosts_;  // by cell, while the range is built
+};

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "game/GameTestKit.h"
+
+namespace {
+class Sight : public ::testing::Test {
+ protected:
+  TypeShelf shelf;
+  World world{12, 12};
+  Player* blue = world.addPlayer(0, 0);
+  Player* ally = world.addPlayer(1, 0);
+  Player* red = world.addPlayer(2, 1);
+
+  UnitType* looker(int sight, uint32_t whereMove = MoveGround, uint32_t traits = 0) {
+    TypeSpec s;
+    s.sight = sight;
+    s.whereMove = whereMove;
+    s.traits = traits;
+    return shelf.unit(s);
+  }
+  UnitType* jammer(int jamming) {
+    TypeSpec s;
+    s.name = L"jammer";
+    s.sight = 1;
+    s.jamming = jamming;
+    return shelf.unit(s);
+  }
+  void update() { blue->updateVisibility(*world.mission); }
+  bool seen(CellPos c) const { return blue->visible[world.mission->map->index(c)] != 0; }
+  bool unitSeen(CellPos c) const { return blue->unitVisible[world.mission->map->index(c)] != 0; }
+  bool explored(CellPos c) const { return blue->explored[world.mission->map->index(c)] != 0; }
+  // The cells blue sees, in rings around a centre: how many at each distance 0 to 4.
+  std::vector<int> seenByDistance(CellPos centre) const {
+    std::vector<int> counts(5, 0);
+    for (int y = 0; y < world.mission->map->height; ++y)
+      for (int x = 0; x < world.mission->map->width; ++x) {
+        int d = cellDistance({x, y}, centre);
+        if (d < 5 && seen({x, y})) ++counts[static_cast<size_t>(d)];
+      }
+    return counts;
+  }
+};
+
+TEST_F(Sight, TheRingsASightRangeReaches) {
+  struct {
+    int sight;
+    bool jammed;
+    std::vector<int> rings;
+  } cases[] = {{1, false, {1, 0, 0, 0, 0}}, {2, true, {1, 6, 0, 0, 0}}, {4, false, {1, 6, 12, 18, 0}}};
+  for (const auto& c : cases) {
+    Unit* u = world.addUnit(looker(c.sight), blue, {6, 6});
+    Unit* j = c.jammed ? world.addUnit(jammer(5), red, {6, 5}) : nullptr;  // the neighbours are seen all the same
+    update();
+    EXPECT_EQ(seenByDistance({6, 6}), c.rings) << "sight " << c.sight;
+    for (Unit* gone : {u, j}) {
+      if (!gone) continue;
+      world.map().placeUnit(nullptr, gone->cell);
+      world.mission->deleteUnit(gone);
+    }
+  }
+}
+
+TEST_F(Sight, HillsAndRocksHideWhatLiesBehindHighGroundShowsIt) {
+  world.paint({"", "", "", "......h.....", "............", "............", "............", "......r.....",
+               "............", "......r....."});
+  // Sight 4 from (6, 6): the hill at (6, 3) and the rocks at (6, 9) are three away.
+  Unit* u = world.addUnit(looker(4), blue, {6, 6});
+  update();
+  EXPECT_TRUE(seen({3, 6}));   // plains three away: 0 < 1
+  EXPECT_FALSE(seen({6, 3}));  // a hill three away: 2 < 1 fails
+  EXPECT_FALSE(seen({6, 9}));
+  EXPECT_TRUE(seen({6, 7}));   // rocks next to the unit: the first ring is always seen
+  // On a hill a ground unit sees rocks three away (6 - 6 < 1).
+  world.map().cellAt(CellPos(6, 6)).terrain = TerrainHills;
+  update();
+  EXPECT_TRUE(seen({6, 9}));
+  EXPECT_TRUE(seen({6, 3}));
+  // A flier gains nothing from the hill below it.
+  world.map().placeUnit(nullptr, {6, 6});
+  world.mission->deleteUnit(u);
+  world.addUnit(looker(4, MoveAir), blue, {6, 6});
+  update();
+  EXPECT_FALSE(seen({6, 9}));
+  EXPECT_FALSE(seen({6, 3}));
+}
+
+TEST_F(Sight, EnemyJammersCloudTheirRingsWhenOutInTheOpen) {
+  // The looker sees everything two away on plains (0 < 3); the jammer's 3 reaches two from it.
+  world.addUnit(looker(5), blue, {2, 6});
+  struct {
+    Player* owner;
+    bool carried;
+    bool jammed;
+  } cases[] = {{red, false, true}, {red, true, false}, {ally, false, false}};  // a friend's jammer jams nothing
+  for (const auto& c : cases) {
+    Unit* j = world.addUnit(jammer(3), c.owner, {5, 6});
+    if (c.carried) j->setFlag(StateInside);
+    update();
+    // (4, 6) is two from the looker and one from the jammer; (3, 4) is two from the looker, three from the jammer.
+    EXPECT_EQ(seen({4, 6}), !c.jammed) << c.carried;
+    EXPECT_EQ(seen({4, 5}), !c.jammed) << c.carried;  // two from the jammer: jammed too
+    EXPECT_TRUE(seen({3, 4}));
+    world.map().placeUnit(nullptr, {5, 6});
+    world.mission->deleteUnit(j);
+  }
+}
+
+TEST_F(Sight, SubmarinesHideFromLookersWithoutTheTrait) {
+  TypeSpec subSpec;
+  subSpec.whereMove = MoveUnderwater | MoveWater | MoveDeepWater;
+  UnitType* subType = shelf.unit(subSpec);
+  world.paint(std::vector<std::string>(12, "wwwwwwwwwwww"));
+  Unit* sub = world.addUnit(subType, red, {6, 5});
+  sub->layer = LayerUnderwater;
+  Unit* mine = world.addUnit(subType, blue, {6, 8});
+  mine->layer = LayerUnderwater;
+  Unit* destroyer = world.addUnit(looker(4, MoveWater), blue, {6, 6});
+  update();
+  EXPECT_TRUE(seen({6, 5}));
+  EXPECT_FALSE(unitSeen({6, 5}));
+  EXPECT_TRUE(unitSeen({6, 8}));  // one's own submarine
+  sub->layer = LayerSurface;
+  update();
+  EXPECT_TRUE(unitSeen({6, 5}));
+  sub->layer = LayerUnderwater;
+  world.map().placeUnit(nullptr, {6, 6});
+  world.mission->deleteUnit(destroyer);
+  world.addUnit(looker(4, MoveWater, TraitSeeUboat), blue, {6, 6});
+  update();
+  EXPECT_TRUE(unitSeen({6, 5}));
+}
+
+TEST_F(Sight, FriendsShareTheirSightBuildingsSeeOnlyTheMap) {
+  BuildingType* tower = shelf.building(ShopLand);
+  tower->sight = 3;
+  BuildingType* hut = shelf.building(ShopLand);
+  hut->sight = 1;
+  world.paint({"", "", "", "", "", "", "", "", "hhhhhhhhhhhh"});
+  world.addUnit(looker(2), ally, {1, 1});
+  world.addBuilding(tower, ally, {6, 9});
+  world.addBuilding(tower, nullptr, {10, 2});
+  world.addBuilding(hut, blue, {2, 10});
+  world.addUnit(jammer(4), red, {6, 10});
+  update();
+  EXPECT_TRUE(seen({1, 1}) && seen({1, 2}) && unitSeen({1, 2}));  // the ally's unit
+  EXPECT_FALSE(seen({1, 3}));
+  for (CellPos c : {CellPos(6, 9), CellPos(6, 8), CellPos(6, 7), CellPos(8, 8)}) {
+    EXPECT_TRUE(seen(c)) << c.x << "," << c.y;  // over hills and jamming
+    EXPECT_FALSE(unitSeen(c)) << c.x << "," << c.y;
+  }
+  EXPECT_FALSE(seen({6, 6}));
+  EXPECT_FALSE(seen({10, 2}));  // a building without owner shows nobody anything
+  EXPECT_FALSE(seen({10, 3}));
+  EXPECT_TRUE(seen({2, 10}));  // sight 1: only its own cell
+  EXPECT_FALSE(seen({2, 11}));
+}
+
+TEST_F(Sight, ExploredCellsStayExplored) {
+  Unit* u = world.addUnit(looker(3), blue, {2, 2});
+  update();
+  ASSERT_TRUE(seen({2, 4}));
+  world.map().placeUnit(nullptr, {2, 2});
+  world.map().placeUnit(u, {9, 9});
+  update();
+  EXPECT_FALSE(seen({2, 4}));
+  EXPECT_TRUE(explored({2, 4}));
+  EXPECT_FALSE(explored({5, 5}));
+  for (size_t i = 0; i < blue->visible.size(); ++i) {
+    EXPECT_LE(blue->unitVisible[i], blue->visible[i]);
+    EXPECT_LE(blue->visible[i], blue->explored[i]);
+  }
+}
+}  // namespace
