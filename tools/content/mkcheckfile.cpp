@@ -1,79 +1,80 @@
 // Writes checkfile.bin, the table of the sums of the data files the game checks before it reads
-// them: every unit script scripts\units\*.xml and every shipped map maps\*.bim of a data folder.
-// The sums come from the game's own byteSum and start value, so the table always matches.
+// them (see CheckFileBuilder.h), or checks that the file is current.
 //
 // Usage: mkcheckfile DATA_FOLDER [OUTPUT]   (OUTPUT defaults to DATA_FOLDER/checkfile.bin)
-#include <algorithm>
-#include <cstdint>
+//        mkcheckfile --check DATA_FOLDER    exit 1, naming what differs, when the file is not current
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "engine/CheckFile.h"
+#include "tools/content/CheckFileBuilder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-struct Record {
-  std::string name;  // relative, lower case, with backslashes
-  uint32_t sum;
-};
 
-constexpr size_t nameUnits = 64;
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
+std::string readFile(const fs::path& path, bool* ok) {
+  std::ifstream in(path, std::ios::binary);
+  *ok = static_cast<bool>(in);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-bool collect(const fs::path& data, const std::string& folder, const std::string& extension, std::vector<Record>& out) {
-  fs::path dir = data / folder;
-  if (!fs::is_directory(dir)) return true;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-    if (!e.is_regular_file() || lower(e.path().extension().string()) != extension) continue;
-    std::string name = lower(folder + "\\" + e.path().filename().string());
-    for (char& c : name)
-      if (c == '/') c = '\\';
-    if (name.size() >= nameUnits) {
-      std::fprintf(stderr, "mkcheckfile: name too long for a record: %s\n", name.c_str());
-      return false;
-    }
-    std::ifstream in(e.path(), std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    out.push_back({name, byteSum(bytes.data(), static_cast<long>(bytes.size()), checkSumStart)});
+int check(const fs::path& data, const std::vector<CheckRecord>& built) {
+  const fs::path file = data / "checkfile.bin";
+  bool readable;
+  std::string committed = readFile(file, &readable);
+  std::vector<CheckRecord> listed;
+  if (committed == checkFileBytes(built)) {
+    std::printf("mkcheckfile: %s is current (%zu files)\n", file.string().c_str(), built.size());
+    return 0;
   }
-  return true;
+  std::fprintf(stderr, "mkcheckfile: %s is not current for the unit scripts and maps of %s:\n", file.string().c_str(),
+               data.string().c_str());
+  if (!readable) {
+    std::fprintf(stderr, "  it cannot be read\n");
+  } else if (!parseCheckFile(committed, &listed)) {
+    std::fprintf(stderr, "  it is not a whole table (%zu bytes)\n", committed.size());
+  } else {
+    std::map<std::string, uint32_t> was, now;
+    for (const CheckRecord& r : listed) was[r.name] = r.sum;
+    for (const CheckRecord& r : built) now[r.name] = r.sum;
+    for (const auto& [name, sum] : now) {
+      auto it = was.find(name);
+      if (it == was.end())
+        std::fprintf(stderr, "  not listed: %s\n", name.c_str());
+      else if (it->second != sum)
+        std::fprintf(stderr, "  changed: %s\n", name.c_str());
+    }
+    for (const auto& [name, sum] : was)
+      if (!now.count(name)) std::fprintf(stderr, "  listed but gone: %s\n", name.c_str());
+    if (listed.size() == built.size()) std::fprintf(stderr, "  (the same files, in another order)\n");
+  }
+  std::fprintf(stderr, "Regenerate it with:  build/tools/content/mkcheckfile data\n");
+  return 1;
 }
 
-void put32(std::string& s, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
-}
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: mkcheckfile DATA_FOLDER [OUTPUT]\n");
+  const bool checking = argc == 3 && std::string(argv[1]) == "--check";
+  if (argc < 2 || argc > 3 || (!checking && std::string(argv[1]).rfind("--", 0) == 0)) {
+    std::fprintf(stderr, "usage: mkcheckfile DATA_FOLDER [OUTPUT]\n       mkcheckfile --check DATA_FOLDER\n");
     return 2;
   }
-  fs::path data = argv[1];
-  fs::path output = argc == 3 ? fs::path(argv[2]) : data / "checkfile.bin";
-  std::vector<Record> records;
-  if (!collect(data, "scripts/units", ".xml", records) || !collect(data, "maps", ".bim", records)) return 1;
-  std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.name < b.name; });
-  std::string bytes = "TVCC";
-  put32(bytes, static_cast<uint32_t>(records.size()));
-  for (const Record& r : records) {
-    for (size_t i = 0; i < nameUnits; ++i) {
-      unsigned char c = i < r.name.size() ? static_cast<unsigned char>(r.name[i]) : 0;
-      bytes.push_back(static_cast<char>(c));
-      bytes.push_back(0);
-    }
-    put32(bytes, r.sum);
+  const fs::path data = checking ? argv[2] : argv[1];
+  std::vector<CheckRecord> records;
+  std::string error;
+  if (!collectCheckRecords(data, &records, &error)) {
+    std::fprintf(stderr, "mkcheckfile: %s\n", error.c_str());
+    return 1;
   }
+  if (checking) return check(data, records);
+  const fs::path output = argc == 3 ? fs::path(argv[2]) : data / "checkfile.bin";
+  const std::string bytes = checkFileBytes(records);
   std::ofstream out(output, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
