@@ -17,7 +17,8 @@ function(tvn_folder_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# A GoogleTest executable registered with ctest; every case becomes a ctest test.
+# A GoogleTest executable registered with ctest; every case becomes a ctest test. A case that waits
+# for input nobody sends (a modal run left open) fails by its time limit instead of hanging.
 function(tvn_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -25,6 +26,6 @@ function(tvn_add_gtest name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "TVN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "TVN_SOURCE_DIR=${CMAKE_SOURCE_DIR}" TIMEOUT 300)
 endfunction()
 include(GoogleTest)

@@ -55,6 +55,7 @@ struct UIHooks {
   std::function<bool()> loadBattleLands;  // the battle backgrounds
   std::function<void()> freeBattleLands;
   std::function<void()> textsReloaded;    // after the menu bar: re-text the unit types, the info panel
+  std::function<void()> playMusic;        // the music of the game's state again, at the Music level
   std::function<TutorialHelp*(uint32_t firstEvent)> newTutorialHelp;
 };
 

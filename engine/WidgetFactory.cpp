@@ -12,9 +12,12 @@
 #include "engine/TextTable.h"
 #include "engine/UIAnimPic.h"
 #include "engine/UIButton.h"
+#include "engine/UIDialog.h"
 #include "engine/UIEdit.h"
 #include "engine/UIList.h"
 #include "engine/UIMenu.h"
+#include "engine/UISelect.h"
+#include "engine/UIStatic.h"
 #include "engine/UIMessageBox.h"
 #include "engine/UIWnd.h"
 #include "engine/XmlFile.h"
@@ -45,6 +48,9 @@ void GenericUI::registerEngineWidgets() {
   registerEditClasses(*this);
   registerListClasses(*this);
   registerMenuClasses(*this);
+  registerSelectClass(*this);
+  registerDialogClass(*this);
+  registerStaticClass(*this);
 }
 
 bool GenericUI::registerWidgetClass(const std::wstring& name, WidgetFactory factory) {

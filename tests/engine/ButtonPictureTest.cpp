@@ -3,12 +3,9 @@
 // buttons written to ui-buttons.png in the build folder for a look.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
 #include <string>
 
 #include "engine/GenericUI.h"
-#include "engine/TGA.h"
 #include "engine/Texture.h"
 #include "engine/UIButton.h"
 #include "support/HeadlessScreen.h"
@@ -43,23 +40,8 @@ class ButtonPicture : public ::testing::Test {
     screen.render().clear(kGround);
     ui.root->draw();
   }
-  // The file's pixel, or where it is transparent the ground, as the screen shows it.
-  uint16_t expected(const std::wstring& texture, int tx, int ty) {
-    Picture& pic = pictures[texture];
-    if (!pic.pixels &&
-        !loadTGA((std::wstring(screen.sys.folder) + L"textures\\" + texture + L".tga").c_str(), &pic.w, &pic.h,
-                 &pic.bpp, &pic.pixels))
-      return 0xDEAD;
-    const uint8_t* rgb = pic.pixels.get() + (ty * pic.w + tx) * pic.bpp;
-    if (rgb[0] == 255 && rgb[1] == 0 && rgb[2] == 255) return screen.native(kGround);
-    return screen.native(static_cast<Color>(rgb[2] << 16 | rgb[1] << 8 | rgb[0]));
-  }
+  uint16_t expected(const std::wstring& texture, int tx, int ty) { return screen.texturePixel(texture, tx, ty, kGround); }
 
-  struct Picture {
-    int32_t w = 0, h = 0, bpp = 0;
-    std::unique_ptr<uint8_t[]> pixels;
-  };
-  std::map<std::wstring, Picture> pictures;
   HeadlessScreen screen;
   GenericUI ui;
 };

@@ -9,6 +9,7 @@
 #include "UITestSupport.h"
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
+#include "engine/UIDialog.h"
 #include "engine/UIWnd.h"
 #include "standin.h"
 
@@ -32,7 +33,6 @@ class DialogFlow : public ::testing::Test {
     ASSERT_TRUE(s.createMainWindow(SW_SHOW, nullptr));
     ASSERT_TRUE(s.attachRenderer(new RecordingRenderer(true)));
     s.setUI(&ui);
-    ui.registerWidgetClass(L"UIDialog", newTestDialog);
     ASSERT_TRUE(ui.loadConfig());
     ASSERT_TRUE(ui.loadUI());
   }
@@ -40,16 +40,16 @@ class DialogFlow : public ::testing::Test {
 
   // Opens the dialog as the game opens its dialogs and runs it to its end.
   int runConfirm() {
-    auto* dialog = static_cast<TestDialog*>(ui.createWindowByName(L"confirm", nullptr));
-    EXPECT_NE(dialog, nullptr);
-    if (!dialog) return -100;
+    UIWnd* built = ui.createWindowByName(L"confirm", nullptr);
+    EXPECT_TRUE(built && built->hasClass(L"UIDialog"));
+    if (!built || !built->hasClass(L"UIDialog")) return -100;
+    auto* dialog = static_cast<UIDialog*>(built);
     // Centred on the 240 x 320 screen: the buttons lie at (40, 180) and (130, 180), 70 x 24.
     Rect r = dialog->getScreenRect();
     EXPECT_EQ(r.left, 20);
     EXPECT_EQ(r.top, 100);
     EXPECT_EQ(dialog->text, L"Loading...");
-    dialog->wireButtons();
-    return ui.doModal(dialog);
+    return dialog->showModal();
   }
   void key(uint32_t at, int k) {
     scheduleKey(s, at, WM_KEYDOWN, k);

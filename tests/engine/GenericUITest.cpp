@@ -458,9 +458,10 @@ TEST_F(UIManager, ReloadTextsShowsTheLoadingScreenAndReportsFailure) {
   EXPECT_TRUE(s.loadingText.empty());
 
   std::filesystem::remove(program.dir.file("scripts/strings"));
+  GameBoxAnswers answers;
   EXPECT_FALSE(ui->reloadTexts(false));
-  ASSERT_EQ(standin::messageBoxes().size(), 1u);
-  EXPECT_EQ(standin::messageBoxes()[0].text, L"Error loading strings resources");
+  ASSERT_EQ(answers.boxes.size(), 1u);
+  EXPECT_EQ(answers.boxes[0].text, L"Error loading strings resources");
   EXPECT_EQ(steps, Log{"retexted"});
   EXPECT_EQ(s.loadingScreen, 0);
 }

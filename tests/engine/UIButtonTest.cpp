@@ -26,21 +26,7 @@ std::ostream& operator<<(std::ostream& os, const Piece& p) {
 
 class Button : public ::testing::Test {
  protected:
-  void SetUp() override {
-    linkShippedData(program.dir);
-    s.loadWindowStrings(1, 2);
-    ASSERT_TRUE(s.createMainWindow(SW_SHOW, nullptr));
-    renderer = new RecordingRenderer(true);
-    ASSERT_TRUE(s.attachRenderer(renderer));
-    s.setUI(&ui);
-    ui.root = ui.modalWnd = newUIWnd();
-    ui.root->setRect(0, 0, 240, 320);
-    ui.root->flags = WndVisible;
-  }
-  void TearDown() override {
-    focusedWnd = nullptr;
-    delete s.renderer;
-  }
+  void SetUp() override { ASSERT_NE(renderer, nullptr); }
   // A visible button at (x, y) under the root with a texture of the given size (no pixels: the
   // recording renderer needs none).
   UIButton* button(int x, int y, int w, int h) {
@@ -70,11 +56,11 @@ class Button : public ::testing::Test {
     return renderer->ops;
   }
 
-  ProgramFolder program;
-  UISys s;
-  GenericUI ui;
-  RecordingRenderer* renderer = nullptr;
-  Texture fake;
+  Texture fake;  // outlives the stage's buttons
+  WidgetStage stage;
+  UISys& s = stage.s;
+  GenericUI& ui = stage.ui;
+  RecordingRenderer* renderer = stage.renderer;
 };
 
 int clicks = 0;

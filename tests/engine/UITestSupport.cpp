@@ -1,24 +1,52 @@
 #include "UITestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 
 #include "engine/Font.h"
 #include "engine/GenericSys.h"
 #include "engine/Texture.h"
+#include "engine/UIMessageBox.h"
 #include "standin.h"
 #include <tinyxml.h>
 
 namespace fs = std::filesystem;
 
-void linkShippedData(const TempDir& dir) {
+void linkShippedData(const TempDir& dir, bool shippedStrings) {
   const char* source = std::getenv("TVN_SOURCE_DIR");
   fs::path data = fs::path(source ? source : ".") / "data";
-  fs::create_directories(fs::path(dir.path()) / "scripts");
-  fs::create_symlink(data / "textures", fs::path(dir.path()) / "textures");
-  fs::create_symlink(data / "sounds", fs::path(dir.path()) / "sounds");
-  fs::create_symlink(data / "scripts" / "syms.txt", fs::path(dir.path()) / "scripts" / "syms.txt");
-  fs::create_symlink(data / "scripts" / "strings", fs::path(dir.path()) / "scripts" / "strings");
+  fs::path to = dir.path();
+  fs::create_directories(to / "scripts");
+  fs::create_symlink(data / "textures", to / "textures");
+  fs::create_symlink(data / "sounds", to / "sounds");
+  fs::create_symlink(data / "scripts" / "syms.txt", to / "scripts" / "syms.txt");
+  if (shippedStrings)
+    fs::create_symlink(data / "scripts" / "strings", to / "scripts" / "strings");
+  else
+    fs::create_directories(to / "scripts" / "strings");
+}
+
+WidgetStage::WidgetStage(bool shippedStrings) {
+  linkShippedData(program.dir, shippedStrings);
+  s.loadWindowStrings(1, 2);
+  EXPECT_TRUE(s.createMainWindow(SW_SHOW, nullptr));
+  renderer = new RecordingRenderer(true);
+  EXPECT_TRUE(s.attachRenderer(renderer));
+  if (!s.renderer) renderer = nullptr;
+  s.setUI(&ui);
+  ui.root = ui.modalWnd = newUIWnd();
+  ui.root->setRect(0, 0, 240, 320);
+  ui.root->flags = WndVisible;
+}
+
+WidgetStage::~WidgetStage() {
+  if (ui.root) ui.destroyWindow(ui.root);
+  focusedWnd = nullptr;
+  delete s.renderer;
+  s.renderer = nullptr;
+  s.setUI(nullptr);
 }
 
 LRESULT UISys::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -32,6 +60,46 @@ LRESULT UISys::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_KEYUP: ui->onInput(InputKeyUp, static_cast<int>(wParam), 0); return 0;
     case kQuitLoop: PostQuitMessage(0); return 0;
     default: return TestSys::wndProc(window, message, wParam, lParam);
+  }
+}
+
+// ---- GameBoxAnswers ----
+
+GameBoxAnswers::GameBoxAnswers(std::function<int(const Box&)> policy) : policy_(std::move(policy)) {
+  standin::setIdleHook([this] { onIdle(); });
+}
+
+GameBoxAnswers::~GameBoxAnswers() { standin::setIdleHook(nullptr); }
+
+size_t GameBoxAnswers::count(const std::wstring& text) const {
+  size_t n = 0;
+  for (const Box& b : boxes) n += b.text == text;
+  return n;
+}
+
+void GameBoxAnswers::onIdle() {
+  if (!sys || !sys->ui) return;
+  auto* box = dynamic_cast<UIMessageBox*>(sys->ui->modalWnd);
+  if (!box) return;
+  std::vector<UIWnd*> buttons;
+  for (UIWnd* c = box->firstChild; c; c = c->next)
+    if (c->hasClass(L"UIButton")) buttons.push_back(c);
+  Box seen{box->message, static_cast<int>(buttons.size())};
+  // The same box as at the last wait, unless a widget was destroyed in between.
+  if (box != seen_ || destroyedWidgets != seenAt_) boxes.push_back(seen);
+  seen_ = box;
+  seenAt_ = destroyedWidgets;
+  int answer = policy_ ? policy_(seen) : 1;
+  for (UIWnd* b : buttons) {
+    if (b->id != answer) continue;
+    // By keys, as every build has them: the focus moves to the button, the action key clicks it.
+    auto key = [](int k) {
+      sys->ui->onInput(InputKeyDown, k, 0);
+      sys->ui->onInput(InputKeyUp, k, 0);
+    };
+    for (size_t i = 0; i < buttons.size() && focusedWnd != b; ++i) key(KeyRight);
+    key(KeyAction);  // the box is gone when its run ends, not here
+    return;
   }
 }
 

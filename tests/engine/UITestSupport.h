@@ -3,6 +3,7 @@
 // asked to draw, and small widgets that stand in for the real ones.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,14 +16,40 @@
 // wParam. kQuitLoop posts the quit message from inside the loop.
 constexpr UINT kQuitLoop = WM_USER + 50;
 
-// Links the shipped textures, sounds, syms.txt and string scripts into a test's program folder
-// (links: write nothing below them).
-void linkShippedData(const TempDir& dir);
+// Links the shipped textures, sounds, syms.txt and (unless told otherwise) string scripts into a
+// test's program folder (links: write nothing below them). Without the shipped strings the folder
+// gets an empty scripts\strings of its own.
+void linkShippedData(const TempDir& dir, bool shippedStrings = true);
 
 // Turns pen and key messages into GenericUI::onInput, as the platform window procedures do.
 class UISys : public TestSys {
  public:
   LRESULT wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// Answers the game's own message boxes (showMessageBox) while it exists, as the stand-in answers
+// the platform's: whenever the main loop waits with a box as the modal window, the policy names
+// the button to press (1 "Ok", 2 "Cancel"; 0 leaves the box to the test's scheduled input), which
+// gets the focus by the right key and is clicked by the action key. Every box is recorded once.
+class GameBoxAnswers {
+ public:
+  struct Box {
+    std::wstring text;
+    int buttons;
+  };
+  explicit GameBoxAnswers(std::function<int(const Box&)> policy = nullptr);  // default: "Ok"
+  ~GameBoxAnswers();
+  GameBoxAnswers(const GameBoxAnswers&) = delete;
+  GameBoxAnswers& operator=(const GameBoxAnswers&) = delete;
+  size_t count(const std::wstring& text) const;
+
+  std::vector<Box> boxes;
+
+ private:
+  void onIdle();
+  std::function<int(const Box&)> policy_;
+  const UIWnd* seen_ = nullptr;
+  uint64_t seenAt_ = 0;
 };
 
 // Schedules input for the main window on the virtual clock.
@@ -63,6 +90,21 @@ class RecordingRenderer : public GenericRender {
 
  private:
   bool withFonts_;
+};
+
+// What widget tests stand on: a program folder with the shipped data, a main window whose window
+// procedure feeds the UI manager, a recording renderer with the game's fonts, and a plain visible
+// root window over the 240 x 320 screen.
+struct WidgetStage {
+  explicit WidgetStage(bool shippedStrings = true);
+  ~WidgetStage();
+  WidgetStage(const WidgetStage&) = delete;
+  WidgetStage& operator=(const WidgetStage&) = delete;
+
+  ProgramFolder program;
+  UISys s;
+  GenericUI ui;
+  RecordingRenderer* renderer = nullptr;
 };
 
 // Records the events it receives as "penup 10,20", "keydown 3"...; takes those it is told to.

@@ -118,3 +118,23 @@ TEST_F(UIVariant, HotkeyDigitDrawnOnlyWhereThereAreDigitKeys) {
   EXPECT_TRUE(renderer->glyphsOf(2).empty());
 #endif
 }
+
+TEST_F(UIVariant, VideoSettingSelectorsShownOnlyOnTheDesktop) {
+  ui.uiScript.Parse(
+      "<Window name='Video' class='UIWnd'>"
+      "<Window class='UISelect' varname='Resolution'><Select value='LoadingStr'/></Window>"
+      "<Window class='UISelect' varname='Windowed'><Select value='LoadingStr'/></Window>"
+      "</Window>",
+      nullptr, TIXML_ENCODING_LEGACY);
+  UIWnd* holder = ui.createWindowByName(L"Video", nullptr);
+  ASSERT_NE(holder, nullptr);
+  ASSERT_NE(holder->firstChild, nullptr);
+  ASSERT_NE(holder->firstChild->next, nullptr);
+#if defined(TVN_VARIANT_DESKTOP)
+  EXPECT_TRUE(holder->firstChild->isVisible());
+  EXPECT_TRUE(holder->firstChild->next->isVisible());
+#else
+  EXPECT_FALSE(holder->firstChild->isVisible());
+  EXPECT_FALSE(holder->firstChild->next->isVisible());
+#endif
+}

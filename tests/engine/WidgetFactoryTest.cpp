@@ -35,11 +35,13 @@ class Factory : public ::testing::Test {
   void SetUp() override {
     s.loadWindowStrings(1, 2);
     ASSERT_TRUE(s.createMainWindow(SW_SHOW, nullptr));
+    ASSERT_TRUE(s.attachRenderer(new RecordingRenderer(false)));
     s.setUI(&ui);
     ui.root = ui.modalWnd = newUIWnd();
     ASSERT_TRUE(ui.registerWidgetClass(L"Recorder", newRecorder));
     built.clear();
   }
+  void TearDown() override { delete s.renderer; }
   void script(const char* xml) {
     ui.uiScript.Parse(xml, nullptr, TIXML_ENCODING_LEGACY);
     ASSERT_FALSE(ui.uiScript.Error()) << ui.uiScript.ErrorDesc();
@@ -49,15 +51,12 @@ class Factory : public ::testing::Test {
     for (UIWnd* c = w->firstChild; c; c = c->next) out.push_back(c);
     return out;
   }
-  size_t errorBoxes() {
-    size_t n = 0;
-    for (const auto& box : standin::messageBoxes()) n += box.text == L"Error in UI script";
-    return n;
-  }
+  size_t errorBoxes() { return answers.count(L"Error in UI script"); }
 
   ProgramFolder program;
   UISys s;
   GenericUI ui;
+  GameBoxAnswers answers;
 };
 
 }  // namespace

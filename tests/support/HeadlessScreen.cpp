@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/TGA.h"
 #include "gx.h"
 #include "support/Images.h"
 
@@ -70,6 +71,17 @@ std::vector<uint32_t> HeadlessScreen::image() const {
       out.push_back((r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 | (b << 3 | b >> 2));
     }
   return out;
+}
+
+uint16_t HeadlessScreen::texturePixel(const std::wstring& name, int x, int y, Color ground) {
+  Picture& pic = pictures_[name];
+  if (!pic.pixels && !loadTGA((std::wstring(sys.folder) + L"textures\\" + name + L".tga").c_str(), &pic.w, &pic.h,
+                              &pic.bpp, &pic.pixels))
+    return 0xDEAD;
+  if (x < 0 || y < 0 || x >= pic.w || y >= pic.h || pic.bpp < 3) return 0xDEAD;
+  const uint8_t* rgb = pic.pixels.get() + (static_cast<size_t>(y) * pic.w + x) * pic.bpp;
+  if (rgb[0] == 255 && rgb[1] == 0 && rgb[2] == 255) return native(ground);
+  return native(static_cast<Color>(rgb[2] << 16 | rgb[1] << 8 | rgb[0]));
 }
 
 bool HeadlessScreen::savePng(const std::string& path) const {

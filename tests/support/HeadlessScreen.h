@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,8 +38,18 @@ class HeadlessScreen {
   bool savePng(const std::string& path) const;
   // The native value of a colour on this display.
   uint16_t native(Color c) const { return renderer->nativeColor(c); }
+  // The native value of a pixel of textures\<name>.tga in the program folder as a masked copy
+  // shows it: where the picture is transparent, the ground. 0xDEAD when the file cannot be read.
+  uint16_t texturePixel(const std::wstring& name, int x, int y, Color ground);
 
   ProgramFolder program;
   TestSys sys;
   RenderPPC* renderer = nullptr;  // owned here once start() succeeded
+
+ private:
+  struct Picture {
+    int32_t w = 0, h = 0, bpp = 0;
+    std::unique_ptr<uint8_t[]> pixels;
+  };
+  std::map<std::wstring, Picture> pictures_;
 };

@@ -26,8 +26,9 @@ from PIL import Image
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from palette import (  # noqa: E402
-    BRASS_BOTTOM, BRASS_DARK, BRASS_LIGHT, BRASS_OUTLINE, BRASS_TOP, MARK, MARK_SHADOW, STEEL_BOTTOM,
-    STEEL_DARK, STEEL_LIGHT, STEEL_OUTLINE, STEEL_TOP, mix)
+    BRASS_BOTTOM, BRASS_DARK, BRASS_LIGHT, BRASS_OUTLINE, BRASS_TOP, MARK, MARK_SHADOW, OUTLINE, PANEL,
+    PANEL_DARK, PANEL_LIGHT, STEEL_BOTTOM, STEEL_DARK, STEEL_LIGHT, STEEL_OUTLINE, STEEL_TOP, TITLE_BOTTOM,
+    TITLE_TOP, mix)
 from tga import MAGENTA, write_tga  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(os.path.dirname(HERE)), "data", "textures", "interface")
@@ -91,12 +92,68 @@ def arrow_texture(up):
     return img
 
 
+def side_arrow(img, x0, top, height, left):
+    """A small light triangle pointing left or right, four columns wide, with a shadow below it."""
+    px = img.load()
+    mid = top + height // 2
+    for dy, colour in ((1, MARK_SHADOW), (0, MARK)):
+        for i in range(4):
+            half = i if left else 3 - i
+            for y in range(mid - half - 1 + dy, mid + half + dy):
+                px[x0 + i, y] = colour
+
+
+def select_texture(width, height):
+    """A button plate holding a dark field for the choice's text, with an arrow in each cap: the
+    selector cycles through its choices both ways. The left arrow leaves the cap's first columns to
+    the hotkey digit."""
+    img = button_texture(width, height)
+    px = img.load()
+    for top, frame in ((0, STEEL_DARK), (height, BRASS_DARK)):
+        for y in range(3, height - 3):
+            for x in range(12, width - 12):
+                edge = y in (3, height - 4) or x in (12, width - 13)
+                px[x, top + y] = frame if edge else mix(PANEL_DARK, PANEL, (y - 4) / max(1, height - 9))
+        side_arrow(img, 7, top, height, True)
+        side_arrow(img, width - 11, top, height, False)
+    return img
+
+
+def window_texture(width, height):
+    """The dialog frame: an outline, a bevel, a title band with a brass rule under it, and the panel.
+    Its corners are square, so no pixel is transparent."""
+    img = Image.new("RGB", (width, height), PANEL)
+    px = img.load()
+    for y in range(height):
+        for x in range(width):
+            inner_x = min(x, width - 1 - x)
+            inner_y = min(y, height - 1 - y)
+            ring = min(inner_x, inner_y)
+            if ring == 0:
+                colour = OUTLINE
+            elif ring in (1, 2):
+                lit = (x == ring or y == ring) and x < width - ring - 1 and y < height - ring - 1
+                colour = PANEL_LIGHT if lit and ring == 1 else mix(PANEL_LIGHT, PANEL, 0.5) if lit else PANEL_DARK
+            elif y <= 16:
+                colour = mix(TITLE_TOP, TITLE_BOTTOM, (y - 3) / 13)
+            elif y == 17:
+                colour = BRASS_BOTTOM
+            elif y == 18:
+                colour = PANEL_DARK
+            else:
+                colour = PANEL
+            px[x, y] = colour
+    return img
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     textures = {
         "button": button_texture(BUTTON_WIDTH, STATE_HEIGHT),
         "button-uparrow": arrow_texture(True),
         "button-downarrow": arrow_texture(False),
+        "select": select_texture(BUTTON_WIDTH, STATE_HEIGHT),
+        "window": window_texture(240, 320),
     }
     for name, img in textures.items():
         write_tga(os.path.join(OUT, name + ".tga"), img)

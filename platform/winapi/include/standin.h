@@ -29,6 +29,9 @@ void advanceClock(uint32_t ms);
 uint32_t clockNow();
 // Posts a message to a window when the virtual clock reaches `at`: the scripted input.
 void scheduleMessage(uint32_t at, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Called whenever a wait for messages finds the queue empty, before any time passes; tests answer
+// the game's own dialogs from it (by input calls or posted messages). Null removes it.
+void setIdleHook(std::function<void()> hook);
 // Timeouts passed to MsgWaitForMultipleObjects(Ex), in call order.
 const std::vector<uint32_t>& waitLog();
 

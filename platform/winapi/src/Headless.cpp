@@ -35,6 +35,12 @@ class HeadlessBackend : public BackendImpl {
   void wait(uint32_t ms) override {
     State& s = state();
     if (!s.queue.empty()) return;
+    if (s.idleHook) {
+      // A copy: the hook may replace itself.
+      std::function<void()> hook = s.idleHook;
+      hook();
+      if (!s.queue.empty() || s.quitPosted) return;
+    }
     uint32_t end = s.virtualNow + ms;
     if (!s.schedule.empty() && s.schedule.front().at < end) end = std::max(s.virtualNow, s.schedule.front().at);
     s.virtualNow = end;

@@ -67,6 +67,7 @@ void reset() {
   s.quitCode = 0;
   s.messageBoxes.clear();
   s.messageBoxPolicy = nullptr;
+  s.idleHook = nullptr;
   s.captureDebug = false;
   s.debugOutput.clear();
   s.callLog.clear();
@@ -92,6 +93,8 @@ void reset() {
 void setMessageBoxPolicy(std::function<int(const MessageBoxRecord&)> policy) {
   state().messageBoxPolicy = std::move(policy);
 }
+
+void setIdleHook(std::function<void()> hook) { state().idleHook = std::move(hook); }
 const std::vector<MessageBoxRecord>& messageBoxes() { return state().messageBoxes; }
 void captureDebugOutput(bool capture) { state().captureDebug = capture; }
 const std::vector<std::wstring>& debugOutput() { return state().debugOutput; }

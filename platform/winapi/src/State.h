@@ -63,6 +63,7 @@ struct State {
 
   std::vector<MessageBoxRecord> messageBoxes;
   std::function<int(const MessageBoxRecord&)> messageBoxPolicy;
+  std::function<void()> idleHook;
   bool captureDebug = false;
   std::vector<std::wstring> debugOutput;
   std::vector<std::string> callLog;

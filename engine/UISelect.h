@@ -1,0 +1,53 @@
+// The option selector: a button that cycles through a fixed list of choices and keeps the index of
+// the current one in an integer setting. A tap on its left half steps forward, on its right half
+// back, wrapping at the ends; the action key and its hotkey step forward. Selectors bound to
+// `Music`, `Sound` or `Language` apply the change at once; one marked `restart` records that the
+// change needs a restart of the game.
+//
+// Its value is always an index of its list (0 when the list is empty), whatever config.xml or
+// the caller gave it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/UIButton.h"
+
+class UISelect : public UIButton {
+ public:
+  // Build variant: whether selectors bound to `Resolution` and `Windowed` are shown (only the
+  // desktop has video modes and a window mode).
+  static const bool showsVideoSettings;
+
+  // Tagged "UISelect", with the texture "interface\select" and its size; no choices.
+  UISelect();
+  ~UISelect() override;
+
+  // Steps (see above) and applies the change; plays "click2" instead of the button's click.
+  int onPenUp(int x, int y) override;
+  // The button's attributes, then varname, restart="true" and the <Select value="key"/> choices.
+  void loadFromXML(const TiXmlElement* element) override;
+  // The labels again from their keys; the children are not visited.
+  void reloadText() override;
+
+  // Shows the choice at index and stores the index in the bound setting. An index outside the
+  // list is brought to its nearest end.
+  void setValue(int index);
+
+  uint8_t restart = 0;
+  int32_t value = 0;
+  std::vector<std::wstring> keys;
+  std::vector<std::wstring> labels;
+  std::wstring varname;
+  uint8_t liveMusic = 0;
+  uint8_t liveSound = 0;
+  uint8_t liveLanguage = 0;
+
+ private:
+  bool boundToResolution() const { return varname == L"Resolution"; }
+};
+
+UIWnd* newUISelect();
+// Adds "UISelect" to the classes the interface script can name.
+void registerSelectClass(GenericUI& ui);
