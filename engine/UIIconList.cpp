@@ -65,13 +65,7 @@ void UIIconList::stepSelection(int direction) {
 void UIIconList::onScrollButton(int32_t, UIWnd* sender) {
   if (!sender->parent || !sender->parent->hasClass(L"UIIconList")) return;
   auto* list = static_cast<UIIconList*>(sender->parent);
-  const int step = sender->id == 1 ? -1 : sender->id == 2 ? 1 : 0;
-  list->selection = std::max(list->selection + step, 0);
-  if (list->selection < list->topRow) list->topRow -= 1;
-  list->selection = std::min(list->selection, list->itemCount() - 1);
-  const int32_t topBefore = list->topRow;
-  if (list->selection - list->topRow >= list->rows()) list->topRow += 1;
-  list->select(topBefore, list->selection);
+  list->scrollByArrow(sender->id);
 }
 
 void UIIconList::draw() {

@@ -137,6 +137,16 @@ void UIList::setSelection(int index) {
   select(topRow, selection);
 }
 
+void UIListBase::scrollByArrow(int arrowId) {
+  const int step = arrowId == 1 ? -1 : arrowId == 2 ? 1 : 0;
+  selection = std::max(selection + step, 0);
+  if (selection < topRow) topRow -= 1;
+  selection = std::min(selection, itemCount() - 1);
+  const int32_t topBefore = topRow;
+  if (selection - topRow >= rows()) topRow += 1;
+  select(topBefore, selection);
+}
+
 void UIList::stepSelection(int direction) {
   if (items.empty()) return;
   setSelection(std::clamp(selection + direction, 0, itemCount() - 1));
@@ -146,13 +156,7 @@ void UIList::onScrollButton(int32_t, UIWnd* sender) {
   if (!sender->parent || !sender->parent->hasClass(L"UIList")) return;
   auto* list = static_cast<UIList*>(sender->parent);
   if (list->items.empty()) return;
-  const int step = sender->id == 1 ? -1 : sender->id == 2 ? 1 : 0;
-  list->selection = std::max(list->selection + step, 0);
-  if (list->selection < list->topRow) list->topRow -= 1;
-  list->selection = std::min(list->selection, list->itemCount() - 1);
-  const int32_t topBefore = list->topRow;
-  if (list->selection - list->topRow >= list->rows()) list->topRow += 1;
-  list->select(topBefore, list->selection);
+  list->scrollByArrow(sender->id);
 }
 
 void UIList::draw() {

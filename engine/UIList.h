@@ -48,6 +48,9 @@ class UIListBase : public UIWnd {
   }
   // An arrow button, found as GenericUI::findChild finds it.
   UIWnd* arrow(int id);
+  // What the up (id 1) and down (id 2) arrows do: move the selection one row, scroll to keep it
+  // in view, and report the change.
+  void scrollByArrow(int arrowId);
 };
 
 // One row of a UIList.
