@@ -1,11 +1,28 @@
-// The one running game. Only the mission it owns and the trailer of its saved games are here yet;
-// selection, turns, orders and saving join it with their own work.
+// The one running game: the mission it owns, the selection, the cursor, the animation state of
+// moves and explosions, the turn cycle, the orders of the players, combat, saving and loading, the
+// campaign's veterans and the high scores. It reaches the screen only through GameView.
+//
+// Where each part lives: Game.cpp (first start, loading, saving, restart, the one destruction
+// path), GameTurn.cpp (turns, game end, campaigns, high scores), GameOrders.cpp (selection and
+// orders), GameMove.cpp (movement, ambush, the shown enemy moves), GameCombat.cpp with Fight
+// (attacks, explosions, kill records).
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/NodeList.h"
+#include "game/Hex.h"
 
 class BinaryFile;
+class Building;
+class GameView;
 class Mission;
+class MoveMap;
+class Player;
+class Unit;
+struct MissionHeader;
 
 // What a saved game stores after the mission records.
 struct GameTrailer {
@@ -17,14 +34,150 @@ void writeGameTrailer(BinaryFile& file, const GameTrailer& trailer);
 // A map file has no trailer: past the end both values read as 0.
 GameTrailer readGameTrailer(BinaryFile& file);
 
+// The orders the game screen's action buttons carry.
+enum GameOrder {
+  OrderCancel = 0,
+  OrderMove = 1,
+  OrderAttack = 2,
+  OrderContainer = 3,
+  OrderReammo = 4,
+  OrderRefuel = 5,
+  OrderRepair = 6,
+  OrderClimb = 7,
+  OrderDive = 8,
+};
+
+// Results of the game-over check.
+enum GameOverResult { GameGoesOn = 0, GameWon = 1, GameLost = 2 };
+
+// Bits of the results of Game::attack and Game::ambush.
+enum FightLoss { AttackerDestroyed = 1, DefenderDestroyed = 2 };
+
+// Game flags bit 0: the game was saved inside a turn; its next turn start skips the upkeep.
+constexpr uint32_t GameSavedInTurn = 1;
+
 class Game {
  public:
   Game() = default;
-  ~Game();  // deletes the mission
+  // At program exit: the mission and the veterans go.
+  ~Game();
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
-  Mission* mission = nullptr;  // the loaded mission, null when no game is loaded
+  // ---- First start, loading, saving (Game.cpp) ----
+  // The first start (save slots, language, preloaded unit types, options, the tutorial offer) or
+  // a later re-initialisation after a game ended.
+  void init();
+  // A map, by its name relative to the program folder ("maps\<name>.bim").
+  bool loadMap(const std::wstring& name);
+  // A saved game inside "savegames".
+  bool loadSavedGame(const std::wstring& name);
+  // Replaces the mission by the one in the file, with its trailer, only when it loads.
+  bool loadFromFile(const std::wstring& path);
+  // The running game into "savegames\<name>".
+  bool saveGame(const std::wstring& name);
+  bool saveToFile(const std::wstring& path);
+  // auto1.sav becomes auto0.sav, and the game is saved as auto1.sav.
+  bool autoSave();
+  // Kind, size, title and turn of a map or saved game, for the lists.
+  static bool peekFileHeader(const std::wstring& path, MissionHeader& header);
+  // The current map again from its start (its saved game of the same name first).
+  void restartMap();
+  // Ends the running game and goes back to no game.
+  void terminate();
+  void playMusic();
+  void showUnitGuide();
+  // After the player confirmed: ends the program.
+  void quit();
+  // Scrolls the view to the cell and puts the cursor there.
+  void centreView(CellPos cell);
+  // The one way a unit leaves the game: off the map or out of its container, its cargo destroyed
+  // the same way, every reference to it cleared (selection, ranges, the computer player's lists),
+  // out of the mission's unit list, deleted.
+  void destroyUnit(Unit* unit);
+  // What belongs to the running mission and not to the game is forgotten: the selection and the
+  // animation state. Called whenever the mission is replaced or deleted.
+  void forgetMissionState();
+
+  // ---- The turn cycle (GameTurn.cpp) ----
+  void startTurn();
+  void endTurn();
+  // Fuel of aircraft, and the turn marks of every unit; false when the unit crashed and is gone.
+  bool upkeep(Unit* unit);
+  int checkGameOver();
+  void playerLost(Player* player);
+  void announceWinner(Player* player);
+  // What follows the end of a game (GameWon or GameLost).
+  void changeMap(int result);
+  void saveRanks();
+  void restoreRanks();
+  void proposeHiScore();
+  // The 10-character score code of a score on a map number.
+  static std::wstring scoreCode(int score, int mapNumber);
+
+  // ---- Selection and orders (GameOrders.cpp) ----
+  void clickCell(CellPos cell);
+  void select(Unit* unit);
+  void deselect();
+  void cancelSelection();
+  void selectContainedUnit(Unit* unit);
+  // The order an action button carries (GameOrder), at the cursor cell where it needs one.
+  void doOrder(int order);
+  void moveOrder(CellPos cell);
+  void attackOrder(CellPos cell);
+  void openContainer(CellPos cell);
+  void reammoAt(CellPos cell);
+  void refuelAt(CellPos cell);
+  void repairAt(CellPos cell);
+  void reammoUnit(Unit* supplier, Unit* target);
+  void refuelUnit(Unit* supplier, Unit* target);
+  void repairUnit(Unit* supplier, Unit* target);
+  void diveSelected();
+  void climbSelected();
+  void dive(Unit* unit);
+  void climb(Unit* unit);
+
+  // ---- Movement (GameMove.cpp) ----
+  // 1 arrived, 0 ambushed or destroyed (then the unit must not be touched any more).
+  int moveUnit(Unit* unit, CellPos target, MoveMap* moveMap);
+  void moveStep(Unit* unit, int direction);
+  void removeFromMap(Unit* unit);
+  // FightLoss bits.
+  int ambush(Unit* ambusher, Unit* victim);
+  void showEnemyMove(CellPos target);
+
+  // ---- Combat (GameCombat.cpp, Fight.cpp) ----
+  // FightLoss bits.
+  int attack(Unit* attacker, Unit* defender, int weapon);
+  void showExplosion(Unit* unit);
+  void recordKill(Unit* unit);
+
+  Mission* mission = nullptr;  // owned; null when no game is loaded
+  GameView* screen = nullptr;  // not owned; the game screen sets itself here
+  // Runs a computer player's whole turn; set by the computer player's code. Without it a computer
+  // side only ends its turns.
+  std::function<void(Mission&)> computerTurn;
+  // Told before a unit is deleted, so lists that hold it can let it go.
+  std::function<void(Unit*)> unitDestroyed;
+
+  uint8_t turnRunning = 0;
+  uint8_t moveAnimation = 0;
+  uint8_t explosion = 0;
+  int32_t pixelX = 0;
+  int32_t pixelY = 0;
+  int32_t explosionFrame = 0;
+  Unit* selected = nullptr;  // not owned
+  CellPos cursor;
+  uint8_t cursorShown = 0;
+  uint32_t flags = 0;
+  int32_t campaignTurns = 0;
+  NodeList veterans;  // of UnitRankHistory
+  int32_t turnsAtMapStart = 0;
+  int32_t computerProgressTotal = 0;
+  int32_t computerProgressDone = 0;
 };
 
 extern Game game;
+
+// The attack and defence bonus of a cell as the cell information panel shows it.
+void getCellBonus(CellPos cell, int& attack, int& defence);
