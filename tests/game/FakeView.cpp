@@ -1,0 +1,63 @@
+#include "FakeView.h"
+
+#include "engine/UIWnd.h"
+
+FakeView::FakeView() { game.screen = this; }
+
+FakeView::~FakeView() {
+  if (game.screen == this) game.screen = nullptr;
+}
+
+void FakeView::drawFrame() {
+  ++frames;
+  if (onFrame) onFrame();
+}
+
+void FakeView::drawExplosionFrame() {
+  ++explosionFrames;
+  drawFrame();
+}
+
+void FakeView::showUnitInfo(Unit* unit) {
+  ++infoCalls;
+  infoUnit = unit;
+  infoBuilding = nullptr;
+}
+
+void FakeView::showBuildingInfo(Building* building) {
+  ++infoCalls;
+  infoUnit = nullptr;
+  infoBuilding = building;
+}
+
+void FakeView::showContainer(MapObject* holder) {
+  calls.push_back(L"container");
+  containerShown = true;
+  if (onContainer) onContainer(holder);
+  containerShown = false;
+}
+
+bool FakeView::controlRect(HintPanel panel, int id, Rect& out) const {
+  for (const auto& c : controls)
+    if (c.first.first == panel && c.first.second == id) {
+      out = c.second;
+      return true;
+    }
+  return false;
+}
+
+int FakeView::messageBox(const std::wstring& text, int kind) {
+  boxes.push_back({text, kind});
+  return boxAnswer ? boxAnswer(boxes.back()) : 1;
+}
+
+int FakeView::chooseWeapon(Unit* attacker, Unit* target) {
+  calls.push_back(L"weapon");
+  return weaponAnswer ? weaponAnswer(attacker, target) : 0;
+}
+
+size_t FakeView::boxCount(const std::wstring& text) const {
+  size_t n = 0;
+  for (const Box& b : boxes) n += b.text == text;
+  return n;
+}
