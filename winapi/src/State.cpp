@@ -85,6 +85,16 @@ void reset() {
   s.displayAvailable = true;
   s.displayWindow = nullptr;
   s.presented = 0;
+  s.failOpenDisplay = s.failOpenInput = false;
+  s.keys = defaultKeyList();
+  s.screen = ScreenImage{};
+  s.presentHook = nullptr;
+  s.firstFrameMarked = false;
+  s.powerOk = true;
+  s.batteryFlag = 0x01;
+  s.batteryPercent = 100;
+  resetDirectDraw();
+  resetInputScript();
   layOutFrame(s);
   s.backend.reset();
   s.backend = kind == Backend::Headless ? makeHeadlessBackend() : makeSdlBackend();
