@@ -158,9 +158,10 @@ bool startInputScript(const std::string& path);
 // Steps not yet taken.
 size_t inputScriptSteps();
 
-// ---- Frame timing ----
+// ---- The first frame ----
 // With TVN_FIRST_FRAME_FILE naming a file, the wall-clock time of the first frame shown is
-// written there as nanoseconds since the epoch, once it is on the screen.
+// written there as nanoseconds since the epoch, once it is on the screen; with
+// TVN_FIRST_PICTURE naming one, the frame itself (writeScreenPicture).
 
 // ---- Module and resources ----
 // Replaces the path GetModuleFileNameW reports (empty: the real executable's).

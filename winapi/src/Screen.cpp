@@ -15,6 +15,8 @@ namespace {
 void markFirstFrame(State& s) {
   if (s.firstFrameMarked) return;
   s.firstFrameMarked = true;
+  if (const char* picture = std::getenv("TVN_FIRST_PICTURE"))
+    if (*picture) standin::writeScreenPicture(picture);
   const char* path = std::getenv("TVN_FIRST_FRAME_FILE");
   if (!path || !*path) return;
   timespec now{};
