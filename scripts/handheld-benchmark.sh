@@ -38,8 +38,7 @@ prepare() {
 
 now_ns() { date +%s%N; }
 
-# Starts the program; prints its pid and waits for its first frame, printing the milliseconds.
-# (pid first line, ms second)
+# Starts the program and waits for its first frame: prints its pid, then the microseconds it took.
 launch() {
   local exe=$1 mark=$2
   rm -f "$mark"
@@ -78,39 +77,43 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
-measure() {
-  local label=$1 exe=$2 mark="$work/mark-$1"
-  local times=() pid out
+# Start-up: the programs take turns, so that whatever else the machine does falls on all alike.
+start_times() {
+  local i label pid out
   for i in $(seq 0 "$runs"); do
-    out=$(launch "$exe" "$mark")
-    pid=$(echo "$out" | sed -n 1p)
-    (( i > 0 )) && times+=("$(echo "$out" | sed -n 2p)")
-    if (( i < runs )); then stop "$pid"; wait "$pid" 2>/dev/null || true; fi
+    for label in "${labels[@]}"; do
+      out=$(launch "${exes[$label]}" "$work/mark")
+      pid=$(echo "$out" | sed -n 1p)
+      (( i > 0 )) && echo "$(echo "$out" | sed -n 2p)" >> "$work/start-$label"
+      stop "$pid"; wait "$pid" 2>/dev/null || true
+    done
   done
-  # The last run stays up for the idle figures.
+}
+
+# Memory and the still screen: three seconds after the first frame, ten seconds of watching.
+idle_figures() {
+  local label=$1 out pid s0 c0 s1 c1 hwm hz
+  out=$(launch "${exes[$label]}" "$work/mark")
+  pid=$(echo "$out" | sed -n 1p)
   sleep 3
-  local s0 c0 s1 c1
   s0=$(switches "$pid"); c0=$(cpu_ticks "$pid")
   sleep 10
   s1=$(switches "$pid"); c1=$(cpu_ticks "$pid")
-  local hwm
   hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
   stop "$pid"; wait "$pid" 2>/dev/null || true
-  local start_ms
-  start_ms=$(printf '%s\n' "${times[@]}" | median)
-  local hz
   hz=$(getconf CLK_TCK)
-  awk -v l="$label" -v us="$start_ms" -v kb="$hwm" -v ds="$((s1 - s0))" -v dc="$((c1 - c0))" -v hz="$hz" \
-    'BEGIN { printf "%-10s first frame %6.1f ms   peak %5.1f MB   idle %4.2f %% of a core, %4.1f wake-ups/s\n",
-             l, us / 1000, kb / 1024, 100 * dc / hz / 10, ds / 10 }'
-  echo "$start_ms" > "$work/start-$label"
+  awk -v l="$label" -v us="$(median < "$work/start-$label")" -v kb="$hwm" -v ds="$((s1 - s0))" -v dc="$((c1 - c0))" \
+    -v hz="$hz" 'BEGIN { printf "%-10s first frame %6.1f ms   peak %5.1f MB   idle %4.2f %% of a core, %4.1f wake-ups/s\n",
+                         l, us / 1000, kb / 1024, 100 * dc / hz / 10, ds / 10 }'
 }
 
-echo "$(nproc) cores, $runs runs each after a warm-up, SDL video driver $SDL_VIDEODRIVER, scale 1"
-measure floor "$floor"
-measure tvn-wm5sp "$(prepare tvn-wm5sp)"
-measure tvn-ppc "$(prepare tvn-ppc)"
+declare -A exes=([floor]="$floor" [tvn-wm5sp]="$(prepare tvn-wm5sp)" [tvn-ppc]="$(prepare tvn-ppc)")
+labels=(floor tvn-wm5sp tvn-ppc)
+echo "$(nproc) cores, median of $runs starts each after a warm-up, SDL video driver $SDL_VIDEODRIVER, scale 1"
+start_times
+for label in "${labels[@]}"; do idle_figures "$label"; done
+floor_us=$(median < "$work/start-floor")
 for b in tvn-wm5sp tvn-ppc; do
-  awk -v b="$b" -v f="$(cat "$work/start-floor")" -v s="$(cat "$work/start-$b")" \
+  awk -v b="$b" -v f="$floor_us" -v s="$(median < "$work/start-$b")" \
     'BEGIN { printf "%-10s start-up %.2f x the floor (goal at most 1.25)\n", b, s / f }'
 done

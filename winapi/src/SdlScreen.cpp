@@ -19,6 +19,12 @@ struct Palette {
   std::vector<Uint32> native;  // every 16-bit pixel as the surface's pixel
 };
 
+// The surfaces of window systems are packed RGB: each channel is its top bits at its shift.
+Uint32 pack(const SDL_PixelFormat* f, Uint8 r, Uint8 g, Uint8 b) {
+  return static_cast<Uint32>(r >> f->Rloss) << f->Rshift | static_cast<Uint32>(g >> f->Gloss) << f->Gshift |
+         static_cast<Uint32>(b >> f->Bloss) << f->Bshift | f->Amask;
+}
+
 void fill(Palette& p, const SDL_PixelFormat* f, bool is565) {
   p.surfaceFormat = f->format;
   p.is565 = is565;
@@ -28,7 +34,7 @@ void fill(Palette& p, const SDL_PixelFormat* f, bool is565) {
     Uint32 g = is565 ? (v >> 5) & 0x3F : (v >> 5) & 0x1F;
     const Uint8 r8 = static_cast<Uint8>(r << 3 | r >> 2), b8 = static_cast<Uint8>(b << 3 | b >> 2);
     const Uint8 g8 = static_cast<Uint8>(is565 ? (g << 2 | g >> 4) : (g << 3 | g >> 2));
-    p.native[v] = SDL_MapRGB(f, r8, g8, b8);
+    p.native[v] = pack(f, r8, g8, b8);
   }
 }
 
