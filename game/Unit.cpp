@@ -231,9 +231,8 @@ void Transport::takeLosses(int losses) {
     cargo->takeLosses(troopers > 0 ? randomRange(0, draw) : cargo->type->maxTroopers);
     Mission* mission = game.mission;
     if (cargo->troopers == 0 && mission) {
-      remove(cargo);
       if (cargo->owner && cargo->owner->type == PlayerHuman) mission->checkUnitEvents(EventUnitDestroyed, cargo, -1);
-      mission->deleteUnit(cargo);
+      game.destroyUnit(cargo);
     }
     n = following;
   }
