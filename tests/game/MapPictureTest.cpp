@@ -114,5 +114,5 @@ TEST_P(MapPicture, TerrainTilesAndTheMapIsDrawn) {
   freeCheckFile();
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedMaps, MapPicture, ::testing::Values("duel", "crossroads", "frontier"));
+INSTANTIATE_TEST_SUITE_P(ShippedMaps, MapPicture, ::testing::Values("duel", "crossroads", "frontier", "tutorial0", "attack", "supply"));
 }  // namespace
