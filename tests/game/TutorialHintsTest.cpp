@@ -2,11 +2,17 @@
 // pointer, and how they hold input and the main loop.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/CheckFile.h"
+#include "engine/Text.h"
 #include "engine/TextTable.h"
 #include "engine/UITestSupport.h"
 #include "game/FakeView.h"
 #include "game/GameTestKit.h"
 #include "game/TutorialHints.h"
+#include "standin.h"
 
 namespace {
 // Every hint unseen again, as at the start of a run.
@@ -295,5 +301,128 @@ TEST_F(Hints, AHintShownWhenTheTurnEndsLeavesTheScreenWithItsTime) {
   game.turnRunning = 1;
   frameAt(60100);
   EXPECT_EQ(onScreen(), L"CHE_SMARTPHONE");
+}
+}  // namespace
+
+namespace {
+namespace fs = std::filesystem;
+
+// The shipped game data in a program folder: the real map, its unit and shop scripts, the texts.
+class ShippedTutorial : public ::testing::Test {
+ protected:
+  ShippedTutorial() {
+    forgetShownHints();
+    const fs::path data = fs::path(std::getenv("TVN_SOURCE_DIR")) / "data";
+    const fs::path to = stage.program.dir.path();
+    for (const char* part : {"scripts/units", "scripts/shops", "maps"}) fs::create_symlink(data / part, to / part);
+    fs::copy_file(data / "checkfile.bin", to / "checkfile.bin", fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(loadCheckFile());
+    stage.s.loadingScreen = 0;
+    installTutorialHints(stage.ui);
+  }
+  ~ShippedTutorial() override {
+    stage.ui.stopTutorialHelp();
+    game.turnRunning = 0;
+    game.selected = nullptr;
+    game.mission = nullptr;
+    delete mission;
+    unitTypes.deleteAll();
+    buildingTypes.deleteAll();
+    texts.table.clear();
+    freeCheckFile();
+    forgetShownHints();
+  }
+
+  WidgetStage stage;
+  FakeView view;
+  Mission* mission = nullptr;
+};
+
+TEST_F(ShippedTutorial, EveryHintHasItsTextInAllFourLanguages) {
+  for (int language : {LangEnglish, LangRussian, LangGerman, LangSpanish}) {
+    texts.table.clear();
+    ASSERT_TRUE(texts.loadFile(language, L"strings\\tutorial.xml")) << language;
+    for (int i = 0; helpEvents[i].id; ++i)
+      EXPECT_FALSE(texts.get(helpEvents[i].key).empty()) << standin::toUtf8(helpEvents[i].key) << " " << language;
+    EXPECT_FALSE(texts.get(L"HELP_HOW_TO_SKIP").empty()) << language;
+    for (const wchar_t* key : {L"maps\\tutorial0-0", L"maps\\attack-0", L"maps\\supply-0"})
+      EXPECT_FALSE(texts.get(key).empty()) << standin::toUtf8(key) << " " << language;
+  }
+}
+
+TEST_F(ShippedTutorial, APlayerGoesThroughEveryHintOfBasicTraining) {
+  ASSERT_TRUE(texts.loadLanguage(LangEnglish));
+  mission = Mission::loadFile((stage.program.dir.folder() + L"maps\\tutorial0.bim").c_str(), nullptr);
+  ASSERT_NE(mission, nullptr);
+  game.mission = mission;
+  ASSERT_EQ(mission->turn, 1);
+  Player* blue = mission->current();
+  ASSERT_TRUE(blue && blue->type == PlayerHuman);
+  for (int id : {20, 21, 22, 23, 30, 40}) view.controls.push_back({{HintInfoPanel, id}, Rect{4 + id * 4, 260, 20 + id * 4, 272}});
+  stage.ui.startTutorialHelp();  // as loading the map does
+  game.turnRunning = 1;          // and the first turn begins
+
+  uint32_t ms = 5000;
+  std::vector<std::wstring> seen;
+  auto frame = [&] {
+    ms += 40;
+    stage.s.tick = ms;
+    stage.s.drawFrame();
+    if (stage.ui.tutorialHelp->hintShown()) {
+      const std::wstring& key = static_cast<TutorialHints*>(stage.ui.tutorialHelp)->current->key;
+      if (seen.empty() || seen.back() != key) seen.push_back(key);
+    }
+  };
+  // Reads the hints on screen, tapping each away, until none is left.
+  auto readAll = [&] {
+    for (int i = 0; i < 30; ++i) {
+      frame();
+      if (!stage.ui.tutorialHelp->hintShown()) return;
+      stage.ui.onInput(InputPenUp, 120, 160);
+    }
+  };
+  auto tap = [&] { stage.ui.onInput(InputPenUp, 120, 160); };  // a tap that reaches the screen
+
+  frame();
+  // The first hint is left to run out on its own: its length in seconds plus two.
+  const float shownUntil = static_cast<TutorialHints*>(stage.ui.tutorialHelp)->expiry;
+  while (static_cast<float>(ms) * 0.001f < shownUntil + 0.1f) frame();
+  readAll();
+  tap();
+  readAll();
+  // Select the rifle squad, as a tap on it does; the UI manager raises the hints after the tap.
+  Unit* squad = mission->unitById(10);
+  ASSERT_NE(squad, nullptr);
+  game.clickCell(squad->cell);
+  ASSERT_EQ(game.selected, squad);
+  tap();
+  readAll();
+  // Move it two hexes east along the road.
+  game.clickCell({7, 6});
+  game.doOrder(OrderMove);
+  ASSERT_EQ(squad->cell, CellPos(7, 6));
+  readAll();
+  // Open the camp: the container window raises its chain, pointing at its controls.
+  for (int id : {102, 104, 200, 42, 43})
+    view.controls.push_back({{HintContainerWindow, id}, Rect{20 + id / 2, 100, 40 + id / 2, 110}});
+  view.onContainer = [&](MapObject*) {
+    stage.ui.updateTutorialHelp();
+    readAll();
+  };
+  game.openContainer(mission->buildingById(1)->cell);
+  EXPECT_EQ(view.calls, std::vector<std::wstring>{L"container"});
+
+  EXPECT_EQ(seen, (std::vector<std::wstring>{
+                      L"CHE_BEGIN", L"CHE_SMARTPHONE", L"CHE_TRY_SELECT_UNIT", L"CHE_SLIDE_MAP",
+                      L"CHE_UNIT_SELECTED", L"CHE_INFO_PROPOSE", L"CHE_INFO_UNITCLASS", L"CHE_INFO_WEAPON",
+                      L"CHE_INFO_WEAPON_TYPE", L"CHE_INFO_RANK", L"CHE_NUM_INFO_TROOPERS", L"CHE_NUM_INFO_FUEL_LEFT",
+                      L"CHE_UNIT_TRY_MOVE", L"CHE_END_TURN", L"CHE_CONTAINER_ENTER", L"CHE_CONTAINER_ENERGY",
+                      L"CHE_CONTAINER_MATERIALS", L"CHE_BUTTON_PANEL", L"CHE_CONTAINER_BUILD_ENERGY",
+                      L"CHE_CONTAINER_BUILD_MATERIALS"}));
+  for (int i = 0; helpEvents[i].id; ++i) EXPECT_EQ(helpEvents[i].shown, 1) << standin::toUtf8(helpEvents[i].key);
+  // Nothing is left to show, whatever the player does next.
+  tap();
+  frame();
+  EXPECT_FALSE(stage.ui.tutorialHelp->hintShown());
 }
 }  // namespace
