@@ -95,7 +95,10 @@ void setAvailableMemory(uint64_t bytes);
 
 // ---- Second starts ----
 // FindWindowW finds the windows of other processes of the same user and the same value of the
-// environment variable TVN_INSTANCE_SCOPE (unset is a scope too).
+// environment variable TVN_INSTANCE_SCOPE (unset is a scope too), through sockets in a folder
+// closed to other users. The folder ($XDG_RUNTIME_DIR/tarvenn, else tarvenn-<uid> in the temporary
+// folder), made when missing; empty when none is the user's own with no access for others.
+std::string instanceFolder();
 
 // ---- Platform calls without effect here ----
 // Calls such as SHFullScreen or GXOpenInput are recorded as one line each: "SHFullScreen 0x2a",
