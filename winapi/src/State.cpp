@@ -86,6 +86,7 @@ void reset() {
   s.displayAvailable = true;
   s.displayWindow = nullptr;
   s.presented = 0;
+  s.fileFaults = State::FileFaults{};
   layOutFrame(s);
   resetDisplay();
   s.backend.reset();
