@@ -4,6 +4,11 @@
 // window's size and style follow from them; the renderer comes after the window has its final
 // size, since its screen is the window's client area. Exit code 1 after a run, 0 when start-up
 // ends early (a second start, no window, bad data, no OpenGL or fonts, no interface).
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
 #include "ai/ComputerPlayer.h"
 #include "engine/GenericUI.h"
 #include "engine/SoundManager.h"
@@ -74,6 +79,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
 }
 
 int main() {
+  // Started from anywhere, the game works in its program folder, where its log goes too.
+  wchar_t path[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::string folder = standin::toUtf8(std::wstring(path, n < MAX_PATH ? n : 0));
+  folder.erase(folder.find_last_of('/') + 1);
+  if (!folder.empty() && chdir(folder.c_str()) != 0) perror(folder.c_str());
   // A desktop's display, and the resources of this build.
   standin::useDesktopDisplay();
   standin::setStringResource(kTitle, L"Tarvenn");
