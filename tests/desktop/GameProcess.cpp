@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -34,6 +35,10 @@ bool GameProcess::start() {
   ScopedEnv drive("TVN_DRIVE", script_);
   ScopedEnv answers("TVN_DRIVE_ACK", answers_);
   ScopedEnv backend("TVN_BACKEND", std::nullopt);
+  // Under the sanitizers: the OpenGL driver is unloaded before the leak check, which then cannot
+  // tell its leaks from the game's (the game's own are checked by the headless tests).
+  std::optional<ScopedEnv> sanitizer;
+  if (std::getenv("ASAN_OPTIONS")) sanitizer.emplace("ASAN_OPTIONS", std::string("detect_leaks=0:abort_on_error=1"));
   pid_ = startProcess(dir.file("tvn-pc"));
   return pid_ > 0;
 }
