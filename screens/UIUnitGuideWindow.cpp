@@ -8,6 +8,7 @@
 #include "engine/GenericUI.h"
 #include "engine/Text.h"
 #include "engine/TextTable.h"
+#include "engine/Texture.h"
 #include "engine/UIStatic.h"
 #include "game/UnitType.h"
 
