@@ -40,7 +40,9 @@ ScreenStage::ScreenStage(bool loadNow) : dir(folder.dir), ownUI_(new GenericUI),
   if (s.attachRenderer(r)) renderer = r;
   EXPECT_NE(renderer, nullptr);
   s.setUI(&ui);
-  if (loadNow) EXPECT_TRUE(load());
+  if (loadNow) {
+    EXPECT_TRUE(load());
+  }
 }
 
 ScreenStage::~ScreenStage() {
