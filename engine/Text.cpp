@@ -76,7 +76,3 @@ bool isSafeRelativePath(const std::wstring& name) {
   }
   return true;
 }
-
-bool isBareFileName(const std::wstring& name) {
-  return isSafeRelativePath(name) && name != L"." && name.find_first_of(L"\\/") == std::wstring::npos;
-}

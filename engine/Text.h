@@ -27,8 +27,6 @@ std::string wideToNarrow(const wchar_t* text);
 
 constexpr size_t sharedTextSize = 4096;
 
-// Names read from files that become parts of paths. A safe relative path stays below the folder
-// it is put behind: not empty, not absolute, no drive colon, no ".." part ('\' and '/' both
-// separate parts). A bare file name has no separator at all and is not "." or "..".
+// A name read from a file that becomes part of a path stays below the folder it is put behind:
+// not empty, not absolute, no drive colon, no ".." part ('\' and '/' both separate parts).
 bool isSafeRelativePath(const std::wstring& name);
-bool isBareFileName(const std::wstring& name);

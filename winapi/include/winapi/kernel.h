@@ -17,21 +17,6 @@ void GetLocalTime(LPSYSTEMTIME time);
 BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, LPFILETIME localFileTime);
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime);
 
-// Dates and times as text. The user's locale here is the C locale: English month and day names, a
-// 24-hour clock; without a picture the date is "M/d/yyyy" and the time "HH:mm:ss". Pictures use
-// d dd ddd dddd M MM MMM MMMM y yy yyyy (dates) and h hh H HH m mm s ss t tt (times); text in
-// single quotes is copied. The result is the number of units written with the NUL, or the size
-// needed when `size` is 0; 0 on failure.
-typedef DWORD LCID;
-#define LOCALE_USER_DEFAULT 0x0400
-#define LOCALE_SYSTEM_DEFAULT 0x0800
-#define TIME_NOMINUTESORSECONDS 0x00000001u
-#define TIME_NOSECONDS 0x00000002u
-#define TIME_NOTIMEMARKER 0x00000004u
-#define TIME_FORCE24HOURFORMAT 0x00000008u
-int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR buffer, int size);
-int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR buffer, int size);
-
 // Memory
 typedef struct _MEMORYSTATUS {
   DWORD dwLength;
@@ -44,6 +29,27 @@ typedef struct _MEMORYSTATUS {
   SIZE_T dwAvailVirtual;
 } MEMORYSTATUS, *LPMEMORYSTATUS;
 void GlobalMemoryStatus(LPMEMORYSTATUS status);
+
+// Locale. The user's language comes from LC_ALL, LC_MESSAGES or LANG, the first that is set: its
+// first two letters "ru", "de" or "es" make it Russian, German or Spanish, anything else English.
+typedef DWORD LCID;
+typedef DWORD LCTYPE;
+#define LOCALE_USER_DEFAULT 0x400
+#define LOCALE_SENGLANGUAGE 0x1001
+// The English name of the language (LOCALE_SENGLANGUAGE only): the characters written with the
+// NUL, or with size 0 the size needed; 0 for another item or a buffer too small.
+int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size);
+// Dates and times as text. Whatever the user's language, they are written as in the C locale:
+// English month and day names, a 24-hour clock; without a picture the date is "M/d/yyyy" and the
+// time "HH:mm:ss". Pictures use d dd ddd dddd M MM MMM MMMM y yy yyyy (dates) and h hh H HH m mm
+// s ss t tt (times); text in single quotes is copied. The result is the number of units written
+// with the NUL, or the size needed when `size` is 0; 0 on failure.
+#define TIME_NOMINUTESORSECONDS 0x00000001u
+#define TIME_NOSECONDS 0x00000002u
+#define TIME_NOTIMEMARKER 0x00000004u
+#define TIME_FORCE24HOURFORMAT 0x00000008u
+int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR buffer, int size);
+int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR buffer, int size);
 
 // Debug output and errors
 void OutputDebugStringW(LPCWSTR text);
