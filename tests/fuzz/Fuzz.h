@@ -10,8 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/GenericRender.h"
-#include "engine/GenericSys.h"
+#include "support/TestSys.h"
 
 namespace fuzz {
 
@@ -44,36 +43,18 @@ void unlinkShipped(const std::string& relative);
 // end as cancelled).
 void freshStandIn();
 
-// The application object and a renderer that loads textures (through the real TGA reader and the
-// texture cache) and draws nothing.
-class Sys : public GenericSys {
- public:
-  LRESULT wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
-  void idle() override {}
-  int openDisplay() override { return 1; }
-  int closeDisplay() override { return 1; }
-  uint32_t getPowerStatus() override { return 100; }
-};
-
-class Renderer : public GenericRender {
+// A renderer that loads textures (through the real TGA reader and the texture cache), with the
+// shipped fonts when asked, and draws nothing.
+class Renderer : public CountingRenderer {
  public:
   explicit Renderer(bool fonts) : fonts_(fonts) { width = 240, height = 320; }
   bool init(HWND window) override { return !fonts_ || GenericRender::init(window); }
-  bool drawImage(int, int, int, int, Texture*, int, int) override { return true; }
-  bool drawImageMasked(int, int, int, int, Texture*, int, int) override { return true; }
-  void fillRect(int, int, int, int, Color) override {}
-  bool drawImageEx(Color, int, int, int, int, Texture*, int, int) override { return true; }
-  void clear(Color) override {}
-  void frameRect2(int, int, int, int, Color, Color) override {}
-  void fillFramedRect(int, int, int, int, Color, Color, Color) override {}
-  void frameRect(int, int, int, int, Color) override {}
-  void setPixel(int, int, Color) override {}
 
  private:
   bool fonts_;
 };
 
 // The one application object; its renderer is attached by the readers that need one.
-Sys& app();
+TestSys& app();
 
 }  // namespace fuzz

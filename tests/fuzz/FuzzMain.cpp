@@ -98,12 +98,8 @@ void fail(const char* reader, const char* what) {
   std::abort();
 }
 
-LRESULT Sys::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
-Sys& app() {
-  static Sys* s = new Sys;  // lives as long as the process, as the game's does
+TestSys& app() {
+  static TestSys* s = new TestSys;  // lives as long as the process, as the game's does
   return *s;
 }
 
