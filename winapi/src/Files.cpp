@@ -135,11 +135,17 @@ bool fillFindData(const std::string& folder, const std::string& name, LPWIN32_FI
   return true;
 }
 
+// Copies into "<to>.copy" and puts that in the target's place only when it is whole and on the
+// disk, so a copy that fails or is cut short (a killed process) leaves the target as it was.
 bool copyContents(const std::string& from, const std::string& to, bool failIfExists) {
+  if (failIfExists && exists(to)) {
+    errno = EEXIST;
+    return false;
+  }
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
-  int out = open(to.c_str(), flags, 0644);
+  const std::string temp = to + ".copy";
+  int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) {
     close(in);
     return false;
@@ -149,13 +155,21 @@ bool copyContents(const std::string& from, const std::string& to, bool failIfExi
   for (;;) {
     ssize_t n = read(in, buf, sizeof buf);
     if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0 || write(out, buf, static_cast<size_t>(n)) != n) {
       ok = false;
       break;
     }
   }
+  int saved = errno;
   close(in);
+  if (ok && fsync(out) != 0 && errno != EINVAL && errno != EROFS) ok = false;
   if (close(out) != 0) ok = false;
+  // Without replacing: the link fails when the target appeared meanwhile.
+  if (ok) ok = failIfExists ? link(temp.c_str(), to.c_str()) == 0 : rename(temp.c_str(), to.c_str()) == 0;
+  if (!ok) saved = errno;
+  unlink(temp.c_str());
+  errno = saved;
   return ok;
 }
 
