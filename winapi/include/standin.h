@@ -57,6 +57,32 @@ const std::vector<std::wstring>& debugOutput();
 // The size of the device screen: what CW_USEDEFAULT and GetSystemMetrics give (default 240 x 320).
 void setScreenSize(int width, int height);
 
+// ---- Desktop display ----
+// One display mode: size, colour depth (bytes per pixel x 8, so 32 for 8 bits a colour), refresh.
+struct DisplayMode {
+  int width = 0;
+  int height = 0;
+  int bitsPerPixel = 32;
+  int frequency = 60;
+  DWORD flags = 0;
+};
+// Makes the screen a desktop's display, as the desktop build needs it: GetSystemMetrics gives its
+// current mode (and window frames, caption and work area), EnumDisplaySettingsW lists its modes and
+// ChangeDisplaySettingsW switches among them. On the SDL backend these are the host display's; on
+// the headless backend a desktop of 1024 x 768 at 32 bits unless setDisplayModes gave others. The
+// handheld builds keep their device screen (setScreenSize).
+void useDesktopDisplay();
+// Headless: the display's modes in the driver's order, and the desktop's mode, which becomes the
+// current one. Implies useDesktopDisplay().
+void setDisplayModes(const std::vector<DisplayMode>& modes, const DisplayMode& desktop);
+// Headless: the next `count` calls of ChangeDisplaySettingsW are refused.
+void failDisplayChanges(int count);
+DisplayMode currentDisplayMode();
+// The frame and caption metrics of framed windows on the desktop display.
+constexpr int kFrameWidth = 3;
+constexpr int kFrameHeight = 3;
+constexpr int kCaptionHeight = 19;
+
 // ---- GAPI display ----
 // The handheld display that GXGetDisplayProperties reports and whose frame buffer GXBeginDraw
 // hands out. The frame buffer is memory of the stand-in, laid out by the pitches; the SDL backend
@@ -163,6 +189,17 @@ size_t inputScriptSteps();
 // written there as nanoseconds since the epoch, once it is on the screen; with
 // TVN_FIRST_PICTURE naming one, the frame itself (writeScreenPicture).
 
+// ---- File faults ----
+// Makes one file operation fail as a failing disk would: the n-th call from now (1 the next) of
+// WriteFile (which writes half of its bytes first, then fails with ERROR_DISK_FULL),
+// FlushFileBuffers, CloseHandle of a file (which closes it all the same) or MoveFileExW (which
+// moves nothing); these fail with ERROR_WRITE_FAULT. reset() drops the plans and the counts.
+enum class FileOp { Write, Flush, Close, Rename };
+constexpr int fileOpCount = 4;
+void failFileOperation(FileOp op, int n);
+// The calls of the operation since the last reset.
+int fileOperations(FileOp op);
+
 // ---- Module and resources ----
 // Replaces the path GetModuleFileNameW reports (empty: the real executable's).
 void setModulePath(const std::wstring& path);
@@ -176,7 +213,10 @@ void setAvailableMemory(uint64_t bytes);
 
 // ---- Second starts ----
 // FindWindowW finds the windows of other processes of the same user and the same value of the
-// environment variable TVN_INSTANCE_SCOPE (unset is a scope too).
+// environment variable TVN_INSTANCE_SCOPE (unset is a scope too), through sockets in a folder
+// closed to other users. The folder ($XDG_RUNTIME_DIR/tarvenn, else tarvenn-<uid> in the temporary
+// folder), made when missing; empty when none is the user's own with no access for others.
+std::string instanceFolder();
 
 // ---- Platform calls without effect here ----
 // Calls such as SHFullScreen or GXOpenInput are recorded as one line each: "SHFullScreen 0x2a",

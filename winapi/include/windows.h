@@ -4,5 +4,6 @@
 #include "winapi/types.h"
 #include "winapi/user.h"
 #include "winapi/kernel.h"
+#include "winapi/gdi.h"
 #include "winapi/handheld.h"
 #include "shellapi.h"

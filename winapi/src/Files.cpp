@@ -54,6 +54,15 @@ DWORD errorFromErrno(int e) {
 
 void setErrno() { SetLastError(errorFromErrno(errno)); }
 
+// Counts the call; true when it is the one a test planned to fail.
+bool plannedFault(FileOp op) {
+  State::FileFaults& f = state().fileFaults;
+  int i = static_cast<int>(op);
+  if (++f.calls[i] != f.failAt[i]) return false;
+  f.failAt[i] = 0;
+  return true;
+}
+
 struct FileObject : KernelObject {
   int fd = -1;
   ~FileObject() override {
@@ -101,6 +110,13 @@ bool hostAttributes(const std::string& host, DWORD* attributes, struct stat* st)
   return true;
 }
 
+// FILETIME: 100 ns units since 1601.
+FILETIME writeTimeOf(const struct stat& st) {
+  uint64_t ft = (static_cast<uint64_t>(st.st_mtime) + 11644473600ull) * 10000000ull +
+                static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100u;
+  return FILETIME{static_cast<DWORD>(ft), static_cast<DWORD>(ft >> 32)};
+}
+
 bool fillFindData(const std::string& folder, const std::string& name, LPWIN32_FIND_DATAW data) {
   struct stat st;
   DWORD attributes = 0;
@@ -110,9 +126,7 @@ bool fillFindData(const std::string& folder, const std::string& name, LPWIN32_FI
   uint64_t size = static_cast<uint64_t>(st.st_size);
   data->nFileSizeLow = static_cast<DWORD>(size);
   data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
-  // FILETIME: 100 ns units since 1601.
-  uint64_t ft = (static_cast<uint64_t>(st.st_mtime) + 11644473600ull) * 10000000ull;
-  data->ftLastWriteTime = FILETIME{static_cast<DWORD>(ft), static_cast<DWORD>(ft >> 32)};
+  data->ftLastWriteTime = writeTimeOf(st);
   data->ftCreationTime = data->ftLastAccessTime = data->ftLastWriteTime;
   std::wstring w = fromUtf8(name);
   size_t n = std::min(w.size(), static_cast<size_t>(MAX_PATH - 1));
@@ -121,11 +135,17 @@ bool fillFindData(const std::string& folder, const std::string& name, LPWIN32_FI
   return true;
 }
 
+// Copies into "<to>.copy" and puts that in the target's place only when it is whole and on the
+// disk, so a copy that fails or is cut short (a killed process) leaves the target as it was.
 bool copyContents(const std::string& from, const std::string& to, bool failIfExists) {
+  if (failIfExists && exists(to)) {
+    errno = EEXIST;
+    return false;
+  }
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
-  int out = open(to.c_str(), flags, 0644);
+  const std::string temp = to + ".copy";
+  int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) {
     close(in);
     return false;
@@ -135,19 +155,46 @@ bool copyContents(const std::string& from, const std::string& to, bool failIfExi
   for (;;) {
     ssize_t n = read(in, buf, sizeof buf);
     if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0 || write(out, buf, static_cast<size_t>(n)) != n) {
       ok = false;
       break;
     }
   }
+  int saved = errno;
   close(in);
+  if (ok && fsync(out) != 0 && errno != EINVAL && errno != EROFS) ok = false;
   if (close(out) != 0) ok = false;
+  // Without replacing: the link fails when the target appeared meanwhile.
+  if (ok) ok = failIfExists ? link(temp.c_str(), to.c_str()) == 0 : rename(temp.c_str(), to.c_str()) == 0;
+  if (!ok) saved = errno;
+  unlink(temp.c_str());
+  errno = saved;
+  return ok;
+}
+
+// Flushes the folder that names the file, so that a rename in it is on the disk.
+bool syncFolderOf(const std::string& path) {
+  size_t cut = path.rfind('/');
+  std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  close(fd);
   return ok;
 }
 
 }  // namespace
 
 namespace standin {
+
+void failFileOperation(FileOp op, int n) {
+  State::FileFaults& f = state().fileFaults;
+  int i = static_cast<int>(op);
+  f.failAt[i] = n > 0 ? f.calls[i] + n : 0;
+}
+
+int fileOperations(FileOp op) { return state().fileFaults.calls[static_cast<int>(op)]; }
 
 std::string hostPath(const std::wstring& path) {
   std::string p = toUtf8(path);
@@ -248,6 +295,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOV
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  const bool fault = plannedFault(FileOp::Write);
+  if (fault) toWrite /= 2;
   DWORD done = 0;
   while (done < toWrite) {
     ssize_t n = write(f->fd, static_cast<const char*>(buffer) + done, toWrite - done);
@@ -260,12 +309,20 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOV
     done += static_cast<DWORD>(n);
   }
   if (written) *written = done;
+  if (fault) {
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  }
   return TRUE;
 }
 
 BOOL FlushFileBuffers(HANDLE file) {
   FileObject* f = lookup<FileObject>(file);
   if (!f) return FALSE;
+  if (plannedFault(FileOp::Flush)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
   if (fsync(f->fd) != 0 && errno != EINVAL && errno != EROFS) {
     setErrno();
     return FALSE;
@@ -283,6 +340,19 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
   uint64_t size = static_cast<uint64_t>(st.st_size);
   if (sizeHigh) *sizeHigh = static_cast<DWORD>(size >> 32);
   return static_cast<DWORD>(size);
+}
+
+BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite) {
+  FileObject* f = lookup<FileObject>(file);
+  struct stat st;
+  if (!f || fstat(f->fd, &st) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  const FILETIME t = writeTimeOf(st);
+  for (LPFILETIME out : {creation, lastAccess, lastWrite})
+    if (out) *out = t;
+  return TRUE;
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method) {
@@ -313,6 +383,10 @@ BOOL CloseHandle(HANDLE object) {
     ok = close(f->fd) == 0;
     if (!ok) setErrno();
     f->fd = -1;
+    if (plannedFault(FileOp::Close)) {
+      SetLastError(ERROR_WRITE_FAULT);
+      ok = false;
+    }
   }
   delete obj;
   return ok ? TRUE : FALSE;
@@ -407,6 +481,10 @@ BOOL DeleteFileW(LPCWSTR path) {
 
 BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
   if (!from || !to) return FALSE;
+  if (plannedFault(FileOp::Rename)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
   std::string src = hostPath(from), dst = hostPath(to);
   if (!exists(src)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
@@ -416,11 +494,12 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
     SetLastError(ERROR_ALREADY_EXISTS);
     return FALSE;
   }
-  if (rename(src.c_str(), dst.c_str()) == 0) return TRUE;
-  if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && copyContents(src, dst, false) && unlink(src.c_str()) == 0)
-    return TRUE;
-  setErrno();
-  return FALSE;
+  bool moved = rename(src.c_str(), dst.c_str()) == 0 ||
+               (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && copyContents(src, dst, false) &&
+                unlink(src.c_str()) == 0);
+  if (moved && (flags & MOVEFILE_WRITE_THROUGH) && !syncFolderOf(dst)) moved = false;
+  if (!moved) setErrno();
+  return moved ? TRUE : FALSE;
 }
 
 BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {

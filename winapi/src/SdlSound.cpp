@@ -1,14 +1,12 @@
 // The sound device of the SDL backend: SDL2_mixer plays samples on its channels 1 to 20 and streams
 // as its music. Its channel 0 is reserved, since channel 0 of the game is the music.
 //
-// The mixer library is loaded when sound starts, which is after the game's first frame: with the
-// decoders it brings, it is most of the libraries a start would otherwise wait for.
+// The mixer library, with the decoders it brings, is loaded when sound is started: a game shows
+// its first frame before that, and a program without sound never loads it.
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 
 #include <cstdio>
-#include <type_traits>
 
 #include "Sound.h"
 
@@ -21,73 +19,36 @@ constexpr int mixerChannels = 21;
 // Game volumes run to 255, the mixer's to 128.
 int mixerVolume(int volume) { return (volume * MIX_MAX_VOLUME + 127) / 255; }
 
-// The mixer's functions, from the library loaded at run time.
+#define TVN_MIXER_FUNCTIONS(X)                                                                            \
+  X(Init) X(Quit) X(OpenAudio) X(CloseAudio) X(AllocateChannels) X(ReserveChannels) X(HaltChannel)      \
+  X(LoadWAV_RW) X(LoadMUS) X(FreeChunk) X(FreeMusic) X(PlayChannelTimed) X(Volume) X(VolumeMusic)       \
+  X(Pause) X(Resume) X(PauseMusic) X(ResumeMusic) X(PlayMusic) X(HaltMusic)
+
 struct Mixer {
+#define TVN_MIXER_POINTER(name) decltype(&Mix_##name) name = nullptr;
+  TVN_MIXER_FUNCTIONS(TVN_MIXER_POINTER)
+#undef TVN_MIXER_POINTER
   void* library = nullptr;
-  int (*Init)(int);
-  void (*Quit)();
-  int (*OpenAudio)(int, Uint16, int, int);
-  void (*CloseAudio)();
-  int (*AllocateChannels)(int);
-  int (*ReserveChannels)(int);
-  Mix_Chunk* (*LoadWAV_RW)(SDL_RWops*, int);
-  Mix_Music* (*LoadMUS)(const char*);
-  void (*FreeChunk)(Mix_Chunk*);
-  void (*FreeMusic)(Mix_Music*);
-  int (*PlayChannelTimed)(int, Mix_Chunk*, int, int);
-  int (*Volume)(int, int);
-  int (*VolumeMusic)(int);
-  void (*Pause)(int);
-  void (*Resume)(int);
-  void (*PauseMusic)();
-  void (*ResumeMusic)();
-  int (*PlayMusic)(Mix_Music*, int);
-  int (*HaltMusic)();
-  int (*HaltChannel)(int);
 
   bool load() {
     if (library) return true;
-    void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-      std::fprintf(stderr, "No sound: %s\n", dlerror());
-      return false;
-    }
+    void* lib = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+    if (!lib) return false;
     bool complete = true;
-    auto get = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-      if (!fn) complete = false;
-    };
-    get(Init, "Mix_Init");
-    get(Quit, "Mix_Quit");
-    get(OpenAudio, "Mix_OpenAudio");
-    get(CloseAudio, "Mix_CloseAudio");
-    get(AllocateChannels, "Mix_AllocateChannels");
-    get(ReserveChannels, "Mix_ReserveChannels");
-    get(LoadWAV_RW, "Mix_LoadWAV_RW");
-    get(LoadMUS, "Mix_LoadMUS");
-    get(FreeChunk, "Mix_FreeChunk");
-    get(FreeMusic, "Mix_FreeMusic");
-    get(PlayChannelTimed, "Mix_PlayChannelTimed");
-    get(Volume, "Mix_Volume");
-    get(VolumeMusic, "Mix_VolumeMusic");
-    get(Pause, "Mix_Pause");
-    get(Resume, "Mix_Resume");
-    get(PauseMusic, "Mix_PauseMusic");
-    get(ResumeMusic, "Mix_ResumeMusic");
-    get(PlayMusic, "Mix_PlayMusic");
-    get(HaltMusic, "Mix_HaltMusic");
-    get(HaltChannel, "Mix_HaltChannel");
+#define TVN_MIXER_LOOKUP(name)                                                                   \
+  name = reinterpret_cast<decltype(name)>(SDL_LoadFunction(lib, "Mix_" #name));                   \
+  complete = complete && name;
+    TVN_MIXER_FUNCTIONS(TVN_MIXER_LOOKUP)
+#undef TVN_MIXER_LOOKUP
     if (!complete) {
-      std::fprintf(stderr, "No sound: the mixer library lacks a function\n");
-      dlclose(lib);
+      SDL_UnloadObject(lib);
       return false;
     }
-    library = lib;
+    library = lib;  // kept to the end of the process
     return true;
   }
 };
 
-// Loaded once and kept: the library's decoders may keep threads and state past a close.
 Mixer mix;
 
 class MixerSoundDevice : public SoundDevice {
@@ -95,7 +56,10 @@ class MixerSoundDevice : public SoundDevice {
   Backend kind() const override { return Backend::Sdl; }
 
   bool open(int mixRate) override {
-    if (!mix.load()) return false;
+    if (!mix.load()) {
+      std::fprintf(stderr, "No sound: %s\n", SDL_GetError());
+      return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       std::fprintf(stderr, "No sound: %s\n", SDL_GetError());
       return false;

@@ -1,0 +1,237 @@
+// Saving under faults: every single write, flush, close and rename of a save of Frontier or of
+// the settings made to fail in turn, and a process killed at random moments while it saves.
+// Whatever happens, the file holds the old or the new state whole, and loads.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "SaveStates.h"
+#include "engine/CheckFile.h"
+#include "game/UnitType.h"
+#include "standin.h"
+#include "support/Process.h"
+#include "support/TestSys.h"
+
+namespace fs = std::filesystem;
+using standin::FileOp;
+
+namespace {
+
+const std::string dataDir = TVN_DATA_DIR;
+
+struct Fault {
+  FileOp op;
+  const char* name;
+};
+const Fault faults[] = {{FileOp::Write, "write"}, {FileOp::Flush, "flush"}, {FileOp::Close, "close"},
+                        {FileOp::Rename, "rename"}};
+
+std::set<std::string> entries(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+bool loggedSince(size_t mark, const std::wstring& text) {
+  const std::vector<std::wstring>& lines = standin::debugOutput();
+  for (size_t i = mark; i < lines.size(); ++i)
+    if (lines[i].find(text) != std::wstring::npos) return true;
+  return false;
+}
+
+// Makes each file operation of `save` fail in turn, every call of it that a clean save makes.
+// `restore` puts the old file back before each attempt. Each failure must be reported in the log
+// with `report`; `check` runs after it, told which it was.
+void failEachOperation(const std::function<bool()>& save, const std::function<void()>& restore,
+                       const std::wstring& report, const std::function<void(const std::string&)>& check) {
+  int counts[standin::fileOpCount];
+  for (const Fault& f : faults) counts[static_cast<int>(f.op)] = -standin::fileOperations(f.op);
+  ASSERT_TRUE(save());
+  for (const Fault& f : faults) counts[static_cast<int>(f.op)] += standin::fileOperations(f.op);
+  for (const Fault& f : faults) {
+    ASSERT_GE(counts[static_cast<int>(f.op)], 1) << "a save makes no " << f.name;
+    for (int n = 1; n <= counts[static_cast<int>(f.op)]; ++n) {
+      std::string which = std::string(f.name) + " " + std::to_string(n);
+      SCOPED_TRACE(which);
+      restore();
+      size_t mark = standin::debugOutput().size();
+      standin::failFileOperation(f.op, n);
+      EXPECT_FALSE(save()) << "a failed " << which << " was taken for a good save";
+      standin::failFileOperation(f.op, 0);
+      EXPECT_TRUE(loggedSince(mark, report)) << "the failed " << which << " was not reported";
+      check(which);
+    }
+  }
+}
+
+// Frontier as the game runs it, in a program folder whose data are links to the shipped data/;
+// the game's saves land in its own savegames folder.
+class FrontierSaves : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    standin::captureDebugOutput(true);
+    work.enter();  // the log lands here
+    for (const char* entry : {"scripts", "textures", "maps", "checkfile.bin"})
+      fs::create_symlink(fs::path(dataDir) / entry, work.file(entry));
+    fs::create_directory(work.file("savegames"));
+    standin::setModulePath(work.folder() + L"game.exe");
+    sys = std::make_unique<TestSys>();
+    ASSERT_TRUE(sys->attachRenderer(&pictures));
+    ASSERT_TRUE(loadCheckFile());
+    ASSERT_TRUE(game.loadMap(L"maps\\frontier.bim"));
+    slot = work.folder() + L"savegames\\slot.sav";
+    for (int which : {0, 1}) {
+      ASSERT_TRUE(saveGameState(game, which));
+      states[which] = work.read("savegames/slot.sav");
+      ASSERT_TRUE(game.autoSave());
+      autoStates[which] = work.read("savegames/auto1.sav");
+    }
+    ASSERT_NE(states[0], states[1]);
+    ASSERT_NE(autoStates[0], autoStates[1]);
+    fs::remove(work.file("savegames/auto0.sav"));
+    fs::remove(work.file("savegames/auto1.sav"));
+  }
+  void TearDown() override {
+    game.forgetMissionState();
+    delete game.mission;
+    game.mission = nullptr;
+    game.flags = 0;
+    game.campaignTurns = game.turnsAtMapStart = 0;
+    unitTypes.deleteAll();
+    buildingTypes.deleteAll();
+    freeCheckFile();
+    if (sys) sys->renderer = nullptr;
+  }
+  // The file of savegames\ holds a whole game of the two that loads; which one (0 or 1), or -1.
+  int fileState(const std::string& name, const std::string (&of)[2]) {
+    std::string bytes = work.read("savegames/" + name);
+    std::unique_ptr<Mission> back(Mission::loadFile(standin::fromUtf8(work.file("savegames/" + name)).c_str(), nullptr));
+    if (!back) return -1;
+    return bytes == of[0] ? 0 : bytes == of[1] ? 1 : -1;
+  }
+  int slotState() { return fileState("slot.sav", states); }
+
+  TempDir work;
+  CountingRenderer pictures;
+  std::unique_ptr<TestSys> sys;
+  std::wstring slot;
+  std::string states[2], autoStates[2];
+};
+
+}  // namespace
+
+TEST_F(FrontierSaves, AnyFailingFileOperationKeepsTheOldGameAndIsReported) {
+  auto save = [&] { return saveGameState(game, 1); };
+  auto restore = [&] { work.write("savegames/slot.sav", states[0]); };
+  failEachOperation(save, restore, L"Writing " + slot + L" failed", [&](const std::string& which) {
+    EXPECT_EQ(slotState(), 0);
+    EXPECT_EQ(entries(work.file("savegames")), std::set<std::string>{"slot.sav"})
+        << "something was left behind after the failed " << which;
+  });
+  EXPECT_TRUE(save());
+  EXPECT_EQ(slotState(), 1);
+}
+
+// The saver writes the slot, then the automatic save (which first copies auto1.sav to auto0.sav).
+TEST_F(FrontierSaves, AProcessKilledWhileSavingLeavesTheOldOrTheNewGame) {
+  std::mt19937 random(21);
+  std::uniform_int_distribution<int> delay(0, 40);
+  int seen[2] = {0, 0};
+  for (int run = 0; run < 16; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    fs::remove(work.file("ready"));
+    work.write("savegames/slot.sav", states[0]);
+    work.write("savegames/auto0.sav", autoStates[0]);
+    work.write("savegames/auto1.sav", autoStates[0]);
+    pid_t saver = startProcess(TVN_SAVE_HELPER_EXE, {"game", work.path()});
+    ASSERT_GT(saver, 0);
+    ASSERT_TRUE(waitForFile(work.file("ready"), std::chrono::seconds(20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+    kill(saver, SIGKILL);
+    int status = 0;
+    waitpid(saver, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended by itself: " << WEXITSTATUS(status);
+    int state = slotState();
+    ASSERT_NE(state, -1) << "the slot holds neither game";
+    ++seen[state];
+    for (const char* automatic : {"auto0.sav", "auto1.sav"})
+      EXPECT_NE(fileState(automatic, autoStates), -1) << automatic << " holds neither game";
+  }
+  EXPECT_GT(seen[1], 0) << "no save was ever finished";
+}
+
+// The settings, through GenericUI::saveConfig, in a program folder of their own.
+class ConfigSaves : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    standin::captureDebugOutput(true);
+    work.enter();
+    standin::setModulePath(work.folder() + L"game.exe");
+    sys = std::make_unique<TestSys>();
+    for (int which : {0, 1}) {
+      GenericUI ui;
+      setConfigState(ui, which);
+      ASSERT_TRUE(ui.saveConfig());
+      states[which] = work.read("config.xml");
+    }
+  }
+  int configState() {
+    std::string bytes = work.read("config.xml");
+    GenericUI back;
+    back.loadConfig();
+    for (int which : {0, 1}) {
+      GenericUI expected;
+      setConfigState(expected, which);
+      if (bytes == states[which] && back.intVars == expected.intVars && back.strVars == expected.strVars) return which;
+    }
+    return -1;
+  }
+
+  TempDir work;
+  std::unique_ptr<TestSys> sys;
+  std::string states[2];
+};
+
+TEST_F(ConfigSaves, AnyFailingFileOperationKeepsTheOldSettingsAndIsReported) {
+  GenericUI ui;
+  setConfigState(ui, 1);
+  auto save = [&] { return ui.saveConfig(); };
+  auto restore = [&] { work.write("config.xml", states[0]); };
+  failEachOperation(save, restore, L"Cannot save " + work.folder() + L"config.xml", [&](const std::string& which) {
+    EXPECT_EQ(configState(), 0);
+    EXPECT_EQ(entries(work.path()), (std::set<std::string>{"config.xml", "tvn-log.txt"}))
+        << "something was left behind after the failed " << which;
+  });
+  EXPECT_TRUE(save());
+  EXPECT_EQ(configState(), 1);
+}
+
+TEST_F(ConfigSaves, AProcessKilledWhileSavingLeavesTheOldOrTheNewSettings) {
+  std::mt19937 random(21);
+  std::uniform_int_distribution<int> delay(0, 40);
+  int seen[2] = {0, 0};
+  for (int run = 0; run < 16; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    fs::remove(work.file("ready"));
+    work.write("config.xml", states[0]);
+    pid_t saver = startProcess(TVN_SAVE_HELPER_EXE, {"config", work.path()});
+    ASSERT_GT(saver, 0);
+    ASSERT_TRUE(waitForFile(work.file("ready"), std::chrono::seconds(20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+    kill(saver, SIGKILL);
+    int status = 0;
+    waitpid(saver, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended by itself: " << WEXITSTATUS(status);
+    int state = configState();
+    ASSERT_NE(state, -1) << "config.xml holds neither state";
+    ++seen[state];
+  }
+  EXPECT_GT(seen[1], 0) << "no save was ever finished";
+}
