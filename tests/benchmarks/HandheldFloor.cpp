@@ -1,7 +1,7 @@
 // The floor of the handheld builds' start-up and idle figures: a bare SDL2 program that shows one
 // 240 x 320 picture through the window's software surface, as the handheld builds do, then waits
-// for events until it is closed (SIGTERM closes it too). TVN_FIRST_FRAME_FILE gets the wall-clock
-// time, in nanoseconds, once the picture is on the screen.
+// for events until it is closed (SIGTERM closes it too). When TVN_FIRST_FRAME_MARK names a file,
+// the moment the picture is on the screen is written there (monotonic nanoseconds).
 #include <SDL.h>
 #include <time.h>
 
@@ -22,9 +22,9 @@ int main(int, char**) {
   }
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0x20, 0x30, 0x40));
   SDL_UpdateWindowSurface(window);
-  if (const char* path = std::getenv("TVN_FIRST_FRAME_FILE")) {
+  if (const char* path = std::getenv("TVN_FIRST_FRAME_MARK")) {
     timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+    clock_gettime(CLOCK_MONOTONIC, &now);
     if (FILE* f = std::fopen(path, "w")) {
       std::fprintf(f, "%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
       std::fclose(f);

@@ -185,9 +185,9 @@ bool startInputScript(const std::string& path);
 size_t inputScriptSteps();
 
 // ---- The first frame ----
-// With TVN_FIRST_FRAME_FILE naming a file, the wall-clock time of the first frame shown is
-// written there as nanoseconds since the epoch, once it is on the screen; with
-// TVN_FIRST_PICTURE naming one, the frame itself (writeScreenPicture).
+// With TVN_FIRST_FRAME_MARK naming a file, the moment the first frame is on the screen is written
+// there (monotonic nanoseconds); with TVN_FIRST_PICTURE naming one, a handheld build's first
+// frame itself (writeScreenPicture).
 
 // ---- File faults ----
 // Makes one file operation fail as a failing disk would: the n-th call from now (1 the next) of

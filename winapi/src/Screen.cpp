@@ -11,23 +11,29 @@ namespace standin::detail {
 
 namespace {
 
-// The picture is on the screen: note when the first one got there, for the start-up benchmark.
-void markFirstFrame(State& s) {
-  if (s.firstFrameMarked) return;
-  s.firstFrameMarked = true;
+// The first picture of the process: saved when TVN_FIRST_PICTURE asks for it.
+void firstPicture(State& s) {
+  if (s.firstPictureSaved) return;
+  s.firstPictureSaved = true;
   if (const char* picture = std::getenv("TVN_FIRST_PICTURE"))
     if (*picture) standin::writeScreenPicture(picture);
-  const char* path = std::getenv("TVN_FIRST_FRAME_FILE");
+}
+
+}  // namespace
+
+void noteFirstFrame() {
+  State& s = state();
+  if (s.firstFrameMarked) return;
+  s.firstFrameMarked = true;
+  const char* path = std::getenv("TVN_FIRST_FRAME_MARK");
   if (!path || !*path) return;
   timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
+  clock_gettime(CLOCK_MONOTONIC, &now);
   if (FILE* f = std::fopen(path, "w")) {
     std::fprintf(f, "%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
     std::fclose(f);
   }
 }
-
-}  // namespace
 
 void presentScreen(HWND window, const uint16_t* frame, long xStep, long yStep, int width, int height, DWORD format) {
   State& s = state();
@@ -42,7 +48,8 @@ void presentScreen(HWND window, const uint16_t* frame, long xStep, long yStep, i
     for (int x = 0; x < width; ++x, p += xStep) *out++ = *p;
   }
   impl().presentFrame(window, image);
-  markFirstFrame(s);
+  firstPicture(s);
+  noteFirstFrame();
   if (s.presentHook) {
     std::function<void()> hook = s.presentHook;  // it may replace itself
     hook();

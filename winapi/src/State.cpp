@@ -91,6 +91,7 @@ void reset() {
   s.screen = ScreenImage{};
   s.presentHook = nullptr;
   s.firstFrameMarked = false;
+  s.firstPictureSaved = false;
   s.powerOk = true;
   s.batteryFlag = 0x01;
   s.batteryPercent = 100;

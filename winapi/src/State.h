@@ -94,6 +94,7 @@ struct State {
   ScreenImage screen;
   std::function<void()> presentHook;
   bool firstFrameMarked = false;
+  bool firstPictureSaved = false;
 
   // Headless battery.
   bool powerOk = true;
@@ -165,6 +166,10 @@ void presentScreen(HWND window, const uint16_t* frame, long xStep, long yStep, i
 // A key of the PC keyboard (an SDL key code) as the virtual key the game receives; 0 for keys
 // the game has no use for (Keyboard.cpp).
 int virtualKey(int sdlKey);
+
+// The first frame of the process is on the screen: when TVN_FIRST_FRAME_MARK names a file, the
+// moment (monotonic nanoseconds) is written there, for the start-up benchmarks (Screen.cpp).
+void noteFirstFrame();
 
 // DirectDraw's objects and modules back to their state at start (DirectDraw.cpp).
 void resetDirectDraw();
