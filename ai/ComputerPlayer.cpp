@@ -3,9 +3,10 @@
 #include "ai/AIPlayer.h"
 #include "game/Game.h"
 
-void installComputerPlayer(Game& target) {
-  target.computerTurn = [&target](Mission& mission) {
+void installComputerPlayer(Game& target, AITurnListener* listener) {
+  target.computerTurn = [&target, listener](Mission& mission) {
     AIPlayer ai(target, &mission);
+    ai.listener = listener;
     ai.doTurn();
   };
 }
