@@ -121,6 +121,8 @@ class GenericUI {
   // The engine's widgets are added by the constructor, each by its own file's register function;
   // the game screens add theirs before they build their windows.
   bool registerWidgetClass(const std::wstring& name, WidgetFactory factory);
+  // The factory of a registered class, or null.
+  WidgetFactory widgetClass(const std::wstring& name) const;
   // Builds the first template of that name (any case) whose class is known and hangs it under
   // the parent (the root when null) as its last child; null when none can be built.
   UIWnd* createWindowByName(const std::wstring& name, UIWnd* parent);

@@ -57,6 +57,11 @@ bool GenericUI::registerWidgetClass(const std::wstring& name, WidgetFactory fact
   return factory && widgetClasses_.emplace(name, factory).second;
 }
 
+WidgetFactory GenericUI::widgetClass(const std::wstring& name) const {
+  auto found = widgetClasses_.find(name);
+  return found == widgetClasses_.end() ? nullptr : found->second;
+}
+
 UIWnd* GenericUI::createWindowByName(const std::wstring& name, UIWnd* parent) {
   for (const TiXmlNode* n = uiScript.FirstChild(); n; n = n->NextSibling()) {
     if (!isWindowElement(n)) continue;
