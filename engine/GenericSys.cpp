@@ -127,7 +127,7 @@ int GenericSys::run() {
       waitForMessages();
     }
     if (renderer) renderer->evictTextures();
-    redraw = keepRedrawing;
+    redraw = keepRedrawing > 0;
   }
 }
 
