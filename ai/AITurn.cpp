@@ -1,6 +1,8 @@
 // The computer's turn as it acts: the turn's stages, each unit's turn for its objective, and the
 // one move operation that brings a unit toward a cell or into range and stops it on the last cell
 // of its path where it may stand. Everything here acts through the Game's orders.
+#include <climits>
+
 #include "ai/AIPlayer.h"
 #include "game/Game.h"
 #include "game/Map.h"
@@ -63,6 +65,27 @@ int AIPlayer::moveUnit(Unit* u, CellPos stop) {
   return result;
 }
 
+// The cell nearest p where the unit can end its move this turn: nearer than its own cell, or
+// anywhere for a unit that is to leave its container. For a unit whose best way toward a far
+// target is crowded with its own side, so that approaching along it ends where it stands.
+bool AIPlayer::nearestStop(CellPos p, bool anywhere, CellPos& cell) const {
+  int best = anywhere ? INT_MAX : cellDistance(moveMap->origin, p);
+  bool found = false;
+  for (int y = moveMap->boxMinY; y <= moveMap->boxMaxY; ++y) {
+    for (int x = moveMap->boxMinX; x <= moveMap->boxMaxX; ++x) {
+      const CellPos c(x, y);
+      if (!moveMap->canStopAt(c)) continue;
+      const int d = cellDistance(c, p);
+      if (d < best) {
+        best = d;
+        cell = c;
+        found = true;
+      }
+    }
+  }
+  return found;
+}
+
 int AIPlayer::moveTowards(Unit* u, CellPos p, int min, int max) {
   if (!moveMap) return MoveNoWay;
   game.showEnemyMove(u->cell);
@@ -91,9 +114,15 @@ int AIPlayer::moveTowards(Unit* u, CellPos p, int min, int max) {
       }
     }
   }
-  if (moveMap->pathIntoRange(p, min, max) < 0) {
+  // Nobody fires from inside a container: there the unit's own cell is no place to shoot from,
+  // nor a place to stay.
+  const bool inside = u->hasFlag(StateInside);
+  const bool inRange = moveMap->pathIntoRange(p, min, max) >= 0 && !(inside && max > 0 && moveMap->pathLength == 0);
+  if (!inRange) {
     CellPos c;
-    if (moveMap->approach(p, c) < 0 || moveMap->tracePath(c) < 0) return MoveNoWay;
+    if ((moveMap->approach(p, c) < 0 || moveMap->tracePath(c) < 0) &&
+        (!nearestStop(p, inside, c) || moveMap->tracePath(c) < 0))
+      return MoveNoWay;
   }
   const CellPos stop = clipPath(u, 0);
   game.showEnemyMove(stop);

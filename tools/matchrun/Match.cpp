@@ -60,7 +60,9 @@ std::string readFile(const fs::path& path) {
 class PlayFolder {
  public:
   explicit PlayFolder(const std::string& data) {
-    std::string pattern = (fs::temp_directory_path() / "tvn-match-XXXXXX").string();
+    // In memory where there is such a folder: every human turn ends with an autosave, flushed.
+    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "tvn-match-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return;
     path_ = pattern;
     std::error_code e;
@@ -137,9 +139,17 @@ class Recorder : public AITurnListener {
     for (const Unit* u : each<Unit>(m.units)) {
       if (u->owner != p) continue;
       label(u);
-      if (!u->hasFlag(StateDone | StateHold)) ++freeTurns_[u];
+      // A unit has something to do when an enemy its weapons can hit is out in the open; the
+      // others (unarmed, suppliers, a satellite gun with no satellite about) may wait.
+      if (!u->hasFlag(StateDone | StateHold) && hasTarget(m, *u)) ++freeTurns_[u];
     }
     noteBuildings(m);
+  }
+
+  static bool hasTarget(const Mission& m, const Unit& u) {
+    for (const Unit* t : each<Unit>(m.units))
+      if (!t->isFriendOf(u.owner) && !t->hasFlag(StateInside) && u.longestRangeWeaponVs(*t)) return true;
+    return false;
   }
 
   void moving(const Unit& u, CellPos from, CellPos to) override {
@@ -199,6 +209,7 @@ class Recorder : public AITurnListener {
   }
 
   void finish(const Mission& m) {
+    report_.stuck.clear();
     for (const Unit* u : each<Unit>(m.units)) {
       auto it = freeTurns_.find(u);
       if (it != freeTurns_.end() && it->second >= 3 && !actedUnits_.count(u))
@@ -308,6 +319,7 @@ MatchReport playMatch(const MatchOptions& options) {
       recorder.turnStarts(m, m.current());
       computerTurn(m);
     };
+    int firstTurn = 0;
     view.onMessage = [&](const std::wstring& text) {
       if (!game.mission) return;
       report.trace.push_back("message: " + narrow(text));
@@ -316,6 +328,8 @@ MatchReport playMatch(const MatchOptions& options) {
         for (const Player* p : each<Player>(*list))
           if (!win.empty() && text == formatString(win.c_str(), p->name.c_str())) report.winner = narrow(p->name);
       takeStock(*game.mission, folder.path(), report);
+      recorder.finish(*game.mission);
+      report.roundsPlayed = game.mission->turn - firstTurn;
     };
 
     if (loadCheckFile()) {
@@ -323,6 +337,7 @@ MatchReport playMatch(const MatchOptions& options) {
       report.loaded = game.loadMap(L"maps\\" + standin::fromUtf8(options.map) + L".bim");
     }
     if (report.loaded) {
+      firstTurn = game.mission->turn;
       crt::srand(options.seed);
       std::vector<char> sides;
       int i = 0;
@@ -344,7 +359,6 @@ MatchReport playMatch(const MatchOptions& options) {
       // Beaten players leave the turn order; the seats are by player.
       std::map<const Player*, char> seats;
       for (const Player* p : each<Player>(game.mission->players)) seats[p] = seatOf(p);
-      const int firstTurn = game.mission->turn;
       game.startTurn();
       while (game.mission && game.mission->turn < firstTurn + options.rounds) {
         Player* p = game.mission->current();
@@ -387,7 +401,8 @@ std::string formatReport(const MatchReport& report, bool stats) {
   }
   for (const std::string& l : report.trace) out << l << "\n";
   if (report.over)
-    out << "end: the game is over" << (report.winner.empty() ? "" : ", " + report.winner + " won") << "\n";
+    out << "end: the game is over in round " << report.roundsPlayed + 1
+        << (report.winner.empty() ? "" : ", " + report.winner + " won") << "\n";
   else
     out << "end: the round limit, after " << report.roundsPlayed << " rounds\n";
   for (const std::string& h : report.holdings) out << "holds: " << h << "\n";
