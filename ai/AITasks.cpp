@@ -98,7 +98,7 @@ void AIPlayer::attackTask(Unit* u) {
   if (r == MoveLost) return;
   int result = 0;
   if (r == MoveStopped) {
-    if (u->hasFlag(StateInside) || inside || u->hasFlag(AbilitySlow)) return;
+      if (u->hasFlag(StateInside) || inside || u->hasFlag(AbilitySlow)) return;
     if (u->canAttack(*t) && visible(t->cell)) {
       result = attackUnit(u, t);
     } else {

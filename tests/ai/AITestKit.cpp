@@ -1,5 +1,7 @@
 #include "ai/AITestKit.h"
 
+#include "crt.h"
+#include "game/Building.h"
 #include "game/GameEvent.h"
 
 namespace {
@@ -86,4 +88,62 @@ std::vector<std::string> AIFixture::unitNames(const AIObjective& o) {
   std::vector<std::string> out;
   for (const AIAllocNode* n : each<AIAllocNode>(o.units)) out.push_back(n->unit ? narrow(n->unit->type->name) : "-");
   return out;
+}
+
+namespace {
+std::string where(CellPos c) { return "(" + std::to_string(c.x) + "," + std::to_string(c.y) + ")"; }
+std::string named(const Unit& u) { return narrow(u.type->name); }
+}  // namespace
+
+void OrderLog::moving(const Unit& u, CellPos from, CellPos to) {
+  lines.push_back("move " + named(u) + " " + where(from) + "->" + where(to));
+}
+
+void OrderLog::attacking(const Unit& a, const Unit& d) { lines.push_back("attack " + named(a) + " on " + named(d)); }
+
+void OrderLog::supplying(const Unit& s, const Unit& t, int kind) {
+  static const char* const kinds[] = {"refuel", "reammo", "repair"};
+  lines.push_back(std::string(kinds[kind]) + " " + named(s) + " -> " + named(t));
+}
+
+void OrderLog::served(const Building& shop, const Unit& u) {
+  lines.push_back("served " + named(u) + " in " + narrow(shop.name));
+}
+
+void OrderLog::built(const Building& shop, const Unit& u) {
+  lines.push_back("build " + named(u) + " in " + narrow(shop.name));
+}
+
+std::vector<std::string> OrderLog::only(const std::string& word) const {
+  std::vector<std::string> out;
+  for (const std::string& l : lines)
+    if (l.compare(0, word.size() + 1, word + " ") == 0) out.push_back(l);
+  return out;
+}
+
+AITurnFixture::AITurnFixture(int width, int height) : AIFixture(width, height) {
+  sys.setUI(&ui);
+  sys.loadingScreen = 0;
+  ui.setIntVar(L"BattleSpeed", 2);
+  world.mission->turn = 1;
+  game.turnRunning = 1;
+  crt::srand(1);
+}
+
+AITurnFixture::~AITurnFixture() {
+  game.selected = nullptr;
+  game.turnRunning = 0;
+  game.moveAnimation = 0;
+  game.cursor = CellPos();
+  sys.setUI(nullptr);
+}
+
+AIPlayer& AITurnFixture::planner() {
+  if (!planned_) {
+    ai();
+    world.mission->updateVisibility();
+    ai().listener = &log;
+    planned_ = true;
+  }
+  return ai();
 }

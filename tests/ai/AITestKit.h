@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "ai/AIPlayer.h"
+#include "engine/GenericUI.h"
 #include "game/FakeView.h"
 #include "game/GameTestKit.h"
+
+inline std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 class AIFixture : public ::testing::Test {
  protected:
@@ -30,7 +33,6 @@ class AIFixture : public ::testing::Test {
   std::vector<std::string> objectiveList();
   // The type names of an objective's units, in list order.
   static std::vector<std::string> unitNames(const AIObjective& o);
-  static std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
   TypeShelf shelf;
   World world;
@@ -52,4 +54,41 @@ class AIFixture : public ::testing::Test {
  private:
   std::unique_ptr<AIPlayer> ai_;
   std::vector<std::unique_ptr<BuildingType>> shops_;
+};
+
+// What a computer turn did, one line per order: "move tank (5,5)->(5,8)", "attack tank on tank",
+// "repair truck -> tank", "served tank in shop1", "build rifle in shop1".
+class OrderLog : public AITurnListener {
+ public:
+  void moving(const Unit& u, CellPos from, CellPos to) override;
+  void moved(int) override {}
+  void attacking(const Unit& a, const Unit& d) override;
+  void attacked(int) override {}
+  void supplying(const Unit& s, const Unit& t, int kind) override;
+  void served(const Building& shop, const Unit& u) override;
+  void built(const Building& shop, const Unit& u) override;
+  // The lines that begin with the word.
+  std::vector<std::string> only(const std::string& word) const;
+
+  std::vector<std::string> lines;
+};
+
+// The same world with an application object on the virtual clock and a UI manager for the
+// settings (no battle window), for turns that act through the game's orders. The computer's sight
+// is what its units see (Mission::updateVisibility), so hidden enemies can ambush.
+class AITurnFixture : public AIFixture {
+ protected:
+  explicit AITurnFixture(int width = 12, int height = 12);
+  ~AITurnFixture() override;
+  // The planner with the order log attached; on first use the sight of every side is computed.
+  AIPlayer& planner();
+  static std::string cell(CellPos c) { return "(" + std::to_string(c.x) + "," + std::to_string(c.y) + ")"; }
+
+  ProgramFolder program;
+  TestSys sys;
+  GenericUI ui;
+  OrderLog log;
+
+ private:
+  bool planned_ = false;
 };
