@@ -309,6 +309,8 @@ MatchReport playMatch(const MatchOptions& options) {
     ui.setIntVar(L"EnemySpeed", options.enemySpeed);
     ui.setIntVar(L"Logging", options.log ? 1 : 0);
     texts.loadLanguage(0);
+    // The winner is read from the message that names him; without the text there is none to read.
+    if (texts.get(L"GameWin").find(L"%s") == std::wstring::npos) texts.table[L"GameWin"] = L"%s wins";
     MatchView view;
     Recorder recorder(report);
     game.screen = &view;
