@@ -138,7 +138,8 @@ void Game::init() {
   prepareSaveFiles(firstStart);
   if (screen) screen->createPanels();
   playMusic();
-  openUnitGuideAtCursor = [] { game.showUnitGuide(); };
+  // A new unit announced by an event opens the guide, unless the screens have a way of their own.
+  if (!openUnitGuideAtCursor) openUnitGuideAtCursor = [] { game.showUnitGuide(); };
   if (ui) retextUnitTypesOnReload(*ui);
 
   if (firstStart) {
@@ -222,18 +223,18 @@ bool Game::loadSavedGame(const std::wstring& name) {
   return loaded;
 }
 
-bool Game::saveGame(const std::wstring& name) {
+bool Game::saveGame(const std::wstring& name, bool insideTurn) {
   if (!isBareFileName(name)) {
     writeLog(L"Refused save name %s\n", name.c_str());
     return false;
   }
-  return saveToFile(programFolder() + L"savegames\\" + name);
+  return saveToFile(programFolder() + L"savegames\\" + name, insideTurn);
 }
 
-bool Game::saveToFile(const std::wstring& path) {
+bool Game::saveToFile(const std::wstring& path, bool insideTurn) {
   if (!mission) return false;
   GameTrailer trailer;
-  trailer.flags = flags | GameSavedInTurn;
+  trailer.flags = insideTurn ? flags | GameSavedInTurn : flags & ~GameSavedInTurn;
   trailer.campaignTurns = static_cast<uint16_t>(campaignTurns);
   // Through a temporary file: a save that fails leaves the old one as it was.
   if (!mission->saveFile(path.c_str(), &trailer)) return false;

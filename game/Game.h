@@ -74,9 +74,10 @@ class Game {
   bool loadSavedGame(const std::wstring& name);
   // Replaces the mission by the one in the file, with its trailer, only when it loads.
   bool loadFromFile(const std::wstring& path);
-  // The running game into "savegames\<name>".
-  bool saveGame(const std::wstring& name);
-  bool saveToFile(const std::wstring& path);
+  // The running game into "savegames\<name>". A save made inside the turn cycle is marked so, and
+  // the turn it is loaded into skips the upkeep; a campaign map's save of its start is not.
+  bool saveGame(const std::wstring& name, bool insideTurn = true);
+  bool saveToFile(const std::wstring& path, bool insideTurn = true);
   // auto1.sav becomes auto0.sav, and the game is saved as auto1.sav.
   bool autoSave();
   // Kind, size, title and turn of a map or saved game, for the lists.

@@ -269,7 +269,8 @@ bool Game::changeMap(int result) {
       campaignTurns = turnsAtMapStart = turns;
       writeLog(L"Restore ranks\n");
       restoreRanks();
-      saveGame(next);
+      // Played again from here when lost: its first turn is still to come, with its upkeep.
+      saveGame(next, false);
     }
     veterans.deleteAll();
     return false;

@@ -83,6 +83,8 @@ bool Unit::load(BinaryFile& file) {
   rank = static_cast<uint8_t>(fileRank);
   troopers = static_cast<uint8_t>(fileTroopers);
   fuel = static_cast<uint8_t>(fileFuel);
+  // Not stored: a unit that has not moved this turn has all of its points.
+  movePointsLeft = hasFlag(StateMoved) ? 0 : type->moveRange;
   // Slots without a weapon hold nothing, whatever the file says.
   for (int i = 0; i < MaxWeapons; ++i) ammo[i] = type->weapon(i) ? fileAmmo[i] : 0;
   return true;

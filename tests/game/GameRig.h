@@ -45,7 +45,9 @@ class GameRig : public ::testing::Test {
   void play(Mission* m);
   // Written as maps\<name> by the game's writer and listed in the check file.
   void writeMap(Mission* m, const std::string& name);
-  // The names of every map written so far, with their sums, into checkfile.bin.
+  // A file written by the test under maps\ that the check file is to list as it is.
+  void listMap(const std::string& name) { maps_.push_back(name); }
+  // The names of every map written or listed so far, with their sums, into checkfile.bin.
   void sealMaps();
   std::wstring path(const std::string& relative) const;
   bool exists(const std::string& relative) const;

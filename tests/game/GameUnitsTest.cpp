@@ -148,6 +148,7 @@ TEST_F(GameUnits, ASaveMadeAfterAPlayerIsBeatenLoads) {
   put(*m, L"truck", 1, {5, 5});
   Building* depot = building(*m, 1, {6, 2});
   depot->id = 3;
+  const int depotId = depot->id;
   put(*m, L"tank", 1, {6, 2});
   put(*m, L"tank", 2, {7, 7});
   Player* bob = m->playerById(1);
@@ -176,7 +177,8 @@ TEST_F(GameUnits, ASaveMadeAfterAPlayerIsBeatenLoads) {
   EXPECT_EQ(m->players.count(), 2);
   EXPECT_EQ(m->units.count(), 2);
   EXPECT_EQ(m->current()->name, L"Cid");
-  EXPECT_EQ(m->buildingById(depot->id)->owner, nullptr);
+  ASSERT_NE(m->buildingById(depotId), nullptr);
+  EXPECT_EQ(m->buildingById(depotId)->owner, nullptr);
 }
 
 // A scripted loss and a scripted win are read once; a win of a computer player is the human's
@@ -243,6 +245,28 @@ TEST_F(GameUnits, APlayerBeatenAtHisTurnStartHandsTheTurnOn) {
   game.endTurn();
   EXPECT_EQ(three->current()->name, L"Bob");
   EXPECT_EQ(three->turn, 2) << "a new round without player 0";
+}
+
+// Energy and stock grow each round, but never past what the file can keep.
+TEST_F(GameUnits, IncomesStayWithinSixteenBits) {
+  Building* mine = building(*m, 0, {2, 2});
+  mine->energyIncome = 100;
+  mine->materialIncome = 100;
+  mine->stock = 65500;
+  Player* ann = m->getPlayer(0);
+  ann->energy = 65500;
+  m->newRound();
+  EXPECT_EQ(ann->energy, 65535);
+  EXPECT_EQ(mine->stock, 65535);
+}
+
+// The view puts the cell towards the middle of the screen, as far as the map's edge allows.
+TEST_F(GameUnits, CentreViewScrollsToTheCellAndPutsTheCursorThere) {
+  game.centreView({10, 3});
+  EXPECT_EQ(view.viewCell, CellPos(3, 0));
+  EXPECT_EQ(game.cursor, CellPos(10, 3));
+  game.centreView({2, 20});
+  EXPECT_EQ(view.viewCell, CellPos(0, 15));
 }
 
 }  // namespace
