@@ -35,28 +35,37 @@ int Game::attack(Unit* attacker, Unit* defender, int weapon) {
   attacker->setFlag(StateMoved | StateAttacked | (goesOn ? 0u : static_cast<uint32_t>(StateDone)));
   deselect();
 
-  const bool currentHuman = isHuman(current);
-  int result = 0;
-  if (attacker->troopers == 0) {
-    if (currentHuman) {
-      showExplosion(attacker);
-      recordKill(attacker);
-    }
-    destroyUnit(attacker);
+  int result = removeFallen(attacker, defender);
+  if (result & AttackerDestroyed) {
     if (current) current->orderMode = 0;
     attacker = nullptr;
-    result |= AttackerDestroyed;
-  }
-  if (defender->troopers == 0) {
-    // The human who watches a computer's turn sees his unit go.
-    if (currentHuman || (defender->owner && defender->owner == mission->lastHuman)) showExplosion(defender);
-    if (isHuman(defender->owner)) recordKill(defender);
-    destroyUnit(defender);
-    result |= DefenderDestroyed;
   }
   // Selected again only now, so its movement range counts the cell of a destroyed defender as
   // free; having attacked, it has movement but no targets.
   if (attacker && goesOn) clickCell(attacker->cell);
+  return result;
+}
+
+int removeFallen(Unit* attacker, Unit* defender) {
+  Mission* m = game.mission;
+  if (!m) return 0;
+  const bool currentHuman = isHuman(m->current());
+  int result = 0;
+  if (attacker && attacker->troopers == 0) {
+    if (currentHuman) {
+      game.showExplosion(attacker);
+      game.recordKill(attacker);
+    }
+    game.destroyUnit(attacker);
+    result |= AttackerDestroyed;
+  }
+  if (defender && defender->troopers == 0) {
+    // The human who watches a computer's turn sees his unit go.
+    if (currentHuman || (defender->owner && defender->owner == m->lastHuman)) game.showExplosion(defender);
+    if (isHuman(defender->owner)) game.recordKill(defender);
+    game.destroyUnit(defender);
+    result |= DefenderDestroyed;
+  }
   return result;
 }
 

@@ -145,23 +145,7 @@ void Game::removeFromMap(Unit* u) {
 int Game::ambush(Unit* ambusher, Unit* victim) {
   if (!mission || !mission->map || !ambusher || !victim) return 0;
   Fight(mission->map, ambusher, victim, -1).run();
-  const bool currentHuman = isHuman(mission->current());
-  int result = 0;
-  if (ambusher->troopers == 0) {
-    if (currentHuman) {
-      showExplosion(ambusher);
-      recordKill(ambusher);
-    }
-    destroyUnit(ambusher);
-    result |= AttackerDestroyed;
-  }
-  if (victim->troopers == 0) {
-    if (currentHuman || (victim->owner && victim->owner == mission->lastHuman)) showExplosion(victim);
-    if (isHuman(victim->owner)) recordKill(victim);
-    destroyUnit(victim);
-    result |= DefenderDestroyed;
-  }
-  return result;
+  return removeFallen(ambusher, victim);
 }
 
 void Game::showEnemyMove(CellPos target) {
