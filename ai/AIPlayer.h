@@ -154,7 +154,7 @@ class AIPlayer {
   // The retreat of a unit that may move after firing, when the attack left it alive.
   void retreatAfter(Unit* u, int attackResult);
   int moveUnit(Unit* u, CellPos stop);
-  bool nearestStop(CellPos p, bool anywhere, CellPos& cell) const;
+  bool freeStop(CellPos p, int min, int max, bool anywhere, CellPos& cell) const;
   bool visible(CellPos cell) const;
   void drawFrame();
   void unitDestroyed(Unit* u);

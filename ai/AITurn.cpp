@@ -1,6 +1,7 @@
 // The computer's turn as it acts: the turn's stages, each unit's turn for its objective, and the
 // one move operation that brings a unit toward a cell or into range and stops it on the last cell
 // of its path where it may stand. Everything here acts through the Game's orders.
+#include <algorithm>
 #include <climits>
 
 #include "ai/AIPlayer.h"
@@ -35,7 +36,8 @@ int AIPlayer::runObjective(AIObjective* o) {
 int AIPlayer::runUnit(AIObjective* o, Unit* u) {
   if (u->hasFlag(StateDone)) return 0;
   buildRange(u);
-  if (u->type->hasTrait(TraitClimb | TraitDive)) {
+  // Inside a container a unit stays at its base layer (the container brought it there).
+  if (u->type->hasTrait(TraitClimb | TraitDive) && !u->hasFlag(StateInside)) {
     if (u->layer == LayerSurface)
       game.dive(u);
     else if (u->layer == LayerAir)
@@ -65,18 +67,32 @@ int AIPlayer::moveUnit(Unit* u, CellPos stop) {
   return result;
 }
 
-// The cell nearest p where the unit can end its move this turn: nearer than its own cell, or
-// anywhere for a unit that is to leave its container. For a unit whose best way toward a far
-// target is crowded with its own side, so that approaching along it ends where it stands.
-bool AIPlayer::nearestStop(CellPos p, bool anywhere, CellPos& cell) const {
-  int best = anywhere ? INT_MAX : cellDistance(moveMap->origin, p);
+// Where a unit may end its move this turn other than its own cell: the one within min to max of p
+// nearest the unit, or (max 0) the one nearest p, nearer than the unit's own cell unless it is to
+// leave its container anyway.
+bool AIPlayer::freeStop(CellPos p, int min, int max, bool anywhere, CellPos& cell) const {
+  const CellPos origin = moveMap->origin;
   bool found = false;
+  if (max > 0) {
+    int best = INT_MAX;
+    for (int r = std::max(min, 1); r <= std::min(max, map->width + map->height); ++r) {
+      map->forEachRingCell(p, r, [&](CellPos c) {
+        const int d = cellDistance(c, origin);
+        if (c != origin && moveMap->canStopAt(c) && d < best) {
+          best = d;
+          cell = c;
+          found = true;
+        }
+      });
+    }
+    if (found) return true;
+  }
+  int best = anywhere ? INT_MAX : cellDistance(origin, p);
   for (int y = moveMap->boxMinY; y <= moveMap->boxMaxY; ++y) {
     for (int x = moveMap->boxMinX; x <= moveMap->boxMaxX; ++x) {
       const CellPos c(x, y);
-      if (!moveMap->canStopAt(c)) continue;
       const int d = cellDistance(c, p);
-      if (d < best) {
+      if (c != origin && moveMap->canStopAt(c) && d < best) {
         best = d;
         cell = c;
         found = true;
@@ -114,18 +130,26 @@ int AIPlayer::moveTowards(Unit* u, CellPos p, int min, int max) {
       }
     }
   }
-  // Nobody fires from inside a container: there the unit's own cell is no place to shoot from,
-  // nor a place to stay.
-  const bool inside = u->hasFlag(StateInside);
-  const bool inRange = moveMap->pathIntoRange(p, min, max) >= 0 && !(inside && max > 0 && moveMap->pathLength == 0);
-  if (!inRange) {
+  bool laid = moveMap->pathIntoRange(p, min, max) >= 0;
+  if (!laid) {
     CellPos c;
-    if ((moveMap->approach(p, c) < 0 || moveMap->tracePath(c) < 0) &&
-        (!nearestStop(p, inside, c) || moveMap->tracePath(c) < 0))
-      return MoveNoWay;
+    laid = moveMap->approach(p, c) >= 0 && moveMap->tracePath(c) >= 0;
   }
-  const CellPos stop = clipPath(u, 0);
+  CellPos stop = laid ? clipPath(u, 0) : u->cell;
+  // Where the unit's side crowds the way, the path ends back where the unit stands though free
+  // cells lie nearer; and nobody fires from inside a container, so its own cell is no place to
+  // stay. Then it goes to the nearest free cell in range, or else toward the cell.
+  const bool inside = u->hasFlag(StateInside);
+  const int d = cellDistance(u->cell, p);
+  const bool arrived = max > 0 ? d >= min && d <= max : d == 0;
+  if (stop == u->cell && (inside || !arrived)) {
+    CellPos c;
+    if (freeStop(p, min, max, inside, c) && moveMap->tracePath(c) >= 0) {
+      stop = clipPath(u, 0);
+      laid = true;
+    }
+  }
+  if (!laid) return MoveNoWay;
   game.showEnemyMove(stop);
   return moveUnit(u, stop) == 0 ? MoveLost : MoveStopped;
 }
-

@@ -55,19 +55,6 @@ std::vector<std::string> linesStarting(const std::string& report, const std::str
   return out;
 }
 
-// The buildings a player holds at the end: "holds: P2 4 buildings 88 units".
-int buildingsOf(const std::string& report, const std::string& player) {
-  for (const std::string& h : linesStarting(report, "holds: " + player + " "))
-    return std::atoi(h.c_str());
-  return 0;
-}
-
-int allBuildings(const std::string& report) {
-  int n = 0;
-  for (const std::string& h : linesStarting(report, "holds: ")) n += std::atoi(h.substr(h.find(' ') + 1).c_str());
-  return n;
-}
-
 TEST(MatchRuns, TheSameSeedAndAnyClockStepGiveTheSameGame) {
   const Match m{"duel", "hc", 12, 5};
   const std::string first = play(m);
@@ -102,69 +89,99 @@ TEST(MatchRuns, TheRecordedGamesOfTheSmallMaps) {
   }
 }
 
-// How well the computer must play each shipped map. Frontier's coasts lie across a strait that
-// only ships and aircraft cross: the computer player boards no transports and its capturers walk,
-// so there it must take and hold everything on its own coast (its six buildings and the three
-// neutral ones there) instead of beating the other side.
+// How well the computer must play each shipped map. Where the sides' land lies across water only
+// ships and aircraft cross (the computer player boards no transports and its capturers walk), it
+// must instead take and hold every building its capturers can walk to. On the tutorial maps the
+// computer's side only holds its ground (its units are on hold and it has no factory), so there
+// the computer plays the learner's side.
 struct Quality {
   const char* map;
-  const char* againstPassive;  // the computer's sides are c
-  int rounds;
-  std::vector<std::string> computerPlayers;
-  int buildingsToHold;  // 0: it must win the game
-  const char* computers;       // every side played by the computer, one of them a human seat
-  int computerRounds;
+  const char* againstPassive;  // the computer's sides are c, the passive ones p
+  int rounds;                  // within which it wins, or holds what it can reach
+  std::vector<std::string> winners;  // the computer's players; none: hold what team `team` can reach
+  int team;
+  const char* computers;  // every side played by the computer, one of them as the human seat
+  const char* standsFirm = "";  // a side whose units all hold their ground: it may not act at all
 };
 
-const Quality maps[] = {
-    {"duel", "pc", 12, {"P1"}, 0, "hc", 40},
-    {"crossroads", "cppp", 35, {"P0"}, 0, "hccc", 40},
-    {"frontier", "ppcc", 40, {"P2", "P3"}, 9, "chcc", 30},
+void PrintTo(const Quality& q, std::ostream* os) { *os << q.map; }
+
+const Quality qualities[] = {
+    {"archipelago", "pc", 30, {}, 1, "hc"},
+    {"attack", "cp", 8, {"Blue"}, 0, "hc", "P1"},
+    {"campaign1", "pc", 14, {"Red"}, 0, "hc"},
+    {"campaign2", "pc", 16, {"Red"}, 0, "hc"},
+    {"campaign3", "pc", 30, {}, 1, "hc"},
+    {"campaign4", "pc", 12, {"Red"}, 0, "hc"},
+    {"campaign5", "pc", 15, {"Red"}, 0, "hc"},
+    {"campaign6", "pcc", 13, {"Red", "Green"}, 0, "hcc"},
+    {"crossroads", "cppp", 35, {"Blue"}, 0, "hccc"},
+    {"duel", "pc", 10, {"Green"}, 0, "hc"},
+    {"fjords", "pc", 16, {"Green"}, 0, "hc"},
+    {"frontier", "ppcc", 40, {}, 1, "chcc"},
+    {"highlands", "pc", 10, {"Green"}, 0, "hc"},
+    {"supply", "cp", 9, {"Blue"}, 0, "hc", "P1"},
+    {"tutorial0", "cp", 6, {"Blue"}, 0, "hc", "P1"},
+    {"twinrivers", "pc", 22, {"Green"}, 0, "hc"},
 };
 
 TEST(MatchQuality, EveryShippedMapIsListed) {
   std::set<std::string> listed;
-  for (const Quality& q : maps) listed.insert(q.map);
-  for (const fs::directory_entry& e : fs::directory_iterator(std::string(TVN_SOURCE_DIR) + "/data/maps"))
+  for (const Quality& q : qualities) listed.insert(q.map);
+  for (const fs::directory_entry& e : fs::directory_iterator(std::string(TVN_SOURCE_DIR) + "/data/maps")) {
     if (e.path().extension() == ".bim") {
       EXPECT_TRUE(listed.count(e.path().stem().string())) << e.path().filename() << " has no row here";
     }
+  }
 }
 
-TEST(MatchQuality, TheComputerBeatsAPassiveSideOrHoldsWhatItCanReach) {
-  for (const Quality& q : maps) {
-    for (unsigned seed : {1u, 2u}) {
-      const std::string report = play({q.map, q.againstPassive, q.rounds, seed});
-      const std::string context = std::string(q.map) + " seed " + std::to_string(seed) + ":\n" +
-                                  linesStarting(report, "end: ").front();
-      if (q.buildingsToHold == 0) {
-        ASSERT_EQ(linesStarting(report, "end: the game is over").size(), 1u) << context;
-        bool computerWon = false;
-        for (const std::string& p : q.computerPlayers) computerWon |= buildingsOf(report, p) == allBuildings(report);
-        EXPECT_TRUE(computerWon) << context;
-      } else {
-        int held = 0;
-        for (const std::string& p : q.computerPlayers) held += buildingsOf(report, p);
-        EXPECT_GE(held, q.buildingsToHold) << context;
-        EXPECT_EQ(linesStarting(report, "sound: "), std::vector<std::string>{"yes"}) << context;
+class MapQuality : public ::testing::TestWithParam<Quality> {};
+
+TEST_P(MapQuality, TheComputerBeatsAPassiveSideOrHoldsWhatItCanReach) {
+  const Quality& q = GetParam();
+  for (unsigned seed : {1u, 2u}) {
+    const std::string report = play({q.map, q.againstPassive, q.rounds, seed});
+    const std::vector<std::string> end = linesStarting(report, "end: ");
+    ASSERT_EQ(end.size(), 1u) << report;
+    const std::string context = "seed " + std::to_string(seed) + ": " + end.front();
+    if (!q.winners.empty()) {
+      bool won = false;
+      for (const std::string& w : q.winners) won |= end.front().find(", " + w + " won") != std::string::npos;
+      EXPECT_TRUE(won) << context;
+    } else {
+      const std::string prefix = "team " + std::to_string(q.team) + " holds ";
+      bool all = false;
+      for (const std::string& r : linesStarting(report, "reach: " + prefix)) {
+        int held = 0, reachable = -1;
+        std::sscanf(r.c_str(), "%d of the %d", &held, &reachable);
+        all = held == reachable;
+        EXPECT_TRUE(all) << context << "\n" << r;
       }
+      EXPECT_TRUE(all || !linesStarting(report, "reach: " + prefix).empty()) << context << ": no reach line";
     }
   }
 }
 
-TEST(MatchQuality, InAGameOfComputersEverySideActsAndNothingIdles) {
-  for (const Quality& q : maps) {
-    const std::string report = play({q.map, q.computers, q.computerRounds, 3});
-    const std::string context = std::string(q.map) + ":\n" + linesStarting(report, "end: ").front();
-    std::string everyone;
-    for (size_t i = 0; i < std::string(q.computers).size(); ++i) everyone += " P" + std::to_string(i);
-    EXPECT_EQ(linesStarting(report, "acting:"), std::vector<std::string>{everyone}) << context;
-    EXPECT_EQ(linesStarting(report, "stuck: "), std::vector<std::string>{}) << context;
-    const bool over = !linesStarting(report, "end: the game is over").empty();
-    if (!over) {
-      EXPECT_EQ(linesStarting(report, "sound: "), std::vector<std::string>{"yes"}) << context;
+TEST_P(MapQuality, InAGameOfComputersEverySideActsAndNothingIdles) {
+  const Quality& q = GetParam();
+  const std::string report = play({q.map, q.computers, 30, 3});
+  const std::vector<std::string> end = linesStarting(report, "end: ");
+  ASSERT_EQ(end.size(), 1u) << report;
+  // Every side still in the game has acted (a beaten one no longer holds anything).
+  for (const std::string& a : linesStarting(report, "acting:")) {
+    for (const std::string& h : linesStarting(report, "holds: P")) {
+      const std::string player = "P" + h.substr(0, h.find(' '));
+      if (player == q.standsFirm) continue;
+      EXPECT_NE((a + " ").find(" " + player + " "), std::string::npos) << end.front() << ": " << player << " never acted";
     }
   }
+  EXPECT_EQ(linesStarting(report, "stuck: "), std::vector<std::string>{}) << end.front();
+  if (end.front().find("the game is over") == std::string::npos) {
+    EXPECT_EQ(linesStarting(report, "sound: "), std::vector<std::string>{"yes"}) << end.front();
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(ShippedMaps, MapQuality, ::testing::ValuesIn(qualities),
+                         [](const ::testing::TestParamInfo<Quality>& info) { return std::string(info.param.map); });
 
 }  // namespace

@@ -283,6 +283,29 @@ TEST_F(Tasks, ASupplierOnHoldServesOnlyANeighbourAndNeverItself) {
   EXPECT_EQ(log.lines, (Strings{"repair truck -> tank"}));
 }
 
+TEST_F(Tasks, ADiverDivesAndAClimberClimbsExceptInsideAContainer) {
+  TypeSpec sub;
+  sub.name = L"sub";
+  sub.whereMove = MoveWater | MoveUnderwater;
+  sub.traits = TraitDive;
+  UnitType* diver = shelf.unit(sub);
+  TypeSpec plane;
+  plane.name = L"climber";
+  plane.whereMove = MoveAir | MoveHighAir;
+  plane.traits = TraitClimb;
+  UnitType* climber = shelf.unit(plane);
+  Building* port = building(computer, 8, 8, ShopNavy);
+  Unit* docked = unit(diver, computer, 8, 8);
+  ASSERT_EQ(docked->container, port);
+  Unit* out = unit(diver, computer, 2, 2);
+  Unit* flying = unit(climber, computer, 4, 2);
+  AIObjective& attack = objective(ObjectiveAttack);
+  for (Unit* u : {docked, out, flying}) seeing().runUnit(&attack, u);
+  EXPECT_EQ(out->layer, LayerUnderwater);
+  EXPECT_EQ(flying->layer, LayerHighAir);
+  EXPECT_EQ(docked->layer, LayerSurface);
+}
+
 // ---- Whole turns ----
 
 class Turns : public Tasks {};

@@ -24,11 +24,13 @@
 #include "game/GameView.h"
 #include "game/Map.h"
 #include "game/Mission.h"
+#include "game/MoveMap.h"
 #include "game/Player.h"
 #include "game/RuleCounters.h"
 #include "game/Unit.h"
 #include "game/UnitType.h"
 #include "standin.h"
+#include "tools/matchrun/MatchView.h"
 #include "tools/support/Windowless.h"
 
 namespace fs = std::filesystem;
@@ -83,43 +85,6 @@ class PlayFolder {
   fs::path path_;
 };
 
-// The game screen of a match: nothing drawn, no time spent waiting, every message answered Ok.
-class MatchView : public GameView {
- public:
-  CellPos view() const override { return view_; }
-  void setView(CellPos firstCell) override { view_ = firstCell; }
-  int screenWidth() const override { return 240; }
-  int screenHeight() const override { return 320; }
-  void drawFrame() override { ++frames; }
-  void wait(float) override {}
-  void drawExplosionFrame() override { ++frames; }
-  void createPanels() override {}
-  void showMinimap(bool shown) override { minimap_ = shown; }
-  bool isMinimapShown() const override { return minimap_; }
-  void showUnitInfo(Unit*) override {}
-  void showBuildingInfo(Building*) override {}
-  void showContainer(MapObject*) override {}
-  bool isContainerShown() const override { return false; }
-  bool controlRect(HintPanel, int, Rect&) const override { return false; }
-  int messageBox(const std::wstring& text, int) override {
-    if (onMessage) onMessage(text);
-    return 1;
-  }
-  int chooseWeapon(Unit*, Unit*) override { return 4; }
-  void showBattle(const BattleReport&) override {}
-  void showOptions() override {}
-  void showTutorials() override {}
-  void showUnitGuide() override {}
-  void openWebPage(const std::wstring&) override {}
-
-  uint64_t frames = 0;
-  std::function<void(const std::wstring&)> onMessage;
-
- private:
-  CellPos view_;
-  bool minimap_ = false;
-};
-
 // Writes the trace and keeps what the checks need: which units could act and which did.
 class Recorder : public AITurnListener {
  public:
@@ -139,16 +104,27 @@ class Recorder : public AITurnListener {
     for (const Unit* u : each<Unit>(m.units)) {
       if (u->owner != p) continue;
       label(u);
-      // A unit has something to do when an enemy its weapons can hit is out in the open; the
-      // others (unarmed, suppliers, a satellite gun with no satellite about) may wait.
-      if (!u->hasFlag(StateDone | StateHold) && hasTarget(m, *u)) ++freeTurns_[u];
+      // A unit could do something when it can get nearer an enemy its weapons hit; the others
+      // (unarmed, suppliers, a satellite gun with no satellite about, a boat boxed in by its own
+      // side's boats or in a pond) may wait.
+      if (!u->hasFlag(StateDone | StateHold) && !actedUnits_.count(u) && hasWayToTarget(m, *u)) ++freeTurns_[u];
     }
     noteBuildings(m);
   }
 
-  static bool hasTarget(const Mission& m, const Unit& u) {
-    for (const Unit* t : each<Unit>(m.units))
-      if (!t->isFriendOf(u.owner) && !t->hasFlag(StateInside) && u.longestRangeWeaponVs(*t)) return true;
+  // Whether the unit can get nearer this turn to the nearest enemy out in the open that its
+  // weapons hit: something to do, and a way to do it.
+  static bool hasWayToTarget(const Mission& m, const Unit& u) {
+    const Unit* nearest = nullptr;
+    for (const Unit* t : each<Unit>(m.units)) {
+      if (t->isFriendOf(u.owner) || t->hasFlag(StateInside) || !u.longestRangeWeaponVs(*t)) continue;
+      if (!nearest || cellDistance(t->cell, u.cell) < cellDistance(nearest->cell, u.cell)) nearest = t;
+    }
+    if (!nearest) return false;
+    const int now = cellDistance(nearest->cell, u.cell);
+    const MoveMap range(m.map, &u, false);
+    for (const MoveCell& c : range.cells)
+      if (c.flags == MoveReachable && c.cell != u.cell && cellDistance(c.cell, nearest->cell) < now) return true;
     return false;
   }
 
@@ -241,6 +217,44 @@ class Recorder : public AITurnListener {
   const Unit* defender_ = nullptr;
 };
 
+// The buildings the team's capturers can reach over land (the team's own ones among them), and in
+// `held` those the team holds; -1 when the team has no capturer. Units do not block the way.
+int buildingsWithinWalk(const Mission& m, int team, int& held) {
+  const Map& map = *m.map;
+  const MoveMap costs(&map, nullptr, false);  // the cost rules only
+  std::vector<uint8_t> seen(map.cells.size(), 0);
+  std::vector<CellPos> open;
+  const Unit* walker = nullptr;
+  for (const Unit* u : each<Unit>(m.units)) {
+    if (!u->owner || u->owner->team != team || !u->hasFlag(AbilityCapture)) continue;
+    walker = u;
+    if (!seen[static_cast<size_t>(map.index(u->cell))]) {
+      seen[static_cast<size_t>(map.index(u->cell))] = 1;
+      open.push_back(u->cell);
+    }
+  }
+  if (!walker) return -1;
+  while (!open.empty()) {
+    const CellPos c = open.back();
+    open.pop_back();
+    for (int d = 0; d < HexDirections; ++d) {
+      CellPos n;
+      if (map.neighbour(c, d, n) != 0 || seen[static_cast<size_t>(map.index(n))]) continue;
+      if (costs.moveCost(*walker, n) < 0.0f) continue;
+      seen[static_cast<size_t>(map.index(n))] = 1;
+      open.push_back(n);
+    }
+  }
+  int reachable = 0;
+  held = 0;
+  for (const Building* b : each<Building>(m.buildings)) {
+    if (!seen[static_cast<size_t>(map.index(b->cell))]) continue;
+    ++reachable;
+    held += b->owner && b->owner->team == team;
+  }
+  return reachable;
+}
+
 // The mission's state as the report gives it at the end: hash and holdings.
 void takeStock(const Mission& m, const fs::path& folder, MatchReport& report) {
   const fs::path file = folder / "stock.bim";
@@ -257,6 +271,16 @@ void takeStock(const Mission& m, const fs::path& folder, MatchReport& report) {
   int unowned = 0;
   for (const Building* b : each<Building>(m.buildings)) unowned += b->owner == nullptr;
   report.holdings.push_back("nobody " + std::to_string(unowned) + " buildings");
+  report.reach.clear();
+  std::set<int> teams;
+  for (const Player* p : each<Player>(m.players)) teams.insert(p->team);
+  for (int team : teams) {
+    int held = 0;
+    const int reachable = buildingsWithinWalk(m, team, held);
+    if (reachable >= 0)
+      report.reach.push_back("team " + std::to_string(team) + " holds " + std::to_string(held) + " of the " +
+                             std::to_string(reachable) + " buildings its capturers can walk to");
+  }
 }
 
 // Whether the mission saves, reads back and saves to the same bytes, with its grid consistent.
@@ -323,7 +347,7 @@ MatchReport playMatch(const MatchOptions& options) {
     };
     int firstTurn = 0;
     view.onMessage = [&](const std::wstring& text) {
-      if (!game.mission) return;
+      if (!game.mission || game.turnsAtMapStart != -1) return;
       report.trace.push_back("message: " + narrow(text));
       const std::wstring& win = texts.get(L"GameWin");
       for (const NodeList* list : {&game.mission->players, &game.mission->removedPlayers})
@@ -361,15 +385,20 @@ MatchReport playMatch(const MatchOptions& options) {
       // Beaten players leave the turn order; the seats are by player.
       std::map<const Player*, char> seats;
       for (const Player* p : each<Player>(game.mission->players)) seats[p] = seatOf(p);
+      // A game that ends ends the match: no game left, a lost campaign map started again or the
+      // next one loaded. Every end of a game sets the turns at its start, which nothing else
+      // does but a load, so a value no game has tells that this one goes on.
+      game.turnsAtMapStart = -1;
+      auto goesOn = [] { return game.mission && game.turnsAtMapStart == -1; };
       game.startTurn();
-      while (game.mission && game.mission->turn < firstTurn + options.rounds) {
+      while (goesOn() && game.mission->turn < firstTurn + options.rounds) {
         Player* p = game.mission->current();
         if (!p) break;
         if (seats[p] == 'h') game.computerTurn(*game.mission);
-        if (game.mission) game.endTurn();
+        if (goesOn()) game.endTurn();
       }
-      report.over = !game.mission;
-      if (game.mission) {
+      report.over = !goesOn();
+      if (!report.over) {
         report.roundsPlayed = game.mission->turn - firstTurn;
         recorder.finish(*game.mission);
         takeStock(*game.mission, folder.path(), report);
@@ -408,6 +437,7 @@ std::string formatReport(const MatchReport& report, bool stats) {
   else
     out << "end: the round limit, after " << report.roundsPlayed << " rounds\n";
   for (const std::string& h : report.holdings) out << "holds: " << h << "\n";
+  for (const std::string& r : report.reach) out << "reach: " << r << "\n";
   out << "acting:";
   for (int id : report.acting) out << " P" << id;
   out << "\n";

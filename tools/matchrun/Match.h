@@ -34,8 +34,10 @@ struct MatchReport {
   std::string winner;       // the name the winning message names, when there was one
   // Per player id at the end (or when the game ended): buildings held and units left.
   std::vector<std::string> holdings;
-  // Computer-played units that could have acted in three or more turns, each time with an enemy
-  // about that their weapons hit, and never did.
+  // Per team with a capturer: how many of the buildings its capturers can walk to it holds.
+  std::vector<std::string> reach;
+  // Computer-played units that could have acted in three or more turns (each time they could get
+  // nearer an enemy their weapons hit) and never did.
   std::vector<std::string> stuck;
   // Computer-played players that did something, by id.
   std::vector<int> acting;
