@@ -50,8 +50,10 @@ struct FontFixture : ::testing::Test {
   FontFixture() : screen({}, false) {}
   bool install(const std::wstring& chars, int width, int h, const std::vector<std::vector<int>>& bands,
                bool mark = true) {
+    return installSheet(chars, width, fontSheet(width, h, bands), mark);
+  }
+  bool installSheet(const std::wstring& chars, int width, const std::vector<uint32_t>& sheet, bool mark = true) {
     screen.program.dir.write("scripts/syms.txt", syms(chars, mark));
-    auto sheet = fontSheet(width, h, bands);
     for (const char* name : {"mainfont", "mainfont-gray", "smallfont", "smallfont-gray"})
       writeTexture(screen.program.dir, name, width, static_cast<int>(sheet.size()) / width, sheet);
     return screen.start();
@@ -83,6 +85,17 @@ TEST_F(FontFixture, MoreCharactersThanPicturesStayWithinTheTexture) {
   ASSERT_TRUE(install(L"ABCDEFGH", 8, 2, {{2, 2}, {3}}));
   EXPECT_EQ(glyph(L'C').width, 3);
   EXPECT_EQ(glyph(L'D').width, 0);
+  EXPECT_EQ(glyph(L'H').width, 0);
+}
+
+TEST_F(FontFixture, SheetsWithoutPictureRowsStayWithinTheTexture) {
+  // Every row starts green, so the bands have no picture rows: the scan goes down a row at a time
+  // and ends with the last one.
+  std::vector<uint32_t> sheet(6 * 3, magenta);
+  for (int y = 0; y < 3; ++y) sheet[static_cast<size_t>(y) * 6] = green;
+  ASSERT_TRUE(installSheet(L"ABCDEFGH", 6, sheet));
+  EXPECT_EQ(screen.render().fonts[0]->measureHeight(), 0);
+  EXPECT_EQ(glyph(L'A').width, 0);
   EXPECT_EQ(glyph(L'H').width, 0);
 }
 

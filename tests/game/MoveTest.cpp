@@ -236,13 +236,14 @@ TEST_F(Moves, TheEnemyMoveCursorWalksToTheTargetPausingOnlyWhereTheHumanSees) {
     int setting;
     float delay;
   } speeds[] = {{0, 0.01f}, {1, 0.01f}, {2, 0.04f}, {3, 0.09f}, {7, 0.09f}};
+  std::vector<std::pair<int, int>> shown;  // the cursor's row on each frame, and whether it showed
+  view.onFrame = [&] { shown.push_back({game.cursor.y, game.cursorShown}); };
   for (const auto& sp : speeds) {
     ui.setIntVar(L"EnemySpeed", sp.setting);
     blueSees({{2, 4}, {2, 5}, {2, 6}});
     view.waits.clear();
     game.cursor = CellPos(2, 1);
-    std::vector<std::pair<int, int>> shown;
-    view.onFrame = [&] { shown.push_back({game.cursor.y, game.cursorShown}); };
+    shown.clear();
     game.showEnemyMove({2, 6});
     EXPECT_EQ(game.cursor, CellPos(2, 6));
     // Rows 2 and 3 are hidden; 4, 5 and 6 are seen: a pause and a frame each, and a longer
