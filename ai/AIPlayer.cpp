@@ -35,6 +35,25 @@ struct SearchKey {
   int index;
   bool operator>(const SearchKey& o) const { return distance > o.distance || (distance == o.distance && index > o.index); }
 };
+
+// The element of the list nearest p that `accept` takes, after `after` in that order.
+template <class T, class Accept>
+T* nearestAfter(const NodeList& list, CellPos p, const T* after, Accept accept) {
+  SearchKey floor{-1, -1};
+  if (after) floor = {cellDistance(after->cell, p), listIndex(list, after)};
+  T* best = nullptr;
+  int bestDistance = FarAway;
+  int i = 0;
+  for (T* x : each<T>(list)) {
+    const int index = i++;
+    if (!accept(*x)) continue;
+    const int d = cellDistance(x->cell, p);
+    if (d >= bestDistance || !(SearchKey{d, index} > floor)) continue;
+    best = x;
+    bestDistance = d;
+  }
+  return best;
+}
 }  // namespace
 
 AIPlayer::AIPlayer(Game& owner, Mission* forMission)
@@ -77,38 +96,13 @@ void AIPlayer::initProgress() {
 // ---- Searches ----
 
 Unit* AIPlayer::findNearestUnit(bool own, CellPos p, uint32_t required, uint32_t excluded, const Unit* after) const {
-  SearchKey floor{-1, -1};
-  if (after) floor = {cellDistance(after->cell, p), listIndex(mission->units, after)};
-  Unit* best = nullptr;
-  int bestDistance = FarAway;
-  int i = 0;
-  for (Unit* u : each<Unit>(mission->units)) {
-    const int index = i++;
-    if ((u->owner == player) != own) continue;
-    if ((u->flags & required) != required || (u->flags & excluded) != 0) continue;
-    const int d = cellDistance(u->cell, p);
-    if (d >= bestDistance || !(SearchKey{d, index} > floor)) continue;
-    best = u;
-    bestDistance = d;
-  }
-  return best;
+  return nearestAfter<Unit>(mission->units, p, after, [&](const Unit& u) {
+    return (u.owner == player) == own && (u.flags & required) == required && (u.flags & excluded) == 0;
+  });
 }
 
 Building* AIPlayer::findNearestBuilding(const Player* owner, CellPos p, const Building* after) const {
-  SearchKey floor{-1, -1};
-  if (after) floor = {cellDistance(after->cell, p), listIndex(mission->buildings, after)};
-  Building* best = nullptr;
-  int bestDistance = FarAway;
-  int i = 0;
-  for (Building* b : each<Building>(mission->buildings)) {
-    const int index = i++;
-    if (b->owner != owner) continue;
-    const int d = cellDistance(b->cell, p);
-    if (d >= bestDistance || !(SearchKey{d, index} > floor)) continue;
-    best = b;
-    bestDistance = d;
-  }
-  return best;
+  return nearestAfter<Building>(mission->buildings, p, after, [&](const Building& b) { return b.owner == owner; });
 }
 
 AIObjective* AIPlayer::findObjective(uint32_t type, CellPos p) const {

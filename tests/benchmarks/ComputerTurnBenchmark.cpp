@@ -1,5 +1,5 @@
 // One computer player's whole turn on the shipped 64 x 64 map "Frontier" (four players, about 220
-// units), with the pacing removed: the screen draws nothing and its waits take no time, the clock
+// units at the start), with the pacing removed: the screen draws nothing and its waits take no time, the clock
 // is virtual, the battle window is off. Goal: a median of at most 20 ms. Beside the time, what the
 // turn did: movement ranges built, paths laid, sight recomputed for every player, fights, frames.
 //
@@ -7,60 +7,83 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 #include "ai/AIPlayer.h"
+#include "ai/ComputerPlayer.h"
+#include "benchmarks/ShippedData.h"
 #include "crt.h"
 #include "engine/CheckFile.h"
 #include "engine/GenericUI.h"
 #include "game/Game.h"
 #include "game/Mission.h"
+#include "game/Player.h"
 #include "game/RuleCounters.h"
 #include "game/Unit.h"
 #include "game/UnitType.h"
 #include "standin.h"
 #include "tools/matchrun/MatchView.h"
+#include "tools/matchrun/PlayFolder.h"
 #include "tools/support/Windowless.h"
 
 namespace {
-namespace fs = std::filesystem;
 
 struct Frontier {
-  WindowlessSys app;
-  PictureLoader* pictures = new PictureLoader;
+  PlayFolder folder{TVN_SOURCE_DIR "/data"};
+  std::unique_ptr<WindowlessSys> app;
   GenericUI ui;
   MatchView view;
+  // The positions a turn starts from: the map as shipped, and the same after ten rounds of its
+  // computers against a passive first player.
+  std::wstring start, midGame;
   bool ready = false;
 
   Frontier() {
-    app.attachRenderer(pictures);
-    app.loadingScreen = 0;
-    app.setUI(&ui);
+    standin::setModulePath(folder.programPath("computer_turn_benchmark"));
+    app = std::make_unique<WindowlessSys>();
+    app->attachRenderer(new PictureLoader);
+    app->loadingScreen = 0;
+    app->setUI(&ui);
     ui.setIntVar(L"BattleSpeed", 2);
     ui.setIntVar(L"EnemySpeed", 1);
     ui.setIntVar(L"Logging", 0);
     game.screen = &view;
-    ready = loadCheckFile() && load();
-    if (!ready) std::fprintf(stderr, "computer_turn_benchmark: data/maps/frontier.bim does not load\n");
+    start = std::wstring(app->folder) + L"maps\\frontier.bim";
+    midGame = std::wstring(app->folder) + L"midgame.bim";
+    ready = loadCheckFile() && playRounds(10) && load(start, 1);
+    if (!ready) std::fprintf(stderr, "computer_turn_benchmark: data/maps/frontier.bim does not load or play\n");
   }
   ~Frontier() {
-    game.forgetMissionState();
-    delete game.mission;
-    game.mission = nullptr;
+    game.terminate();
+    game.computerTurn = nullptr;
     game.screen = nullptr;
     unitTypes.deleteAll();
     buildingTypes.deleteAll();
-    app.setUI(nullptr);
+    app->setUI(nullptr);
   }
 
-  // The map as it starts, with the given player to move.
-  bool load(int player = 1) {
-    game.forgetMissionState();
-    delete game.mission;
-    game.mission = Mission::loadFile((std::wstring(app.folder) + L"maps\\frontier.bim").c_str(), nullptr);
+  bool playRounds(int rounds) {
+    if (!game.loadMap(L"maps\\frontier.bim")) return false;
+    installComputerPlayer(game);
+    crt::srand(1);
+    game.startTurn();
+    for (int r = 0; r < rounds && game.mission; ++r) game.endTurn();
+    const bool saved = game.mission && game.mission->saveFile(midGame.c_str(), nullptr);
+    game.terminate();
+    return saved;
+  }
+
+  // A position with the given player to move, the units' marks of the turn cleared as his turn's
+  // start clears them.
+  bool load(const std::wstring& file, int player) {
+    game.terminate();
+    game.mission = Mission::loadFile(file.c_str(), nullptr);
     if (!game.mission) return false;
     game.mission->currentPlayer = player;
+    for (Unit* u : each<Unit>(game.mission->units)) u->clearFlag(StateTurnBits);
+    game.mission->updateVisibility();
+    // The walk of the shown moves starts where the mover's cursor was, every time alike.
+    game.cursor = game.mission->current()->cursor;
     game.turnRunning = 1;
     crt::srand(1);
     return true;
@@ -69,20 +92,25 @@ struct Frontier {
 
 Frontier* frontier = nullptr;
 
-// Arg: the player whose turn it is (1 Green, 2 Yellow, 3 Red: the computer's sides).
+// Args: the player whose turn it is (1 Green, 2 Yellow, 3 Red: the computer's sides), and the
+// rounds played before (0: the map as shipped, 10: armies in contact).
 void BM_ComputerTurn(benchmark::State& state) {
   if (!frontier || !frontier->ready) {
     state.SkipWithError("no map");
     return;
   }
   const int player = static_cast<int>(state.range(0));
+  const std::wstring& position = state.range(1) ? frontier->midGame : frontier->start;
   RuleCounters work;
   uint64_t frames = 0;
   int64_t turns = 0;
   int units = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    frontier->load(player);
+    if (!frontier->load(position, player)) {
+      state.SkipWithError("the position does not load");
+      return;
+    }
     units = 0;
     for (const Unit* u : each<Unit>(game.mission->units)) units += u->owner == game.mission->current();
     const RuleCounters before = ruleCounters;
@@ -109,22 +137,8 @@ void BM_ComputerTurn(benchmark::State& state) {
   state.counters["fights"] = perTurn(work.fights);
   state.counters["frames"] = perTurn(frames);
 }
-BENCHMARK(BM_ComputerTurn)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputerTurn)->ArgsProduct({{1, 2, 3}, {0, 10}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // The game's log goes to the temporary folder, not into the tree.
-  fs::current_path(fs::temp_directory_path());
-  standin::selectBackend(standin::Backend::Headless);
-  standin::reset();
-  standin::captureDebugOutput(true);
-  standin::setModulePath(standin::fromUtf8(std::string(TVN_SOURCE_DIR) + "/data/computer_turn_benchmark"));
-  benchmark::Initialize(&argc, argv);
-  Frontier map;
-  frontier = &map;
-  benchmark::RunSpecifiedBenchmarks();
-  frontier = nullptr;
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runOnShippedData(argc, argv, "computer_turn_benchmark", frontier); }

@@ -1,8 +1,5 @@
 #include "tools/matchrun/Match.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +28,7 @@
 #include "game/UnitType.h"
 #include "standin.h"
 #include "tools/matchrun/MatchView.h"
+#include "tools/matchrun/PlayFolder.h"
 #include "tools/support/Windowless.h"
 
 namespace fs = std::filesystem;
@@ -56,34 +54,6 @@ std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-// A program folder of our own that shows the data folder's entries, removed with what the match
-// wrote into it.
-class PlayFolder {
- public:
-  explicit PlayFolder(const std::string& data) {
-    // In memory where there is such a folder: every human turn ends with an autosave, flushed.
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "tvn-match-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    path_ = pattern;
-    std::error_code e;
-    for (const fs::directory_entry& entry : fs::directory_iterator(data, e)) {
-      // The saves of the match are its own.
-      if (entry.path().filename() == "savegames" || entry.path().filename() == "config.xml") continue;
-      fs::create_symlink(fs::absolute(entry.path()), path_ / entry.path().filename(), e);
-    }
-    fs::create_directory(path_ / "savegames", e);
-  }
-  ~PlayFolder() {
-    std::error_code e;
-    if (!path_.empty()) fs::remove_all(path_, e);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // Writes the trace and keeps what the checks need: which units could act and which did.
 class Recorder : public AITurnListener {
@@ -317,7 +287,7 @@ MatchReport playMatch(const MatchOptions& options) {
   if (folder.path().empty()) return report;
   const fs::path previous = fs::current_path();
   fs::current_path(folder.path());  // the log goes there
-  standin::setModulePath(standin::fromUtf8((folder.path() / "matchrun").string()));
+  standin::setModulePath(folder.programPath("matchrun"));
 
   const RuleCounters before = ruleCounters;
   const uint32_t startTick = standin::clockNow();

@@ -27,7 +27,4 @@ class PictureLoader : public GenericRender {
   void fillFramedRect(int, int, int, int, Color, Color, Color) override {}
   void frameRect(int, int, int, int, Color) override {}
   void setPixel(int, int, Color) override {}
-  void endDraw() override { ++frames; }
-
-  int frames = 0;
 };
