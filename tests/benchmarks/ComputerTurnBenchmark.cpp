@@ -30,6 +30,7 @@ namespace {
 
 struct Frontier {
   PlayFolder folder{TVN_SOURCE_DIR "/data"};
+  PictureLoader pictures;
   std::unique_ptr<WindowlessSys> app;
   GenericUI ui;
   MatchView view;
@@ -41,7 +42,7 @@ struct Frontier {
   Frontier() {
     standin::setModulePath(folder.programPath("computer_turn_benchmark"));
     app = std::make_unique<WindowlessSys>();
-    app->attachRenderer(new PictureLoader);
+    app->attachRenderer(&pictures);
     app->loadingScreen = 0;
     app->setUI(&ui);
     ui.setIntVar(L"BattleSpeed", 2);
@@ -60,6 +61,7 @@ struct Frontier {
     unitTypes.deleteAll();
     buildingTypes.deleteAll();
     app->setUI(nullptr);
+    app->renderer = nullptr;
   }
 
   bool playRounds(int rounds) {

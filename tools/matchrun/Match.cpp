@@ -292,9 +292,9 @@ MatchReport playMatch(const MatchOptions& options) {
   const RuleCounters before = ruleCounters;
   const uint32_t startTick = standin::clockNow();
   {
+    PictureLoader pictures;  // outlives the application object, which does not own it
     WindowlessSys app;
-    auto* pictures = new PictureLoader;
-    app.attachRenderer(pictures);
+    app.attachRenderer(&pictures);
     app.loadingScreen = 0;
     GenericUI ui;
     app.setUI(&ui);
@@ -383,6 +383,7 @@ MatchReport playMatch(const MatchOptions& options) {
     unitTypes.deleteAll();
     buildingTypes.deleteAll();
     app.setUI(nullptr);
+    app.renderer = nullptr;
   }
   report.virtualMs = standin::clockNow() - startTick;
   report.moveMaps = ruleCounters.moveMaps - before.moveMaps;
