@@ -110,6 +110,13 @@ bool hostAttributes(const std::string& host, DWORD* attributes, struct stat* st)
   return true;
 }
 
+// FILETIME: 100 ns units since 1601.
+FILETIME writeTimeOf(const struct stat& st) {
+  uint64_t ft = (static_cast<uint64_t>(st.st_mtime) + 11644473600ull) * 10000000ull +
+                static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100u;
+  return FILETIME{static_cast<DWORD>(ft), static_cast<DWORD>(ft >> 32)};
+}
+
 bool fillFindData(const std::string& folder, const std::string& name, LPWIN32_FIND_DATAW data) {
   struct stat st;
   DWORD attributes = 0;
@@ -119,9 +126,7 @@ bool fillFindData(const std::string& folder, const std::string& name, LPWIN32_FI
   uint64_t size = static_cast<uint64_t>(st.st_size);
   data->nFileSizeLow = static_cast<DWORD>(size);
   data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
-  // FILETIME: 100 ns units since 1601.
-  uint64_t ft = (static_cast<uint64_t>(st.st_mtime) + 11644473600ull) * 10000000ull;
-  data->ftLastWriteTime = FILETIME{static_cast<DWORD>(ft), static_cast<DWORD>(ft >> 32)};
+  data->ftLastWriteTime = writeTimeOf(st);
   data->ftCreationTime = data->ftLastAccessTime = data->ftLastWriteTime;
   std::wstring w = fromUtf8(name);
   size_t n = std::min(w.size(), static_cast<size_t>(MAX_PATH - 1));
@@ -335,6 +340,19 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
   uint64_t size = static_cast<uint64_t>(st.st_size);
   if (sizeHigh) *sizeHigh = static_cast<DWORD>(size >> 32);
   return static_cast<DWORD>(size);
+}
+
+BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite) {
+  FileObject* f = lookup<FileObject>(file);
+  struct stat st;
+  if (!f || fstat(f->fd, &st) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  const FILETIME t = writeTimeOf(st);
+  for (LPFILETIME out : {creation, lastAccess, lastWrite})
+    if (out) *out = t;
+  return TRUE;
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method) {
