@@ -220,7 +220,7 @@ std::string instanceFolder();
 
 // ---- Platform calls without effect here ----
 // Calls such as SHFullScreen or GXOpenInput are recorded as one line each: "SHFullScreen 0x2a",
-// "GXSetViewport 105 50 0 0".
+// "GXSetViewport 105 50 0 0". The headless backend keeps the record; the SDL backend keeps none.
 const std::vector<std::string>& callLog();
 void recordCall(const std::string& line);
 

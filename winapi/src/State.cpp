@@ -116,7 +116,10 @@ void setModulePath(const std::wstring& path) { state().modulePath = path; }
 void setStringResource(UINT id, const std::wstring& text) { state().strings[id] = text; }
 void setAvailableMemory(uint64_t bytes) { state().availableMemory = bytes; }
 const std::vector<std::string>& callLog() { return state().callLog; }
-void recordCall(const std::string& line) { state().callLog.push_back(line); }
+// A game on the SDL backend calls some of these before every frame: only tests keep the record.
+void recordCall(const std::string& line) {
+  if (impl().kind() == Backend::Headless) state().callLog.push_back(line);
+}
 void setScreenSize(int width, int height) {
   state().screenWidth = width;
   state().screenHeight = height;
