@@ -65,8 +65,9 @@ bool Font::load(const wchar_t* name) {
       ++i;
       continue;
     }
-    // The bands end with the texture: the characters left have no picture.
-    if (y + h > th || w == 0) {
+    // The bands end with the texture: the characters left have no picture. Bands of no height
+    // (a separator in the first row) hold none either.
+    if (h < 1 || y + h > th || w == 0) {
       writeLog(L"Font %s: %d characters have no picture\n", name, static_cast<int>(symbols.size() - i));
       break;
     }

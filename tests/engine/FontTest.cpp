@@ -134,3 +134,14 @@ TEST_F(FontFixture, WrappingWordByWord) {
   EXPECT_EQ(screen.pixel(50, 63), screen.native(0x101010));
   EXPECT_EQ(screen.pixel(52, 64), screen.native(0x202020));
 }
+
+TEST_F(FontFixture, ASheetWhoseFirstRowIsASeparatorHasNoPictures) {
+  // Bands of height 0: the reader must stop at the sheet's end, not one row past it.
+  screen.program.dir.write("scripts/syms.txt", syms(L"ABCDEFGHIJKLMNOP"));
+  std::vector<uint32_t> sheet(4 * 2, green);
+  for (const char* name : {"mainfont", "mainfont-gray", "smallfont", "smallfont-gray"})
+    writeTexture(screen.program.dir, name, 4, 2, sheet);
+  ASSERT_TRUE(screen.start());
+  for (wchar_t c : std::wstring(L"ABCDEFGHIJKLMNOP")) EXPECT_EQ(glyph(c).width, 0) << static_cast<char>(c);
+  EXPECT_EQ(screen.render().textWidth(0, L"ABC"), 0);
+}
