@@ -84,7 +84,7 @@ bool BinaryFile::finish(bool keep) {
   if (!CloseHandle(handle)) ok = false;
   handle = nullptr;
   if (!tempPath.empty()) {
-    if (keep && ok && MoveFileExW(tempPath.c_str(), finalPath.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (keep && ok && MoveFileExW(tempPath.c_str(), finalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       // in place
     } else {
       DeleteFileW(tempPath.c_str());

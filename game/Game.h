@@ -74,15 +74,17 @@ class Game {
   bool loadSavedGame(const std::wstring& name);
   // Replaces the mission by the one in the file, with its trailer, only when it loads.
   bool loadFromFile(const std::wstring& path);
-  // The running game into "savegames\<name>".
-  bool saveGame(const std::wstring& name);
-  bool saveToFile(const std::wstring& path);
+  // The running game into "savegames\<name>". A save made inside the turn cycle is marked so, and
+  // the turn it is loaded into skips the upkeep; a campaign map's save of its start is not.
+  bool saveGame(const std::wstring& name, bool insideTurn = true);
+  bool saveToFile(const std::wstring& path, bool insideTurn = true);
   // auto1.sav becomes auto0.sav, and the game is saved as auto1.sav.
   bool autoSave();
   // Kind, size, title and turn of a map or saved game, for the lists.
   static bool peekFileHeader(const std::wstring& path, MissionHeader& header);
-  // The current map again from its start (its saved game of the same name first).
-  void restartMap();
+  // The current map again from its start: its saved game of the same name first, else the map.
+  // The running game ends only once one of them opened; false when neither did.
+  bool restartMap();
   // Ends the running game and goes back to no game.
   void terminate();
   void playMusic();
@@ -98,6 +100,9 @@ class Game {
   // What belongs to the running mission and not to the game is forgotten: the selection and the
   // animation state. Called whenever the mission is replaced or deleted.
   void forgetMissionState();
+  // The screen's message box, Ok (0) or Ok and Cancel (1): 1 Ok, 2 Cancel, -1 ended by quitting.
+  // Without a screen it answers Ok.
+  int showMessage(const std::wstring& text, int kind);
 
   // ---- The turn cycle (GameTurn.cpp) ----
   void startTurn();
@@ -107,8 +112,9 @@ class Game {
   int checkGameOver();
   void playerLost(Player* player);
   void announceWinner(Player* player);
-  // What follows the end of a game (GameWon or GameLost).
-  void changeMap(int result);
+  // What follows the end of a game (GameWon or GameLost). True when it has already started the
+  // first turn of the map it loaded (a lost campaign map played again): the caller starts none.
+  bool changeMap(int result);
   void saveRanks();
   void restoreRanks();
   void proposeHiScore();
@@ -175,9 +181,16 @@ class Game {
   int32_t turnsAtMapStart = 0;
   int32_t computerProgressTotal = 0;
   int32_t computerProgressDone = 0;
+  // Set while a lost campaign map starts again, so that losing it again at once ends the game
+  // instead of restarting it without end.
+  uint8_t restartingMap = 0;
 };
 
 extern Game game;
+
+// A file name without any folder: not empty, no separator or drive colon, no "..", no control
+// character. Names read from files become paths only when they pass.
+bool isBareFileName(const std::wstring& name);
 
 // The attack and defence bonus of a cell as the cell information panel shows it.
 void getCellBonus(CellPos cell, int& attack, int& defence);

@@ -64,6 +64,7 @@ Mission::~Mission() {
   buildings.deleteAll();
   units.deleteAll();
   players.deleteAll();
+  removedPlayers.deleteAll();
 }
 
 bool Mission::load(BinaryFile& file) {
@@ -354,6 +355,7 @@ void Mission::removePlayer(Player* player) {
       if (eventPlayer == player) eventPlayer = nullptr;
       if (resultPlayer_ == player) resultPlayer_ = nullptr;
       player->unlink();
+      removedPlayers.append(player);
       return;
     }
     ++i;
@@ -375,14 +377,6 @@ Unit* Mission::createUnit(const UnitType* type, int ownerId, CellPos cell) {
   return unit;
 }
 
-void Mission::deleteUnit(Unit* unit) {
-  if (!unit) return;
-  forgetSupplier(unit);
-  if (unit->container) unit->container->remove(unit);
-  unit->unlink();
-  delete unit;
-}
-
 void Mission::nextPlayer() {
   Player* p = current();
   if (p && p->type == PlayerHuman) lastHuman = p;
@@ -393,8 +387,8 @@ void Mission::nextPlayer() {
 void Mission::newRound() {
   ++turn;
   for (Building* b : each<Building>(buildings)) {
-    if (b->owner) b->owner->energy = std::max(0, b->owner->energy + b->energyIncome);
-    b->stock = std::max(0, b->stock + b->materialIncome);
+    if (b->owner) b->owner->energy = std::clamp(b->owner->energy + b->energyIncome, 0, MaxStoredAmount);
+    b->stock = std::clamp(b->stock + b->materialIncome, 0, MaxStoredAmount);
   }
   if (map)
     for (MapCell& c : map->cells) std::fill(std::begin(c.tracks), std::end(c.tracks), NoTrack);

@@ -76,19 +76,18 @@ class Mission {
 
   // Appends default players, each with its list index as id, until there are n.
   void setPlayerCount(int n);
-  // Unlinks a beaten player (the caller keeps him); the turn goes on with the one after him.
+  // Takes a beaten player out of the turn order into `removedPlayers`; the turn goes on with the
+  // one after him. A player who is not in the turn order is left alone.
   void removePlayer(Player* player);
   void addHistory(HistoryEvent* event);
   // Makes a unit (a Transport when the type carries) for the player with that id and appends it to
   // the unit list. On a cell the object grid already holds (the producing building) it is only
   // marked Inside and the caller hands it over; otherwise it is placed on the map.
   Unit* createUnit(const UnitType* type, int ownerId, CellPos cell);
-  // The one way a destroyed unit leaves the mission: out of its container, out of the unit list,
-  // deleted. The caller has taken it off the map grid.
-  void deleteUnit(Unit* unit);
   // Hands the turn to the next player in list order, remembering the human who had it.
   void nextPlayer();
-  // A new round: the turn counter, the incomes of every building, and no track marks.
+  // A new round: the turn counter, the incomes of every building (energy and stock within the 16
+  // bits the file keeps), and no track marks.
   void newRound();
 
   // Every player's sight (Player::updateVisibility), after loading, moves, attacks and turn starts.
@@ -123,6 +122,9 @@ class Mission {
   int32_t currentPlayer = 0;     // index in the player list
   Player* lastHuman = nullptr;   // the human current before the last change of player
   NodeList players;              // of Player, the turn order
+  // Of Player: the beaten, out of the turn order and not saved, kept until the mission goes so
+  // that nothing naming one of them is left pointing at freed memory.
+  NodeList removedPlayers;
   NodeList units;                // of Unit, carried and held units included
   NodeList buildings;            // of Building, through its Node part
   NodeList events;               // of GameEvent
@@ -136,11 +138,12 @@ class Mission {
   TargetMap* targetMap = nullptr;
   SupplyMap* supplyMaps[3] = {nullptr, nullptr, nullptr};  // by SupplyKind
 
- private:
   // Deletes the range maps (defined with the range builders).
   void releaseRanges();
-  // Drops the supply maps of a unit that is about to go.
+  // Drops the supply maps of a unit that is about to go (Game::destroyUnit).
   void forgetSupplier(const Unit* unit);
+
+ private:
 
   Player* resultPlayer_ = nullptr;  // the event player of the win or lose that set the result
 };

@@ -166,18 +166,23 @@ float MoveMap::moveCost(const Unit& unit, CellPos cell) const {
         footprint[static_cast<size_t>(c.footprintPart)].canmove == 0)
       return -1.0f;
   }
+  const float terrain = terrainCost(*unit.type, c);
+  if (terrain < 0.0f) return -1.0f;
+  return step(terrain + static_cast<float>(enemiesAround(unit, cell)));
+}
+
+float MoveMap::terrainCost(const UnitType& type, const MapCell& c) {
   if (c.terrain >= TerrainCount) return -1.0f;
-  float zoc = static_cast<float>(enemiesAround(unit, cell));
-  float terrainCost = unit.type->moveCost(c.terrain);
+  float cost = type.moveCost(c.terrain);
   // A terrain the type may not cross stays closed, however many enemies stand around it; only
   // a road or a rail opens it (a bridge).
-  bool closedTerrain = !(terrainCost >= 0.0f);
-  if (unit.type->whereMove & MoveGround) {
-    if (c.road != NoOverlay || c.rail != NoOverlay) return step(1.0f + zoc);
-    if (c.fortification != NoOverlay) return closedTerrain ? -1.0f : step(3.0f * terrainCost + zoc);
+  bool closedTerrain = !(cost >= 0.0f);
+  if (type.whereMove & MoveGround) {
+    if (c.road != NoOverlay || c.rail != NoOverlay) return 1.0f;
+    if (c.fortification != NoOverlay) return closedTerrain ? -1.0f : 3.0f * cost;
   }
-  if ((terrainMasks[c.terrain] & unit.type->whereMove) == 0 || closedTerrain) return -1.0f;
-  return step(terrainCost + zoc);
+  if ((terrainMasks[c.terrain] & type.whereMove) == 0 || closedTerrain) return -1.0f;
+  return cost;
 }
 
 int MoveMap::enemiesAround(const Unit& unit, CellPos cell) const {

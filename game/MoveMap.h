@@ -11,6 +11,8 @@
 
 class Map;
 class Unit;
+class UnitType;
+struct MapCell;
 
 // MoveCell::flags. A cell whose flags are exactly MoveReachable is one where the unit can end its
 // move this turn.
@@ -59,6 +61,10 @@ class MoveMap {
 
   // The cost for the unit of stepping onto the cell, -1 when it may not; never below MinStepCost.
   float moveCost(const Unit& unit, CellPos cell) const;
+  // What the cell's terrain and overlays alone ask of a unit of the type, before buildings and
+  // enemies: the cost, or -1 when the type may not enter it. The map compiler checks standing
+  // cells by it.
+  static float terrainCost(const UnitType& type, const MapCell& cell);
   // How many of the cell's neighbours hold a unit that is not a friend of the unit's owner.
   int enemiesAround(const Unit& unit, CellPos cell) const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/BinaryFile.h"
+#include "engine/Log.h"
 #include "engine/Random.h"
 #include "game/Building.h"
 #include "game/Game.h"
@@ -68,8 +69,13 @@ bool Unit::load(BinaryFile& file) {
   if (file.atEnd()) return false;
   if (fileLayer < LayerGround || fileLayer > LayerUnderwater) return false;
   if (fileRank < MinRank || fileRank > MaxRank) return false;
-  if (fileTroopers > static_cast<uint32_t>(type->maxTroopers) || fileFuel > static_cast<uint32_t>(type->maxFuel))
-    return false;
+  // A unit script changed since the file was written must not make it unloadable.
+  if (fileTroopers > static_cast<uint32_t>(type->maxTroopers) || fileFuel > static_cast<uint32_t>(type->maxFuel)) {
+    writeLog(L"Unit %d (%s): troopers %u and fuel %u cut to the type's %d and %d\n", static_cast<int>(objectId),
+             type->name.c_str(), fileTroopers, fileFuel, type->maxTroopers, type->maxFuel);
+    fileTroopers = std::min(fileTroopers, static_cast<uint32_t>(type->maxTroopers));
+    fileFuel = std::min(fileFuel, static_cast<uint32_t>(type->maxFuel));
+  }
   id = objectId;
   layer = static_cast<int32_t>(fileLayer);
   flags = fileFlags;
@@ -77,6 +83,8 @@ bool Unit::load(BinaryFile& file) {
   rank = static_cast<uint8_t>(fileRank);
   troopers = static_cast<uint8_t>(fileTroopers);
   fuel = static_cast<uint8_t>(fileFuel);
+  // Not stored: a unit that has not moved this turn has all of its points.
+  movePointsLeft = hasFlag(StateMoved) ? 0 : type->moveRange;
   // Slots without a weapon hold nothing, whatever the file says.
   for (int i = 0; i < MaxWeapons; ++i) ammo[i] = type->weapon(i) ? fileAmmo[i] : 0;
   return true;
@@ -231,9 +239,8 @@ void Transport::takeLosses(int losses) {
     cargo->takeLosses(troopers > 0 ? randomRange(0, draw) : cargo->type->maxTroopers);
     Mission* mission = game.mission;
     if (cargo->troopers == 0 && mission) {
-      remove(cargo);
       if (cargo->owner && cargo->owner->type == PlayerHuman) mission->checkUnitEvents(EventUnitDestroyed, cargo, -1);
-      mission->deleteUnit(cargo);
+      game.destroyUnit(cargo);
     }
     n = following;
   }

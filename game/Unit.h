@@ -52,8 +52,8 @@ class Unit : public Node, public MapObject {
   virtual void takeLosses(int losses);
 
   // The rest of a unit record, after type name, owner and cell (Mission::loadUnit reads those).
-  // False for a record the unit cannot hold: a layer outside 1..6, a rank outside 1..12, or more
-  // troopers or fuel than the type allows.
+  // False for a record the unit cannot hold: a layer outside 1..6 or a rank outside 1..12. More
+  // troopers or fuel than the type allows now are cut to its maximum, and the cut is logged.
   bool load(BinaryFile& file);
   // The whole unit record.
   void save(BinaryFile& file) const;

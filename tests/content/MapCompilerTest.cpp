@@ -24,11 +24,24 @@ const std::string terrain = R"(terrain
 end
 )";
 const std::string things = R"(building factory owner 0 at 1 2 id 1 builds alpha rook
-unit alpha     owner 0 at 0 0 id 10
+unit alpha     owner 0 at 3 1 id 10
 unit rook      owner 0 at 2 0 id 11
 unit alpha     owner 0 at 2 0 id 12
-unit cormorant owner 1 at 6 2 id 20
+unit cormorant owner 1 at 4 2 id 20
 event player 1 when captured 1 do win
+)";
+
+// A pond beside the west shore, the sea in the east, a pier in its shallows.
+const std::string pondTerrain = R"(terrain
+  ..~.....,.~.~.~.
+  ........p.~.~.~.
+  ........,.~.~.~.
+  f.f.f.h.,.~.~.~.
+end
+)";
+const std::string pondThings = R"(building factory owner 0 at 1 2 id 1 builds alpha
+unit alpha     owner 0 at 3 2 id 10
+unit cormorant owner 1 at 4 2 id 20
 )";
 
 class MapCompiler : public ::testing::Test {
@@ -74,7 +87,7 @@ TEST_F(MapCompiler, RefusesWhatTheGameWouldGetWrong) {
       {header + terrain + things + "unit alpha owner 0 at 1 1\n", "nobody stands on this part of a building"},
       {header + terrain + things + "unit alpha owner 1 at 1 2\n", "would capture it"},
       {header + terrain + things + "unit bison owner 0 at 2 0\n", "cannot take a bison"},
-      {header + terrain + things + "unit alpha owner 0 at 0 0\n", "two units on one cell"},
+      {header + terrain + things + "unit alpha owner 0 at 3 1\n", "two units on one cell"},
       {header + terrain + things + "unit alpha owner 3 at 3 3\n", "owner 3 is no player"},
       {header + terrain + things + "unit alpha owner 0 at 8 0\n", "outside the map"},
       {header + terrain + things + "unit zeppelin owner 0 at 3 3\n", "no unit type zeppelin"},
@@ -93,6 +106,14 @@ TEST_F(MapCompiler, RefusesWhatTheGameWouldGetWrong) {
       {header + "terrain\n  ..q.\nend\n", "unknown terrain 'q'"},
       {header + "terrain\n  ....\n  ......\nend\n", "characters long"},
       {header + "terrain\n  ~#..\nend\n", "a road or fortification on water"},
+      // The movement rules the game plays by: ships keep off piers, yards open on the sea, and
+      // every side can get at the other.
+      {header + pondTerrain + pondThings + "unit cormorant owner 1 at 4 1\n", "cannot stand on pier at 4 1"},
+      {header + pondTerrain + pondThings + "building shipyard owner 0 at 0 0 id 2 builds cormorant\n",
+       "shipyard 2 at 0 0 does not open on the open water"},
+      {header + terrain + "unit alpha owner 0 at 0 0\nunit cormorant owner 1 at 6 2\n", "player 0 cannot reach any enemy"},
+      {"title \"Test\"\nkind single\nplayer 0 human team 0\nplayer 1 human team 1\n" + terrain + things,
+       "exactly one human player (2 here)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(compile(c.source), 1) << c.reason;

@@ -84,7 +84,7 @@ TEST_F(Containers, ForeignOwnerIsACapture) {
 TEST_F(Containers, NoDanglingEntriesWhicheverGoesFirst) {
   Building* b = world.addBuilding(depot, blue, {2, 2});
   Unit* a = world.addUnit(tank, blue, {2, 2});
-  world.mission->deleteUnit(a);
+  game.destroyUnit(a);
   EXPECT_EQ(b->unitCount(), 0);
   EXPECT_EQ(b->heldWeight, 0);
   Unit* c = world.addUnit(tank, blue, {2, 2});

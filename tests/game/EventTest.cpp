@@ -98,8 +98,7 @@ TEST_F(Events, ALostUnitOrAHeldBuildingFiresAtEveryCheckWhileItHolds) {
   EXPECT_TRUE(shown().empty());
   EXPECT_EQ(takeResult(), EventResultNone);
 
-  world.map().placeUnit(nullptr, u->cell);
-  mission.deleteUnit(u);
+  game.destroyUnit(u);
   b->owner = blue;
   for (int check = 1; check <= 2; ++check) {
     mission.checkTurnEvents();
@@ -251,7 +250,6 @@ TEST_F(Events, AWinDuringATurnWaitsForTheNextCheck) {
   mission.removePlayer(blue);
   EXPECT_EQ(takeResult(&who), EventResultLose);
   EXPECT_EQ(who, nullptr);
-  delete blue;
 }
 
 TEST_F(Events, TheHistoryKeepsTheKillsInOrder) {

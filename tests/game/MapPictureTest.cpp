@@ -114,5 +114,8 @@ TEST_P(MapPicture, TerrainTilesAndTheMapIsDrawn) {
   freeCheckFile();
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedMaps, MapPicture, ::testing::Values("duel", "crossroads", "frontier"));
+INSTANTIATE_TEST_SUITE_P(ShippedMaps, MapPicture,
+                         ::testing::Values("duel", "crossroads", "frontier", "campaign1", "campaign2", "campaign3",
+                                           "campaign4", "campaign5", "campaign6", "archipelago", "highlands", "fjords",
+                                           "twinrivers"));
 }  // namespace

@@ -46,7 +46,9 @@ TEST(MissionTurns, RemovingTheCurrentPlayerHandsTheTurnOnToTheNext) {
   m.currentPlayer = 1;
   m.lastHuman = b;
   m.removePlayer(b);
-  std::unique_ptr<Player> kept(b);  // the caller keeps the removed player
+  m.removePlayer(b);  // once out, nothing more happens
+  EXPECT_EQ(m.removedPlayers.first(), b);  // kept by the mission for whatever still names him
+  EXPECT_EQ(m.removedPlayers.count(), 1);
   EXPECT_EQ(m.currentPlayer, 0);
   EXPECT_EQ(m.lastHuman, nullptr);
   EXPECT_EQ(m.players.count(), 2);

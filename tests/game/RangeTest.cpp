@@ -210,8 +210,7 @@ TEST(MissionRanges, TheSelectedUnitsRangesAreReplacedAndDropped) {
   EXPECT_EQ(m.moveMap->origin, CellPos(6, 6));
   m.buildSupplyMap(b, SupplyRepair);
   // A supplier that goes takes its supply maps along; the others stay.
-  s.world.map().placeUnit(nullptr, a->cell);
-  m.deleteUnit(a);
+  game.destroyUnit(a);
   EXPECT_EQ(m.supplyMaps[SupplyRefuel], nullptr);
   EXPECT_EQ(m.supplyMaps[SupplyReammo], nullptr);
   ASSERT_NE(m.supplyMaps[SupplyRepair], nullptr);

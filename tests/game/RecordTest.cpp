@@ -119,13 +119,17 @@ TEST_F(UnitRecords, RoundTrip) {
   EXPECT_EQ(back.ammo[1], 0);
 }
 
-TEST_F(UnitRecords, ValuesTheUnitCannotHoldAreRefused) {
+// Layer and rank outside their ranges are refused; troopers and fuel beyond what the type holds now
+// (its script changed since the file was written) are cut to it, so old saves still load.
+TEST_F(UnitRecords, ValuesTheUnitCannotHoldAreRefusedOrCut) {
   struct {
     uint8_t layer, rank, troopers, fuel;
     bool ok;
-  } cases[] = {{LayerUnderwater, 12, 10, 50, true}, {0, 1, 1, 1, false},   {7, 1, 1, 1, false},
-               {LayerGround, 0, 1, 1, false},       {LayerGround, 13, 1, 1, false},
-               {LayerGround, 1, 11, 1, false},      {LayerGround, 1, 1, 51, false}};
+    int keptTroopers, keptFuel;
+  } cases[] = {{LayerUnderwater, 12, 10, 50, true, 10, 50}, {0, 1, 1, 1, false, 0, 0},
+               {7, 1, 1, 1, false, 0, 0},                   {LayerGround, 0, 1, 1, false, 0, 0},
+               {LayerGround, 13, 1, 1, false, 0, 0},        {LayerGround, 1, 11, 1, true, 10, 1},
+               {LayerGround, 1, 1, 51, true, 1, 50},        {LayerGround, 1, 255, 255, true, 10, 50}};
   for (const auto& c : cases) {
     write([&](BinaryFile& f) {
       f.writeU16(0);
@@ -138,7 +142,10 @@ TEST_F(UnitRecords, ValuesTheUnitCannotHoldAreRefused) {
       for (int i = 0; i < 4; ++i) f.writeU16(0);
     });
     Unit u(tank, blue, {0, 0});
-    EXPECT_EQ(u.load(reread()), c.ok) << int(c.layer) << " " << int(c.rank) << " " << int(c.troopers);
+    ASSERT_EQ(u.load(reread()), c.ok) << int(c.layer) << " " << int(c.rank) << " " << int(c.troopers);
+    if (!c.ok) continue;
+    EXPECT_EQ(u.troopers, c.keptTroopers);
+    EXPECT_EQ(u.fuel, c.keptFuel);
   }
   write([](BinaryFile& f) { f.writeU16(0); });
   Unit cut(tank, blue, {0, 0});

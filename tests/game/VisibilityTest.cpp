@@ -54,8 +54,7 @@ TEST_F(Sight, TheRingsASightRangeReaches) {
     EXPECT_EQ(seenByDistance({6, 6}), c.rings) << "sight " << c.sight;
     for (Unit* gone : {u, j}) {
       if (!gone) continue;
-      world.map().placeUnit(nullptr, gone->cell);
-      world.mission->deleteUnit(gone);
+      game.destroyUnit(gone);
     }
   }
 }
@@ -76,8 +75,7 @@ TEST_F(Sight, HillsAndRocksHideWhatLiesBehindHighGroundShowsIt) {
   EXPECT_TRUE(seen({6, 9}));
   EXPECT_TRUE(seen({6, 3}));
   // A flier gains nothing from the hill below it.
-  world.map().placeUnit(nullptr, {6, 6});
-  world.mission->deleteUnit(u);
+  game.destroyUnit(u);
   world.addUnit(looker(4, MoveAir), blue, {6, 6});
   update();
   EXPECT_FALSE(seen({6, 9}));
@@ -100,8 +98,7 @@ TEST_F(Sight, EnemyJammersCloudTheirRingsWhenOutInTheOpen) {
     EXPECT_EQ(seen({4, 6}), !c.jammed) << c.carried;
     EXPECT_EQ(seen({4, 5}), !c.jammed) << c.carried;  // two from the jammer: jammed too
     EXPECT_TRUE(seen({3, 4}));
-    world.map().placeUnit(nullptr, {5, 6});
-    world.mission->deleteUnit(j);
+    game.destroyUnit(j);
   }
 }
 
@@ -123,8 +120,7 @@ TEST_F(Sight, SubmarinesHideFromLookersWithoutTheTrait) {
   update();
   EXPECT_TRUE(unitSeen({6, 5}));
   sub->layer = LayerUnderwater;
-  world.map().placeUnit(nullptr, {6, 6});
-  world.mission->deleteUnit(destroyer);
+  game.destroyUnit(destroyer);
   world.addUnit(looker(4, MoveWater, TraitSeeUboat), blue, {6, 6});
   update();
   EXPECT_TRUE(unitSeen({6, 5}));

@@ -104,11 +104,13 @@ TEST(LauncherProgram, StartsTheBuildAndEndsWithoutWaitingForIt) {
     EXPECT_EQ(finishProcess(startProcess(exe), std::chrono::seconds(10)), 0);
   }
   EXPECT_TRUE(waitForFile(folder.started("tvn-wm5sp"), std::chrono::seconds(10)));
+  EXPECT_FALSE(fs::exists(folder.dir.file("tvn-wm5sp.ended")));  // still held after the launcher ended
   folder.dir.write("tvn-wm5sp.release", "");
+  EXPECT_TRUE(waitForFile(folder.dir.file("tvn-wm5sp.ended"), std::chrono::seconds(10)));
 
   ScopedEnv platform("TVN_PLATFORM_TYPE", std::string("PocketPC"));
   EXPECT_EQ(finishProcess(startProcess(exe), std::chrono::seconds(10)), 0);
-  EXPECT_TRUE(waitForFile(folder.started("tvn-ppc"), std::chrono::seconds(10)));
+  EXPECT_TRUE(waitForFile(folder.dir.file("tvn-ppc.ended"), std::chrono::seconds(10)));
 }
 
 TEST(LauncherProgram, EndsWithZeroWhenTheBuildIsMissing) {

@@ -53,9 +53,12 @@ void writeFakeProgram(const std::string& path) {
                          "echo \"$#\" > \"$0.writing\"\n"
                          "mv \"$0.writing\" \"$0.started\"\n"  // appears whole
                          "i=0\n"
-                         "if [ -e \"$0.hold\" ]; then\n"
-                         "  while [ ! -e \"$0.release\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
-                         "fi\n";
+                         // Held while the hold file is there: a test that ends removes its folder,
+                         // and with it the hold, so no fake outlives its test.
+                         "while [ -e \"$0.hold\" ] && [ ! -e \"$0.release\" ] && [ $i -lt 400 ]; do\n"
+                         "  sleep 0.05; i=$((i+1))\n"
+                         "done\n"
+                         "touch \"$0.ended\"\n";
   chmod(path.c_str(), 0755);
 }
 

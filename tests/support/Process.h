@@ -31,7 +31,8 @@ class ScopedEnv {
 };
 
 // Writes an executable script at `path` that, when run, writes its argument count to
-// "<path>.started"; when "<path>.hold" exists it then waits (up to 20 s) for "<path>.release".
+// "<path>.started"; while "<path>.hold" exists it then waits (up to 20 s) for "<path>.release".
+// It creates "<path>.ended" as it ends.
 void writeFakeProgram(const std::string& path);
 
 // Waits up to `limit` for a file to appear.

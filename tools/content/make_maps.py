@@ -301,6 +301,28 @@ def crossroads():
             "title \"Crossroads\"\nkind hotseat", players)
 
 
+def open_water(L):
+    """The cells of the largest body of water ships can sail."""
+    seen, best = set(), set()
+    for y in range(L.h):
+        for x in range(L.w):
+            if (x, y) in seen or L.t[y][x] not in ",~=":
+                continue
+            body, todo = set(), [(x, y)]
+            seen.add((x, y))
+            while todo:
+                c = todo.pop()
+                body.add(c)
+                for d in range(6):
+                    n = neighbour(c[0], c[1], d)
+                    if L.inside(*n) and n not in seen and L.t[n[1]][n[0]] in ",~=":
+                        seen.add(n)
+                        todo.append(n)
+            if len(body) > len(best):
+                best = body
+    return best
+
+
 def frontier():
     L = Layout("frontier", 64, 64)
     rng = random.Random(64)
@@ -332,7 +354,9 @@ def frontier():
         L.building("factory", owner, fx, fy, bid, name, stock=60, builds=LAND_FACTORY)
         capitals.append((bid, owner))
         bid += 1
-        # The shipyard on the coast nearest the harbour spot: land beside water deep enough for ships.
+        # The shipyard on the coast nearest the harbour spot: land beside the strait's own water, deep
+        # enough for ships (a pond near the spot would keep them in).
+        sea = open_water(L)
         yard = None
         for r in range(0, 16):
             for y in range(max(1, hy - r), min(L.h - 1, hy + r + 1)):
@@ -340,7 +364,7 @@ def frontier():
                     wet = [neighbour(x, y, d) for d in range(6)]
                     if yard is None and L.t[y][x] not in WATER and (x, y) not in L.shop_cells and \
                             (x, y) not in L.blocked and L.inside(*neighbour(x, y, 2)) and \
-                            any(L.inside(*c) and L.t[c[1]][c[0]] in WATER for c in wet):
+                            any(c in sea for c in wet):
                         yard = (x, y)
             if yard:
                 break
@@ -406,7 +430,7 @@ def frontier():
             L.events.append("event player %d when captured %d do win" % (enemy, cap))
     players = []
     for (owner, fx, fy, yard, field_cell), name in zip(sides, ["Blue", "Green", "Yellow", "Red"]):
-        kind = "human" if owner in (0, 2) else "computer"
+        kind = "human" if owner == 0 else "computer"
         team = 0 if owner < 2 else 1
         players.append("player %d %-8s team %d energy 120 cursor %d %d view %d %d name \"%s\"" %
                        (owner, kind, team, fx, fy, max(0, fx - 7), max(0, fy - 6), name))

@@ -28,8 +28,10 @@
 // The terrain pictures are chosen here, by the sheet layouts of draw_terrain.py: water, pier and
 // forest frames by their neighbours (so coasts and forests join up), roads by the roads around,
 // plains, hills, swamp and rocks by a fixed scatter. Every rule the game relies on silently is
-// checked: ids, owners, cells, footprints, carriers and their loads, terrain a unit can stand on,
-// event references and text keys, the file-name conventions and the sizes the file can hold.
+// checked: ids, owners, cells, footprints, carriers and their loads, terrain a unit can stand on
+// (by the game's own movement rule), shipyards that open on the sea, every side able to get at an
+// enemy, one human on a single map, event references and text keys, the file-name conventions and
+// the sizes the file can hold. A broken rule stops the compiler with the line and the cell.
 #include <algorithm>
 #include <unistd.h>
 
@@ -57,6 +59,7 @@
 #include "game/GameEvent.h"
 #include "game/Map.h"
 #include "game/Mission.h"
+#include "game/MoveMap.h"
 #include "game/Player.h"
 #include "game/Unit.h"
 #include "game/UnitType.h"
@@ -483,6 +486,165 @@ UnitType* unitType(const std::wstring& name) {
   return getUnitType(name.c_str());
 }
 
+// ---- what the armies can reach, by the game's own terrain rule, other units left aside ----
+
+CellPos cellOf(const Map& map, size_t index) {
+  const size_t w = static_cast<size_t>(map.width);
+  return CellPos(static_cast<int16_t>(index % w), static_cast<int16_t>(index / w));
+}
+
+// Whether a unit of the type, of the owner's side, may enter the cell at all.
+bool enterable(const Map& map, const UnitType& type, const Player* owner, CellPos c) {
+  const MapCell& cell = map.cellAt(c);
+  if (const Building* shop = map.buildingAt(c)) {
+    if (shop->owner && shop->owner->team == owner->team) return BuildingType::accepts(type, *shop->type);
+    return type.hasAbility(AbilityCapture);
+  }
+  if (cell.building && cell.building->type->footprint[static_cast<size_t>(cell.footprintPart)].canmove == 0) return false;
+  return MoveMap::terrainCost(type, cell) >= 0.0f;
+}
+
+// Every cell a unit of the type reaches from the start cells over any number of turns.
+std::vector<uint8_t> reach(const Map& map, const UnitType& type, const Player* owner, const std::vector<CellPos>& starts) {
+  std::vector<uint8_t> seen(map.cells.size(), 0);
+  std::vector<CellPos> todo;
+  for (CellPos c : starts)
+    if (!seen[map.index(c)]) {
+      seen[map.index(c)] = 1;
+      todo.push_back(c);
+    }
+  while (!todo.empty()) {
+    CellPos c = todo.back();
+    todo.pop_back();
+    for (int d = 0; d < HexDirections; ++d) {
+      CellPos n;
+      if (map.neighbour(c, d, n) != 0 || seen[map.index(n)] || !enterable(map, type, owner, n)) continue;
+      seen[map.index(n)] = 1;
+      todo.push_back(n);
+    }
+  }
+  return seen;
+}
+
+int longestReach(const UnitType& type) {
+  int best = 0;
+  for (int slot = 0; slot < type.weaponCount(); ++slot) {
+    const WeaponType* w = type.weapon(slot);
+    if (w && !w->isTool()) best = std::max<int>(best, w->maxrange);
+  }
+  return best;
+}
+
+// Every side can get at an enemy: some unit of it, or of a type its factories build, can move to
+// where its weapons reach an enemy unit or building, or into an enemy building to take it. Cargo
+// sets out from wherever its carrier can go.
+void checkEveryoneCanFight(const Source& src, const Mission& ms) {
+  const Map& map = *ms.map;
+  std::vector<CellPos> targets[MaxPlayers];
+  for (const Player* p : each<Player>(ms.players)) {
+    for (const Unit* u : each<Unit>(ms.units))
+      if (u->owner && u->owner->team != p->team) targets[p->id].push_back(u->cell);
+    for (const Building* b : each<Building>(ms.buildings))
+      if (b->owner && b->owner->team != p->team) targets[p->id].push_back(b->cell);
+  }
+  for (const Player* p : each<Player>(ms.players)) {
+    if (targets[p->id].empty()) continue;
+    bool able = false;
+    auto tryType = [&](const UnitType& type, const std::vector<CellPos>& starts) {
+      if (able) return;
+      int range = longestReach(type);
+      bool takes = type.hasAbility(AbilityCapture);
+      if (range == 0 && !takes) return;
+      std::vector<uint8_t> seen = reach(map, type, p, starts);
+      for (CellPos t : targets[p->id]) {
+        if (takes && map.buildingAt(t) && seen[map.index(t)]) able = true;
+        for (size_t i = 0; i < seen.size() && !able && range > 0; ++i)
+          if (seen[i] && cellDistance(cellOf(map, i), t) <= range) able = true;
+        if (able) return;
+      }
+    };
+    for (const Unit* u : each<Unit>(ms.units)) {
+      if (u->owner != p) continue;
+      if (!u->hasFlag(StateInside) || !u->container) {
+        tryType(*u->type, {u->cell});
+        continue;
+      }
+      // Carried or held: it leaves from any cell beside where its holder can be.
+      std::vector<CellPos> starts{u->cell};
+      if (const Transport* carrier = asTransport(map.unitAt(u->cell))) {
+        std::vector<uint8_t> ride = reach(map, *carrier->type, p, {carrier->cell});
+        for (size_t i = 0; i < ride.size(); ++i)
+          if (ride[i]) starts.push_back(cellOf(map, i));
+      }
+      tryType(*u->type, starts);
+    }
+    for (const Building* b : each<Building>(ms.buildings))
+      if (b->owner == p)
+        for (const std::wstring& name : b->buildable)
+          if (const UnitType* t = unitType(name)) tryType(*t, {b->cell});
+    if (!able) src.fail(0, "player %d cannot reach any enemy: no unit or type it builds gets within reach", p->id);
+  }
+}
+
+// Every shipyard opens on the map's open water, not on a pond its ships cannot leave: for one of the
+// ships it builds at least, the yard lies on the largest body of water that ship sails. (Ships
+// kept out of shallows may find the sea cut into basins; one of its ships reaching the sea is
+// enough.)
+void checkHarbours(const Source& src, const MapSrc& m, const Mission& ms) {
+  const Map& map = *ms.map;
+  for (const BuildingSrc& b : m.buildings) {
+    const Building* shop = map.buildingAt(b.at);
+    if (!shop || !shop->type->hasFlag(ShopNavy)) continue;
+    bool opens = false;
+    size_t largest = 0;
+    for (const std::wstring& name : shop->buildable) {
+      const UnitType* ship = unitType(name);
+      if (!ship || !(ship->whereMove & MoveAnyWater) || (ship->whereMove & (MoveGround | MoveAnyAir))) continue;
+      // The ship's waters: its largest connected region, and the region it sails out of the yard to.
+      // Footprint cells that may be crossed count as water like any other.
+      auto sailable = [&](size_t i) {
+        const MapCell& c = map.cells[i];
+        if (c.building && (c.building->cell == cellOf(map, i) ||
+                           c.building->type->footprint[static_cast<size_t>(c.footprintPart)].canmove == 0))
+          return false;
+        return MoveMap::terrainCost(*ship, c) >= 0.0f;
+      };
+      std::vector<int> region(map.cells.size(), -1);
+      std::vector<size_t> sizes;
+      for (size_t i = 0; i < map.cells.size(); ++i) {
+        if (region[i] >= 0 || !sailable(i)) continue;
+        std::vector<CellPos> todo{cellOf(map, i)};
+        region[i] = static_cast<int>(sizes.size());
+        size_t count = 0;
+        while (!todo.empty()) {
+          CellPos c = todo.back();
+          todo.pop_back();
+          ++count;
+          for (int d = 0; d < HexDirections; ++d) {
+            CellPos n;
+            if (map.neighbour(c, d, n) != 0) continue;
+            size_t j = map.index(n);
+            if (region[j] >= 0 || !sailable(j)) continue;
+            region[j] = region[i];
+            todo.push_back(n);
+          }
+        }
+        sizes.push_back(count);
+      }
+      if (sizes.empty()) continue;
+      const int open = static_cast<int>(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
+      largest = std::max(largest, sizes[static_cast<size_t>(open)]);
+      for (int d = 0; d < HexDirections; ++d) {
+        CellPos n;
+        if (map.neighbour(b.at, d, n) == 0 && region[map.index(n)] == open) opens = true;
+      }
+    }
+    if (!opens && largest > 0)
+      src.fail(b.line, "shipyard %d at %d %d does not open on the open water its ships sail (%zu cells)", b.id, b.at.x,
+               b.at.y, largest);
+  }
+}
+
 std::unique_ptr<Mission> compile(const Source& src, const MapSrc& m, const fs::path& mapsFolder) {
   // The file-wide conventions.
   if (m.title.empty()) src.fail(0, "a map needs a title");
@@ -602,8 +764,9 @@ std::unique_ptr<Mission> compile(const Source& src, const MapSrc& m, const fs::p
       if (!standing->canCarryType(*type))
         src.fail(u->line, "the %s on this cell cannot take a %s (type or weight)", narrow(standing->type->name).c_str(),
                  narrow(u->type).c_str());
-    } else if (type->moveCost(cell.terrain) < 0.0f) {
-      src.fail(u->line, "a %s cannot stand on %s", narrow(u->type).c_str(), narrow(terrainNames[cell.terrain]).c_str());
+    } else if (MoveMap::terrainCost(*type, cell) < 0.0f) {
+      src.fail(u->line, "a %s cannot stand on %s at %d %d", narrow(u->type).c_str(),
+               narrow(terrainNames[cell.terrain]).c_str(), u->at.x, u->at.y);
     }
     Unit* unit = type->hasAbility(AbilityTransport) ? new Transport(type, owner, u->at) : new Unit(type, owner, u->at);
     unit->id = static_cast<int16_t>(u->id);
@@ -613,6 +776,10 @@ std::unique_ptr<Mission> compile(const Source& src, const MapSrc& m, const fs::p
     ms.units.append(unit);
     map.placeUnit(unit, u->at);
   }
+
+  if ((m.kind & MapSingle) && humans != 1) src.fail(0, "a single map has exactly one human player (%d here)", humans);
+  checkHarbours(src, m, ms);
+  checkEveryoneCanFight(src, ms);
 
   // Events.
   for (const EventSrc& e : m.events) {

@@ -82,6 +82,17 @@ long frameOrigin();
 // The number of GXEndDraw calls since the last reset.
 int presentedFrames();
 
+// ---- File faults ----
+// Makes one file operation fail as a failing disk would: the n-th call from now (1 the next) of
+// WriteFile (which writes half of its bytes first, then fails with ERROR_DISK_FULL),
+// FlushFileBuffers, CloseHandle of a file (which closes it all the same) or MoveFileExW (which
+// moves nothing); these fail with ERROR_WRITE_FAULT. reset() drops the plans and the counts.
+enum class FileOp { Write, Flush, Close, Rename };
+constexpr int fileOpCount = 4;
+void failFileOperation(FileOp op, int n);
+// The calls of the operation since the last reset.
+int fileOperations(FileOp op);
+
 // ---- Module and resources ----
 // Replaces the path GetModuleFileNameW reports (empty: the real executable's).
 void setModulePath(const std::wstring& path);
@@ -95,7 +106,10 @@ void setAvailableMemory(uint64_t bytes);
 
 // ---- Second starts ----
 // FindWindowW finds the windows of other processes of the same user and the same value of the
-// environment variable TVN_INSTANCE_SCOPE (unset is a scope too).
+// environment variable TVN_INSTANCE_SCOPE (unset is a scope too), through sockets in a folder
+// closed to other users. The folder ($XDG_RUNTIME_DIR/tarvenn, else tarvenn-<uid> in the temporary
+// folder), made when missing; empty when none is the user's own with no access for others.
+std::string instanceFolder();
 
 // ---- Platform calls without effect here ----
 // Calls such as SHFullScreen or GXOpenInput are recorded as one line each: "SHFullScreen 0x2a",

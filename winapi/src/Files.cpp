@@ -54,6 +54,15 @@ DWORD errorFromErrno(int e) {
 
 void setErrno() { SetLastError(errorFromErrno(errno)); }
 
+// Counts the call; true when it is the one a test planned to fail.
+bool plannedFault(FileOp op) {
+  State::FileFaults& f = state().fileFaults;
+  int i = static_cast<int>(op);
+  if (++f.calls[i] != f.failAt[i]) return false;
+  f.failAt[i] = 0;
+  return true;
+}
+
 struct FileObject : KernelObject {
   int fd = -1;
   ~FileObject() override {
@@ -145,9 +154,28 @@ bool copyContents(const std::string& from, const std::string& to, bool failIfExi
   return ok;
 }
 
+// Flushes the folder that names the file, so that a rename in it is on the disk.
+bool syncFolderOf(const std::string& path) {
+  size_t cut = path.rfind('/');
+  std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  close(fd);
+  return ok;
+}
+
 }  // namespace
 
 namespace standin {
+
+void failFileOperation(FileOp op, int n) {
+  State::FileFaults& f = state().fileFaults;
+  int i = static_cast<int>(op);
+  f.failAt[i] = n > 0 ? f.calls[i] + n : 0;
+}
+
+int fileOperations(FileOp op) { return state().fileFaults.calls[static_cast<int>(op)]; }
 
 std::string hostPath(const std::wstring& path) {
   std::string p = toUtf8(path);
@@ -248,6 +276,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOV
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  const bool fault = plannedFault(FileOp::Write);
+  if (fault) toWrite /= 2;
   DWORD done = 0;
   while (done < toWrite) {
     ssize_t n = write(f->fd, static_cast<const char*>(buffer) + done, toWrite - done);
@@ -260,12 +290,20 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOV
     done += static_cast<DWORD>(n);
   }
   if (written) *written = done;
+  if (fault) {
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  }
   return TRUE;
 }
 
 BOOL FlushFileBuffers(HANDLE file) {
   FileObject* f = lookup<FileObject>(file);
   if (!f) return FALSE;
+  if (plannedFault(FileOp::Flush)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
   if (fsync(f->fd) != 0 && errno != EINVAL && errno != EROFS) {
     setErrno();
     return FALSE;
@@ -313,6 +351,10 @@ BOOL CloseHandle(HANDLE object) {
     ok = close(f->fd) == 0;
     if (!ok) setErrno();
     f->fd = -1;
+    if (plannedFault(FileOp::Close)) {
+      SetLastError(ERROR_WRITE_FAULT);
+      ok = false;
+    }
   }
   delete obj;
   return ok ? TRUE : FALSE;
@@ -407,6 +449,10 @@ BOOL DeleteFileW(LPCWSTR path) {
 
 BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
   if (!from || !to) return FALSE;
+  if (plannedFault(FileOp::Rename)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
   std::string src = hostPath(from), dst = hostPath(to);
   if (!exists(src)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
@@ -416,11 +462,12 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
     SetLastError(ERROR_ALREADY_EXISTS);
     return FALSE;
   }
-  if (rename(src.c_str(), dst.c_str()) == 0) return TRUE;
-  if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && copyContents(src, dst, false) && unlink(src.c_str()) == 0)
-    return TRUE;
-  setErrno();
-  return FALSE;
+  bool moved = rename(src.c_str(), dst.c_str()) == 0 ||
+               (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && copyContents(src, dst, false) &&
+                unlink(src.c_str()) == 0);
+  if (moved && (flags & MOVEFILE_WRITE_THROUGH) && !syncFolderOf(dst)) moved = false;
+  if (!moved) setErrno();
+  return moved ? TRUE : FALSE;
 }
 
 BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {

@@ -1,15 +1,23 @@
-// FindWindowW across processes. Every top-level window listens on an abstract local socket named
-// after the user, its class and its title; a second process finds the window by connecting to it
-// and activates it by sending one command byte.
+// FindWindowW across processes. Every top-level window listens on a local socket named after the
+// scope, its class and its title, in a folder that only its user may enter; a second process finds
+// the window by connecting to it and activates it by sending one command byte.
+//
+// The folder is $XDG_RUNTIME_DIR/tarvenn, else tarvenn-<uid> in the temporary folder. Each must be
+// a real folder (no link) of the user, closed to everybody else: another user can then neither
+// take the name first nor answer in the window's place. When neither fits, windows cannot be found
+// from outside, and every start runs as a first one.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "State.h"
 
@@ -17,38 +25,106 @@ namespace standin::detail {
 
 namespace {
 
-std::string rendezvousName(const std::wstring& className, const std::wstring& title) {
+// The folder exists (made when `create`), is not a link, belongs to the user and is closed to others.
+bool privateFolder(const std::string& path, bool create) {
+  if (create) mkdir(path.c_str(), 0700);  // an existing folder is checked like a new one
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+std::string rendezvousFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/' && privateFolder(runtime, false)) {
+    std::string ours = std::string(runtime) + "/tarvenn";
+    if (privateFolder(ours, true)) return ours;
+  }
+  const char* temp = std::getenv("TMPDIR");
+  std::string ours = std::string(temp && temp[0] == '/' ? temp : "/tmp") + "/tarvenn-" + std::to_string(geteuid());
+  return privateFolder(ours, true) ? ours : std::string();
+}
+
+// The socket's path, or empty when there is no folder for it or the path does not fit an address.
+std::string rendezvousPath(const std::wstring& className, const std::wstring& title) {
+  std::string folder = rendezvousFolder();
+  if (folder.empty()) return {};
   // TVN_INSTANCE_SCOPE narrows who can find whom: test processes running side by side each
   // set their own, and the processes they start inherit it.
   const char* scope = std::getenv("TVN_INSTANCE_SCOPE");
   std::string key = std::string(scope ? scope : "") + '\x1f' + toUtf8(className) + '\x1f' + toUtf8(title);
   uint64_t hash = 1469598103934665603ull;  // FNV-1a
   for (unsigned char c : key) hash = (hash ^ c) * 1099511628211ull;
-  char name[80];
-  std::snprintf(name, sizeof name, "tarvenn-window.%u.%016llx", static_cast<unsigned>(getuid()),
-                static_cast<unsigned long long>(hash));
-  return name;
+  char name[32];
+  std::snprintf(name, sizeof name, "/%016llx.window", static_cast<unsigned long long>(hash));
+  std::string path = folder + name;
+  return path.size() < sizeof(sockaddr_un::sun_path) ? path : std::string();
 }
 
-socklen_t makeAddress(const std::string& name, sockaddr_un* addr) {
+socklen_t makeAddress(const std::string& path, sockaddr_un* addr) {
   std::memset(addr, 0, sizeof *addr);
   addr->sun_family = AF_UNIX;
-  // Abstract namespace: a leading NUL, no file in the file system, gone with the process.
-  std::memcpy(addr->sun_path + 1, name.data(), name.size());
-  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  std::memcpy(addr->sun_path, path.data(), path.size());
+  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
 }
 
-int connectTo(const std::string& name) {
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// A connected socket, or -1. It never blocks: a window whose process has stopped answering has a
+// full queue, and then counts as found but cannot be reached (-2).
+int connectTo(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   sockaddr_un addr;
-  socklen_t len = makeAddress(name, &addr);
+  socklen_t len = makeAddress(path, &addr);
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+    int e = errno;
     close(fd);
-    return -1;
+    return e == EAGAIN ? -2 : -1;
   }
   return fd;
 }
+
+// The socket files this process made, to remove them when their window goes or the process ends.
+struct Bound {
+  std::string path;
+  dev_t device;
+  ino_t inode;
+  pid_t owner;  // a child forked later must not remove the parent's files
+};
+std::map<int, Bound>& boundSockets() {
+  static auto* bound = new std::map<int, Bound>;  // outlives every exit handler
+  return *bound;
+}
+
+void unlinkIfOurs(const Bound& b) {
+  struct stat st;
+  if (b.owner == getpid() && lstat(b.path.c_str(), &st) == 0 && st.st_dev == b.device && st.st_ino == b.inode)
+    unlink(b.path.c_str());
+}
+
+void unlinkAllAtExit() {
+  for (auto& [fd, b] : boundSockets()) unlinkIfOurs(b);
+}
+
+// Holds the folder's lock file: the check for a listener and the replacement of a socket file that
+// nobody listens on any more happen as one step, so two starts at once never both take the name.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& socketPath) {
+    std::string lock = socketPath.substr(0, socketPath.rfind('/')) + "/lock";
+    fd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
 
 void handleCommand(HWND window, char command) {
   if (command != 'A') return;
@@ -59,29 +135,49 @@ void handleCommand(HWND window, char command) {
 }  // namespace
 
 void instanceListen(HWND, WindowRec& rec) {
-  std::string name = rendezvousName(rec.className, rec.title);
+  std::string path = rendezvousPath(rec.className, rec.title);
+  if (path.empty()) return;
+  FolderLock lock(path);
+  if (!lock.held()) return;
+  int other = connectTo(path);
+  if (other != -1) {
+    if (other >= 0) close(other);
+    return;  // another process holds the name: this window cannot be found from outside
+  }
+  unlink(path.c_str());  // left by a process that ended without removing it
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return;
   sockaddr_un addr;
-  socklen_t len = makeAddress(name, &addr);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd, 4) != 0) {
-    close(fd);  // another process holds the name: this window cannot be found from outside
+  socklen_t len = makeAddress(path, &addr);
+  struct stat st;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd, 4) != 0 || lstat(path.c_str(), &st) != 0) {
+    close(fd);
     return;
   }
+  static bool cleanupSet = (boundSockets(), std::atexit(unlinkAllAtExit), true);
+  (void)cleanupSet;
+  boundSockets()[fd] = Bound{path, st.st_dev, st.st_ino, getpid()};
   rec.instanceSocket = fd;
 }
 
 void instanceClose(WindowRec& rec) {
-  if (rec.instanceSocket >= 0) close(rec.instanceSocket);
+  if (rec.instanceSocket < 0) return;
+  auto found = boundSockets().find(rec.instanceSocket);
+  if (found != boundSockets().end()) {
+    unlinkIfOurs(found->second);  // before the close: nobody may take the name while it is ours
+    boundSockets().erase(found);
+  }
+  close(rec.instanceSocket);
   rec.instanceSocket = -1;
 }
 
 bool instanceProbe(const std::wstring& className, const std::wstring& title, std::string* name) {
-  std::string n = rendezvousName(className, title);
-  int fd = connectTo(n);
-  if (fd < 0) return false;
-  close(fd);
-  *name = n;
+  std::string path = rendezvousPath(className, title);
+  if (path.empty()) return false;
+  int fd = connectTo(path);
+  if (fd == -1) return false;
+  if (fd >= 0) close(fd);
+  *name = path;
   return true;
 }
 
@@ -113,3 +209,9 @@ void instancePoll() {
 }
 
 }  // namespace standin::detail
+
+namespace standin {
+
+std::string instanceFolder() { return detail::rendezvousFolder(); }
+
+}  // namespace standin

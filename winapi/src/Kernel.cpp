@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <cwchar>
 
 #include "State.h"
 
@@ -109,3 +111,28 @@ void GlobalMemoryStatus(LPMEMORYSTATUS status) {
 
 DWORD GetLastError() { return state().lastError; }
 void SetLastError(DWORD error) { state().lastError = error; }
+
+int GetLocaleInfoW(LCID, LCTYPE type, LPWSTR data, int size) {
+  if (type != LOCALE_SENGLANGUAGE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::string locale;
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) {
+      locale = value;
+      break;
+    }
+  }
+  std::string prefix = locale.substr(0, 2);
+  const wchar_t* name = prefix == "ru" ? L"Russian" : prefix == "de" ? L"German" : prefix == "es" ? L"Spanish" : L"English";
+  int needed = static_cast<int>(std::wcslen(name)) + 1;
+  if (size == 0) return needed;
+  if (!data || size < needed) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::wcscpy(data, name);
+  return needed;
+}

@@ -85,6 +85,7 @@ void reset() {
   s.displayAvailable = true;
   s.displayWindow = nullptr;
   s.presented = 0;
+  s.fileFaults = State::FileFaults{};
   layOutFrame(s);
   s.backend.reset();
   s.backend = kind == Backend::Headless ? makeHeadlessBackend() : makeSdlBackend();

@@ -91,6 +91,12 @@ struct State {
   uint32_t virtualNow = 0;
   uint32_t clockStep = 1;
   std::vector<Scheduled> schedule;  // kept in order of `at`, then of scheduling
+
+  // The file faults tests plan (Files.cpp), by FileOp: calls so far, and the call that fails (0 none).
+  struct FileFaults {
+    int calls[fileOpCount] = {};
+    int failAt[fileOpCount] = {};
+  } fileFaults;
 };
 
 State& state();

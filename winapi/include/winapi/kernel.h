@@ -27,6 +27,16 @@ typedef struct _MEMORYSTATUS {
 } MEMORYSTATUS, *LPMEMORYSTATUS;
 void GlobalMemoryStatus(LPMEMORYSTATUS status);
 
+// Locale. The user's language comes from LC_ALL, LC_MESSAGES or LANG, the first that is set: its
+// first two letters "ru", "de" or "es" make it Russian, German or Spanish, anything else English.
+typedef DWORD LCID;
+typedef DWORD LCTYPE;
+#define LOCALE_USER_DEFAULT 0x400
+#define LOCALE_SENGLANGUAGE 0x1001
+// The English name of the language (LOCALE_SENGLANGUAGE only): the characters written with the
+// NUL, or with size 0 the size needed; 0 for another item or a buffer too small.
+int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size);
+
 // Debug output and errors
 void OutputDebugStringW(LPCWSTR text);
 DWORD GetLastError();
@@ -76,6 +86,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LP
 #define FILE_END 2
 #define MOVEFILE_REPLACE_EXISTING 0x00000001u
 #define MOVEFILE_COPY_ALLOWED 0x00000002u
+#define MOVEFILE_WRITE_THROUGH 0x00000008u
 
 typedef struct _SECURITY_ATTRIBUTES {
   DWORD nLength;

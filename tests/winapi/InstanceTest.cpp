@@ -1,0 +1,184 @@
+// The rendezvous of second starts: a socket per top-level window, in a folder closed to other users.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "standin.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+#include "windows.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+HWND makeWindow(const wchar_t* title) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = L"InstanceClass";
+  RegisterClassW(&wc);
+  return CreateWindowExW(0, L"InstanceClass", title, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                         nullptr, nullptr, nullptr, nullptr);
+}
+
+// The socket files of the folder.
+std::vector<std::string> sockets(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.is_socket()) found.push_back(e.path().string());
+  return found;
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+int listenAt(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << path;
+  EXPECT_EQ(listen(fd, 4), 0);
+  return fd;
+}
+
+// Both places of the folder under the test's control.
+struct Places {
+  TempDir runtime, temp;
+  std::optional<ScopedEnv> xdg;
+  ScopedEnv tmpdir{"TMPDIR", temp.path()};
+  std::string fallback() const { return temp.file("tarvenn-" + std::to_string(geteuid())); }
+};
+
+}  // namespace
+
+TEST(InstanceFolder, OnlyAFolderOfTheUserClosedToOthers) {
+  struct Case {
+    const char* what;
+    std::function<std::optional<std::string>(Places&)> prepare;  // the value of XDG_RUNTIME_DIR
+    bool runtimeUsed;
+  };
+  std::vector<Case> cases = {
+      {"a private runtime folder", [](Places& p) { chmod(p.runtime.path().c_str(), 0700); return p.runtime.path(); },
+       true},
+      {"no runtime folder", [](Places&) { return std::nullopt; }, false},
+      {"a relative runtime folder", [](Places&) { return std::string("run"); }, false},
+      {"a runtime folder others may enter",
+       [](Places& p) { chmod(p.runtime.path().c_str(), 0755); return p.runtime.path(); }, false},
+      {"a missing runtime folder", [](Places& p) { return p.runtime.file("gone"); }, false},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Places p;
+    p.xdg.emplace("XDG_RUNTIME_DIR", c.prepare(p));
+    std::string expected = c.runtimeUsed ? p.runtime.file("tarvenn") : p.fallback();
+    EXPECT_EQ(standin::instanceFolder(), expected);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(expected)));
+    EXPECT_EQ(modeOf(expected), 0700u);
+  }
+}
+
+TEST(InstanceFolder, AFallbackThatIsNotOursPrivatelyIsNeverUsed) {
+  struct Case {
+    const char* what;
+    std::function<void(Places&)> plant;
+  };
+  std::vector<Case> cases = {
+      {"open to others", [](Places& p) { fs::create_directory(p.fallback()); chmod(p.fallback().c_str(), 0777); }},
+      {"a link to a private folder",
+       [](Places& p) {
+         fs::create_directory(p.temp.file("elsewhere"));
+         chmod(p.temp.file("elsewhere").c_str(), 0700);
+         fs::create_directory_symlink(p.temp.file("elsewhere"), p.fallback());
+       }},
+      {"a file", [](Places& p) { p.temp.write("tarvenn-" + std::to_string(geteuid()), ""); }},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Places p;
+    p.xdg.emplace("XDG_RUNTIME_DIR", std::nullopt);
+    c.plant(p);
+    EXPECT_EQ(standin::instanceFolder(), "");
+    // Such a window runs, as a first start, and leaves nothing behind.
+    ASSERT_NE(makeWindow(L"no rendezvous"), nullptr);
+    EXPECT_EQ(FindWindowW(L"InstanceClass", L"someone else"), nullptr);
+  }
+}
+
+TEST(InstanceFolder, AnotherUsersFolderIsNeverUsed) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a folder of another user needs root";
+  Places p;
+  p.xdg.emplace("XDG_RUNTIME_DIR", p.runtime.path());
+  chmod(p.runtime.path().c_str(), 0700);
+  ASSERT_EQ(chown(p.runtime.path().c_str(), 65534, 65534), 0);
+  fs::create_directory(p.fallback());
+  chmod(p.fallback().c_str(), 0700);
+  ASSERT_EQ(chown(p.fallback().c_str(), 65534, 65534), 0);
+  EXPECT_EQ(standin::instanceFolder(), "");
+}
+
+TEST(InstanceSocket, LiesInThePrivateFolderForTheWindowsLife) {
+  Places p;
+  p.xdg.emplace("XDG_RUNTIME_DIR", std::nullopt);
+  HWND w = makeWindow(L"one");
+  ASSERT_NE(w, nullptr);
+  std::string folder = standin::instanceFolder();
+  ASSERT_EQ(sockets(folder).size(), 1u);
+  DestroyWindow(w);
+  EXPECT_TRUE(sockets(folder).empty());
+
+  // A name left by a process that was killed does not block the next start.
+  HWND again = makeWindow(L"one");
+  std::string path = sockets(folder).at(0);
+  DestroyWindow(again);
+  close(listenAt(path));
+  ASSERT_TRUE(fs::is_socket(path));
+  again = makeWindow(L"one");
+  ASSERT_EQ(sockets(folder).size(), 1u);
+  standin::reset();  // as between tests: every window goes, and its socket with it
+  EXPECT_TRUE(sockets(folder).empty());
+}
+
+TEST(InstanceSocket, AListenerOfTheUserIsFoundActivatedAndNeverReplaced) {
+  Places p;
+  p.xdg.emplace("XDG_RUNTIME_DIR", std::nullopt);
+  std::string folder = standin::instanceFolder();
+  HWND w = makeWindow(L"two");
+  std::string path = sockets(folder).at(0);
+  DestroyWindow(w);
+
+  // Another process of the user holds the name.
+  int other = listenAt(path);
+  struct stat before;
+  lstat(path.c_str(), &before);
+  HWND local = makeWindow(L"two");
+  ASSERT_NE(local, nullptr);
+  struct stat after;
+  lstat(path.c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "a live name was taken over";
+  DestroyWindow(local);
+  EXPECT_TRUE(fs::is_socket(path)) << "the other process's name was removed";
+
+  HWND remote = FindWindowW(L"InstanceClass", L"two");
+  ASSERT_NE(remote, nullptr);
+  EXPECT_EQ(FindWindowW(L"InstanceClass", L"three"), nullptr);
+  EXPECT_TRUE(SetForegroundWindow(remote));
+  int client = accept(other, nullptr, nullptr);  // the probe's connection, which says nothing
+  char command = 0;
+  while (client >= 0 && read(client, &command, 1) == 0) {
+    close(client);
+    client = accept(other, nullptr, nullptr);
+  }
+  EXPECT_EQ(command, 'A');
+  if (client >= 0) close(client);
+  close(other);
+}
