@@ -42,7 +42,7 @@ bool Font::codeColor(wchar_t letter, uint32_t* color) {
 
 int Font::measureHeight() {
   const uint32_t* rgb = texture ? texture->getRgbPixels() : nullptr;
-  if (!rgb) return 0;
+  if (!rgb || texture->width <= 0) return 0;  // a texture without columns has no leftmost pixel
   for (int y = 0; y < texture->height; ++y)
     if (rgb[static_cast<size_t>(y) * texture->width] == separatorGreen) return y;
   return texture->height;
@@ -65,9 +65,9 @@ bool Font::load(const wchar_t* name) {
       ++i;
       continue;
     }
-    // The bands end with the texture: the characters left have no picture. Bands of no height
-    // (a separator in the first row) hold none either.
-    if (h < 1 || y + h > th || w == 0) {
+    // The bands end with the texture: the characters left have no picture. Bands of no picture
+    // rows (a separator in the first row) still need their one row inside it.
+    if (y + h > th || y >= th || w == 0) {
       writeLog(L"Font %s: %d characters have no picture\n", name, static_cast<int>(symbols.size() - i));
       break;
     }

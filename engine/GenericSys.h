@@ -71,6 +71,9 @@ class GenericSys {
   // Build variants of the main loop: what comes before each frame, and the idle wait.
   void beforeFrame();
   void waitForMessages();
+  // Build variants of the main window: its class's style and cursor, and its own styles.
+  void windowClassStyle(UINT& style, HCURSOR& cursor);
+  void mainWindowStyle(DWORD& style, DWORD& exStyle);
 };
 
 extern GenericSys* sys;

@@ -64,3 +64,15 @@ const wchar_t* formatString(const wchar_t* format, ...) {
   va_end(ap);
   return buffer;
 }
+
+bool isSafeRelativePath(const std::wstring& name) {
+  if (name.empty() || name[0] == L'\\' || name[0] == L'/' || name.find(L':') != std::wstring::npos) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of(L"\\/", start);
+    if (end == std::wstring::npos) end = name.size();
+    if (name.compare(start, end - start, L"..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}

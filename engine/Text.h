@@ -26,3 +26,7 @@ std::wstring narrowToWide(const char* text);
 std::string wideToNarrow(const wchar_t* text);
 
 constexpr size_t sharedTextSize = 4096;
+
+// A name read from a file that becomes part of a path stays below the folder it is put behind:
+// not empty, not absolute, no drive colon, no ".." part ('\' and '/' both separate parts).
+bool isSafeRelativePath(const std::wstring& name);

@@ -27,19 +27,6 @@ std::wstring folded(const std::wstring& s) {
   return f;
 }
 
-// Include names stay inside scripts\: no absolute paths and no "..".
-bool safeRelativeName(const std::wstring& name) {
-  if (name.empty() || name[0] == L'\\' || name[0] == L'/' || name.find(L':') != std::wstring::npos) return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of(L"\\/", start);
-    if (end == std::wstring::npos) end = name.size();
-    if (name.compare(start, end - start, L"..") == 0) return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 void cannotLoad(const std::wstring& path) {
   std::wstring text = L"Cannot load " + path;
   MessageBoxW(nullptr, text.c_str(), L"", MB_OK);
@@ -59,7 +46,7 @@ bool TextTable::loadNested(int language, const std::wstring& name) {
   const std::wstring path = std::wstring(sys ? sys->folder : L"") + L"scripts\\" + name;
   const std::wstring key = folded(path);
   if (reading_.size() >= maxIncludeDepth || std::find(reading_.begin(), reading_.end(), key) != reading_.end() ||
-      !safeRelativeName(name)) {
+      !isSafeRelativePath(name)) {
     writeLog(L"Include refused: %s\n", path.c_str());
     cannotLoad(path);
     return false;

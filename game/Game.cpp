@@ -138,7 +138,8 @@ void Game::init() {
   prepareSaveFiles(firstStart);
   if (screen) screen->createPanels();
   playMusic();
-  openUnitGuideAtCursor = [] { game.showUnitGuide(); };
+  // A new unit announced by an event opens the guide, unless the screens have a way of their own.
+  if (!openUnitGuideAtCursor) openUnitGuideAtCursor = [] { game.showUnitGuide(); };
   if (ui) retextUnitTypesOnReload(*ui);
 
   if (firstStart) {

@@ -50,8 +50,10 @@ struct FontFixture : ::testing::Test {
   FontFixture() : screen({}, false) {}
   bool install(const std::wstring& chars, int width, int h, const std::vector<std::vector<int>>& bands,
                bool mark = true) {
+    return installSheet(chars, width, fontSheet(width, h, bands), mark);
+  }
+  bool installSheet(const std::wstring& chars, int width, const std::vector<uint32_t>& sheet, bool mark = true) {
     screen.program.dir.write("scripts/syms.txt", syms(chars, mark));
-    auto sheet = fontSheet(width, h, bands);
     for (const char* name : {"mainfont", "mainfont-gray", "smallfont", "smallfont-gray"})
       writeTexture(screen.program.dir, name, width, static_cast<int>(sheet.size()) / width, sheet);
     return screen.start();
@@ -83,6 +85,17 @@ TEST_F(FontFixture, MoreCharactersThanPicturesStayWithinTheTexture) {
   ASSERT_TRUE(install(L"ABCDEFGH", 8, 2, {{2, 2}, {3}}));
   EXPECT_EQ(glyph(L'C').width, 3);
   EXPECT_EQ(glyph(L'D').width, 0);
+  EXPECT_EQ(glyph(L'H').width, 0);
+}
+
+TEST_F(FontFixture, SheetsWithoutPictureRowsStayWithinTheTexture) {
+  // Every row starts green, so the bands have no picture rows: the scan goes down a row at a time
+  // and ends with the last one.
+  std::vector<uint32_t> sheet(6 * 3, magenta);
+  for (int y = 0; y < 3; ++y) sheet[static_cast<size_t>(y) * 6] = green;
+  ASSERT_TRUE(installSheet(L"ABCDEFGH", 6, sheet));
+  EXPECT_EQ(screen.render().fonts[0]->measureHeight(), 0);
+  EXPECT_EQ(glyph(L'A').width, 0);
   EXPECT_EQ(glyph(L'H').width, 0);
 }
 
@@ -133,15 +146,4 @@ TEST_F(FontFixture, WrappingWordByWord) {
   EXPECT_EQ(screen.pixel(59, 60), 0);  // nothing on the first line after the first word
   EXPECT_EQ(screen.pixel(50, 63), screen.native(0x101010));
   EXPECT_EQ(screen.pixel(52, 64), screen.native(0x202020));
-}
-
-TEST_F(FontFixture, ASheetWhoseFirstRowIsASeparatorHasNoPictures) {
-  // Bands of height 0: the reader must stop at the sheet's end, not one row past it.
-  screen.program.dir.write("scripts/syms.txt", syms(L"ABCDEFGHIJKLMNOP"));
-  std::vector<uint32_t> sheet(4 * 2, green);
-  for (const char* name : {"mainfont", "mainfont-gray", "smallfont", "smallfont-gray"})
-    writeTexture(screen.program.dir, name, 4, 2, sheet);
-  ASSERT_TRUE(screen.start());
-  for (wchar_t c : std::wstring(L"ABCDEFGHIJKLMNOP")) EXPECT_EQ(glyph(c).width, 0) << static_cast<char>(c);
-  EXPECT_EQ(screen.render().textWidth(0, L"ABC"), 0);
 }

@@ -17,19 +17,27 @@ namespace fs = std::filesystem;
 
 // ---- The first start, on the shipped unit scripts and texts ----
 
-class FirstStart : public GameRig {
+// A program folder over the shipped scripts, pictures, maps and check file.
+class Shipped : public GameRig {
  protected:
   void SetUp() override {
     GameRig::SetUp();
     unitTypes.deleteAll();  // only the shipped ones, which a change of language reads again
     const fs::path data = std::string(std::getenv("TVN_SOURCE_DIR")) + "/data";
     const fs::path to = program.dir.path();
-    fs::create_symlink(data / "scripts", to / "scripts");
-    fs::create_symlink(data / "textures", to / "textures");
-    fs::remove(to / "checkfile.bin");
-    fs::create_symlink(data / "checkfile.bin", to / "checkfile.bin");
+    for (const char* part : {"scripts", "textures", "checkfile.bin", "maps"}) {
+      fs::remove(to / part);
+      fs::create_symlink(data / part, to / part);
+    }
     ASSERT_TRUE(loadCheckFile());
     fs::remove(to / "savegames");
+  }
+};
+
+class FirstStart : public Shipped {
+ protected:
+  void SetUp() override {
+    Shipped::SetUp();
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
       const char* value = std::getenv(name);
       saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
@@ -292,6 +300,24 @@ TEST_F(GameFiles, TheTutorialMapStartsTheHintsOnlyWhenItLoads) {
   EXPECT_EQ(started, 1);
   EXPECT_FALSE(game.loadSavedGame(L"..\\maps\\tutorial0.bim"));
   EXPECT_EQ(started, 1);
+}
+
+// The shipped campaign, won map after map: each names the next so that it loads, gets its
+// campaign save, and the last offers its score.
+TEST_F(Shipped, TheCampaignLeadsFromItsFirstMapToItsScore) {
+  ASSERT_TRUE(game.loadMap(L"maps\\campaign1.bim"));
+  game.mission->map->kind = MapCampaign;
+  std::vector<std::wstring> played;
+  while (game.mission && played.size() < 10) {
+    played.push_back(game.mission->map->fileName);
+    game.mission->turn = 3;
+    game.changeMap(GameWon);
+  }
+  EXPECT_EQ(played, (std::vector<std::wstring>{L"maps\\campaign1.bim", L"maps\\campaign2.bim", L"maps\\campaign3.bim",
+                                               L"maps\\campaign4.bim", L"maps\\campaign5.bim", L"maps\\campaign6.bim"}));
+  for (int n = 2; n <= 6; ++n) EXPECT_TRUE(exists("savegames/campaign" + std::to_string(n) + ".bim")) << n;
+  EXPECT_EQ(boxesStartingWith(L"Your code"), 1u);
+  EXPECT_EQ(program.dir.read("hiscores.txt").size(), 11u);
 }
 
 }  // namespace

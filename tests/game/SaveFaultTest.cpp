@@ -71,67 +71,75 @@ void failEachOperation(const std::function<bool()>& save, const std::function<vo
   }
 }
 
-// Frontier with the game's own types, read from the data folder; files are written only to `work`.
+// Frontier as the game runs it, in a program folder whose data are links to the shipped data/;
+// the game's saves land in its own savegames folder.
 class FrontierSaves : public ::testing::Test {
  protected:
   void SetUp() override {
     standin::captureDebugOutput(true);
     work.enter();  // the log lands here
-    standin::setModulePath(standin::fromUtf8(dataDir + "/tests"));
+    for (const char* entry : {"scripts", "textures", "maps", "checkfile.bin"})
+      fs::create_symlink(fs::path(dataDir) / entry, work.file(entry));
+    fs::create_directory(work.file("savegames"));
+    standin::setModulePath(work.folder() + L"game.exe");
     sys = std::make_unique<TestSys>();
     ASSERT_TRUE(sys->attachRenderer(&pictures));
     ASSERT_TRUE(loadCheckFile());
-    mission.reset(Mission::loadFile(standin::fromUtf8(dataDir + "/maps/frontier.bim").c_str(), nullptr));
-    ASSERT_NE(mission, nullptr);
-    slot = work.folder() + L"slot.sav";
+    ASSERT_TRUE(game.loadMap(L"maps\\frontier.bim"));
+    slot = work.folder() + L"savegames\\slot.sav";
     for (int which : {0, 1}) {
-      setGameState(*mission, trailer, which);
-      ASSERT_TRUE(mission->saveFile(slot.c_str(), &trailer));
-      states[which] = work.read("slot.sav");
+      ASSERT_TRUE(saveGameState(game, which));
+      states[which] = work.read("savegames/slot.sav");
+      ASSERT_TRUE(game.autoSave());
+      autoStates[which] = work.read("savegames/auto1.sav");
     }
     ASSERT_NE(states[0], states[1]);
+    ASSERT_NE(autoStates[0], autoStates[1]);
+    fs::remove(work.file("savegames/auto0.sav"));
+    fs::remove(work.file("savegames/auto1.sav"));
   }
   void TearDown() override {
-    mission.reset();
+    game.forgetMissionState();
+    delete game.mission;
+    game.mission = nullptr;
+    game.flags = 0;
+    game.campaignTurns = game.turnsAtMapStart = 0;
     unitTypes.deleteAll();
     buildingTypes.deleteAll();
     freeCheckFile();
     if (sys) sys->renderer = nullptr;
   }
-  // The slot holds a whole game that loads; which one (0 or 1), or -1.
-  int slotState() {
-    std::string bytes = work.read("slot.sav");
-    std::unique_ptr<Mission> back(Mission::loadFile(slot.c_str(), nullptr));
+  // The file of savegames\ holds a whole game of the two that loads; which one (0 or 1), or -1.
+  int fileState(const std::string& name, const std::string (&of)[2]) {
+    std::string bytes = work.read("savegames/" + name);
+    std::unique_ptr<Mission> back(Mission::loadFile(standin::fromUtf8(work.file("savegames/" + name)).c_str(), nullptr));
     if (!back) return -1;
-    return bytes == states[0] ? 0 : bytes == states[1] ? 1 : -1;
+    return bytes == of[0] ? 0 : bytes == of[1] ? 1 : -1;
   }
+  int slotState() { return fileState("slot.sav", states); }
 
   TempDir work;
   CountingRenderer pictures;
   std::unique_ptr<TestSys> sys;
-  std::unique_ptr<Mission> mission;
-  GameTrailer trailer;
   std::wstring slot;
-  std::string states[2];
+  std::string states[2], autoStates[2];
 };
 
 }  // namespace
 
 TEST_F(FrontierSaves, AnyFailingFileOperationKeepsTheOldGameAndIsReported) {
-  auto save = [&] {
-    setGameState(*mission, trailer, 1);
-    return mission->saveFile(slot.c_str(), &trailer);
-  };
-  auto restore = [&] { work.write("slot.sav", states[0]); };
+  auto save = [&] { return saveGameState(game, 1); };
+  auto restore = [&] { work.write("savegames/slot.sav", states[0]); };
   failEachOperation(save, restore, L"Writing " + slot + L" failed", [&](const std::string& which) {
     EXPECT_EQ(slotState(), 0);
-    EXPECT_EQ(entries(work.path()), (std::set<std::string>{"slot.sav", "tvn-log.txt"}))
+    EXPECT_EQ(entries(work.file("savegames")), std::set<std::string>{"slot.sav"})
         << "something was left behind after the failed " << which;
   });
   EXPECT_TRUE(save());
   EXPECT_EQ(slotState(), 1);
 }
 
+// The saver writes the slot, then the automatic save (which first copies auto1.sav to auto0.sav).
 TEST_F(FrontierSaves, AProcessKilledWhileSavingLeavesTheOldOrTheNewGame) {
   std::mt19937 random(21);
   std::uniform_int_distribution<int> delay(0, 40);
@@ -139,8 +147,10 @@ TEST_F(FrontierSaves, AProcessKilledWhileSavingLeavesTheOldOrTheNewGame) {
   for (int run = 0; run < 16; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     fs::remove(work.file("ready"));
-    work.write("slot.sav", states[0]);
-    pid_t saver = startProcess(TVN_SAVE_HELPER_EXE, {"game", dataDir, work.path()});
+    work.write("savegames/slot.sav", states[0]);
+    work.write("savegames/auto0.sav", autoStates[0]);
+    work.write("savegames/auto1.sav", autoStates[0]);
+    pid_t saver = startProcess(TVN_SAVE_HELPER_EXE, {"game", work.path()});
     ASSERT_GT(saver, 0);
     ASSERT_TRUE(waitForFile(work.file("ready"), std::chrono::seconds(20)));
     std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
@@ -151,6 +161,8 @@ TEST_F(FrontierSaves, AProcessKilledWhileSavingLeavesTheOldOrTheNewGame) {
     int state = slotState();
     ASSERT_NE(state, -1) << "the slot holds neither game";
     ++seen[state];
+    for (const char* automatic : {"auto0.sav", "auto1.sav"})
+      EXPECT_NE(fileState(automatic, autoStates), -1) << automatic << " holds neither game";
   }
   EXPECT_GT(seen[1], 0) << "no save was ever finished";
 }

@@ -1,5 +1,6 @@
-// The two states that the save tests and their helper program write in turn: the saved game of
-// Frontier and the settings, each as "old" (0) and "new" (1).
+// The two states that the save tests and their helper program write in turn: the running game of
+// Frontier saved as savegames\slot.sav (and by the automatic save), and the settings; each as
+// "old" (0) and "new" (1).
 #pragma once
 
 #include <string>
@@ -8,9 +9,10 @@
 #include "game/Game.h"
 #include "game/Mission.h"
 
-inline void setGameState(Mission& mission, GameTrailer& trailer, int which) {
-  mission.turn = which ? 9 : 1;
-  trailer = which ? GameTrailer{GameSavedInTurn, 4} : GameTrailer{0, 0};
+inline bool saveGameState(Game& g, int which) {
+  g.mission->turn = which ? 9 : 1;
+  g.campaignTurns = which ? 4 : 0;
+  return g.saveGame(L"slot.sav", which == 1);
 }
 
 inline void setConfigState(GenericUI& ui, int which) {

@@ -61,17 +61,19 @@ uint16_t HeadlessScreen::pixel(int x, int y) const {
   return renderer->origin[x * renderer->xStep + y * renderer->yStep];
 }
 
-std::vector<uint32_t> HeadlessScreen::image() const {
+std::vector<uint32_t> frameImage(const RenderPPC& renderer) {
   std::vector<uint32_t> out;
-  const bool is565 = (renderer->format & kfDirect565) != 0;
-  for (int y = 0; y < renderer->height; ++y)
-    for (int x = 0; x < renderer->width; ++x) {
-      uint16_t p = pixel(x, y);
+  const bool is565 = (renderer.format & kfDirect565) != 0;
+  for (int y = 0; y < renderer.height; ++y)
+    for (int x = 0; x < renderer.width; ++x) {
+      uint16_t p = renderer.origin[x * renderer.xStep + y * renderer.yStep];
       uint32_t r = is565 ? p >> 11 : (p >> 10) & 0x1F, g = is565 ? (p >> 6) & 0x1F : (p >> 5) & 0x1F, b = p & 0x1F;
       out.push_back((r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 | (b << 3 | b >> 2));
     }
   return out;
 }
+
+std::vector<uint32_t> HeadlessScreen::image() const { return frameImage(*renderer); }
 
 uint16_t HeadlessScreen::texturePixel(const std::wstring& name, int x, int y, Color ground) {
   Picture& pic = pictures_[name];

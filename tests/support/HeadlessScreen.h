@@ -21,6 +21,9 @@ void installInterfaceTextures(const TempDir& dir);
 void writeTexture(const TempDir& dir, const std::string& name, int width, int height,
                   const std::vector<uint32_t>& rgb);
 
+// A frame-buffer renderer's screen as 0x00RRGGBB, `width` per row, from its back buffer.
+std::vector<uint32_t> frameImage(const RenderPPC& renderer);
+
 class HeadlessScreen {
  public:
   // With gameFonts false the test installs its own fonts before calling start().

@@ -291,6 +291,9 @@ def crossroads():
             L.place(name, i, (cx, cy), facing=facing[i])
         cell, _ = L.place("rook", i, (cx, cy), facing=facing[i])
         L.cargo("alpha", i, cell)
+        # A helicopter over every base, and a patrol boat on the lake below it.
+        L.place("heron", i, (cx, cy), facing=facing[i])
+        L.place("cormorant", i, ((cx + 11) // 2 + 1, (cy + 11) // 2 + 1), facing=facing[i], max_r=6)
     for i in range(4):
         L.events.append("event player %d when turn 0 do text maps\\crossroads-%d" % (i, i))
     players = ["player %d human team %d energy 70 cursor %d %d view %d %d name \"%s\"" %

@@ -64,6 +64,7 @@
 #include "game/Unit.h"
 #include "game/UnitType.h"
 #include "standin.h"
+#include "tools/content/TerrainText.h"
 
 namespace fs = std::filesystem;
 
@@ -366,75 +367,6 @@ MapSrc parse(const Source& src, const std::string& stem) {
   return m;
 }
 
-// ---- terrain and its pictures ----
-
-int terrainOf(char c) {
-  switch (c) {
-    case '.': return TerrainPlains;
-    case 'f': return TerrainForest;
-    case ',': return TerrainWaterShallow;
-    case '~': return TerrainWater;
-    case '=': return TerrainWaterDeep;
-    case 'h': return TerrainHills;
-    case 's': return TerrainSwamp;
-    case 'r': return TerrainRocks;
-    case 'p': return TerrainPier;
-    default: return -1;
-  }
-}
-
-bool isWaterTerrain(int t) {
-  return t == TerrainWaterShallow || t == TerrainWater || t == TerrainWaterDeep || t == TerrainPier;
-}
-
-uint16_t maskFrame(int mask) { return static_cast<uint16_t>((mask & 7) | ((mask >> 3) << 8)); }
-
-// A fixed scatter over the cells, so neighbouring plains do not repeat one picture.
-uint32_t scatter(int x, int y) {
-  uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
-  h ^= h >> 13;
-  h *= 0x5bd1e995u;
-  return h ^ (h >> 15);
-}
-
-// The frame of every cell's terrain, road, fortification and object.
-void pickPictures(Map& map, const std::vector<std::string>& rows, const std::set<int>& buildingCells) {
-  auto terrainAt = [&](CellPos c) { return map.cellAt(c).terrain; };
-  for (int y = 0; y < map.height; ++y) {
-    for (int x = 0; x < map.width; ++x) {
-      CellPos here(x, y);
-      MapCell& cell = map.cellAt(here);
-      int land = 0, forest = 0, road = 0;
-      for (int d = 0; d < HexDirections; ++d) {
-        CellPos n;
-        bool in = map.neighbour(here, d, n) == 0;
-        if (in && !isWaterTerrain(terrainAt(n))) land |= 1 << d;
-        // Forest runs on over the edge of the map.
-        if (!in || terrainAt(n) == TerrainForest) forest |= 1 << d;
-        if (in && (map.cellAt(n).road != NoOverlay || terrainAt(n) == TerrainPier ||
-                   buildingCells.count(map.index(n))))
-          road |= 1 << d;
-      }
-      uint32_t h = scatter(x, y);
-      switch (cell.terrain) {
-        case TerrainPlains: cell.terrainPicture = static_cast<uint16_t>((h & 3) | (((h >> 2) % 3) << 8)); break;
-        case TerrainForest: cell.terrainPicture = maskFrame(forest); break;
-        case TerrainWaterShallow:
-        case TerrainWater:
-        case TerrainWaterDeep:
-        case TerrainPier: cell.terrainPicture = maskFrame(land); break;
-        default: cell.terrainPicture = static_cast<uint16_t>(h & 3); break;
-      }
-      char overlay = rows[static_cast<size_t>(y)][static_cast<size_t>(2 * x + 1)];
-      if (cell.road != NoOverlay) cell.road = maskFrame(road);
-      if (cell.fortification != NoOverlay) cell.fortification = static_cast<uint16_t>((h >> 4) & 1);
-      const char* objects = "vxol";
-      if (const char* o = std::strchr(objects, overlay); o && overlay)
-        cell.object = static_cast<uint16_t>(o - objects);
-    }
-  }
-}
-
 void buildMap(const Source& src, const MapSrc& m, Map& map) {
   if (m.rows.empty()) src.fail(0, "no terrain");
   size_t chars = m.rows[0].size();
@@ -454,14 +386,11 @@ void buildMap(const Source& src, const MapSrc& m, Map& map) {
     if (row.size() != chars) src.fail(m.rowsLine + y, "this row is %zu characters long, the first %zu", row.size(), chars);
     for (int x = 0; x < width; ++x) {
       char t = row[static_cast<size_t>(2 * x)], o = row[static_cast<size_t>(2 * x + 1)];
-      int terrain = terrainOf(t);
-      if (terrain < 0) src.fail(m.rowsLine + y, "unknown terrain '%c' in column %d", t, x);
       MapCell& c = map.cellAt(CellPos(x, y));
-      c.terrain = static_cast<uint16_t>(terrain);
-      if (!std::strchr(".#+%vxol", o) || !o) src.fail(m.rowsLine + y, "unknown overlay '%c' in column %d", o, x);
-      if (o == '#' || o == '%') c.road = 0;
-      if (o == '+' || o == '%') c.fortification = 0;
-      if ((o == '#' || o == '%' || o == '+') && isWaterTerrain(terrain))
+      if (terrainOf(t) < 0) src.fail(m.rowsLine + y, "unknown terrain '%c' in column %d", t, x);
+      if (!isOverlayChar(o)) src.fail(m.rowsLine + y, "unknown overlay '%c' in column %d", o, x);
+      readCellChars(c, t, o);
+      if ((o == '#' || o == '%' || o == '+') && isWaterTerrain(c.terrain))
         src.fail(m.rowsLine + y, "a road or fortification on water in column %d", x);
     }
   }

@@ -110,6 +110,13 @@ bool hostAttributes(const std::string& host, DWORD* attributes, struct stat* st)
   return true;
 }
 
+// FILETIME: 100 ns units since 1601.
+FILETIME writeTimeOf(const struct stat& st) {
+  uint64_t ft = (static_cast<uint64_t>(st.st_mtime) + 11644473600ull) * 10000000ull +
+                static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100u;
+  return FILETIME{static_cast<DWORD>(ft), static_cast<DWORD>(ft >> 32)};
+}
+
 bool fillFindData(const std::string& folder, const std::string& name, LPWIN32_FIND_DATAW data) {
   struct stat st;
   DWORD attributes = 0;
@@ -119,9 +126,7 @@ bool fillFindData(const std::string& folder, const std::string& name, LPWIN32_FI
   uint64_t size = static_cast<uint64_t>(st.st_size);
   data->nFileSizeLow = static_cast<DWORD>(size);
   data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
-  // FILETIME: 100 ns units since 1601.
-  uint64_t ft = (static_cast<uint64_t>(st.st_mtime) + 11644473600ull) * 10000000ull;
-  data->ftLastWriteTime = FILETIME{static_cast<DWORD>(ft), static_cast<DWORD>(ft >> 32)};
+  data->ftLastWriteTime = writeTimeOf(st);
   data->ftCreationTime = data->ftLastAccessTime = data->ftLastWriteTime;
   std::wstring w = fromUtf8(name);
   size_t n = std::min(w.size(), static_cast<size_t>(MAX_PATH - 1));
@@ -130,11 +135,17 @@ bool fillFindData(const std::string& folder, const std::string& name, LPWIN32_FI
   return true;
 }
 
+// Copies into "<to>.copy" and puts that in the target's place only when it is whole and on the
+// disk, so a copy that fails or is cut short (a killed process) leaves the target as it was.
 bool copyContents(const std::string& from, const std::string& to, bool failIfExists) {
+  if (failIfExists && exists(to)) {
+    errno = EEXIST;
+    return false;
+  }
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
-  int out = open(to.c_str(), flags, 0644);
+  const std::string temp = to + ".copy";
+  int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) {
     close(in);
     return false;
@@ -144,13 +155,21 @@ bool copyContents(const std::string& from, const std::string& to, bool failIfExi
   for (;;) {
     ssize_t n = read(in, buf, sizeof buf);
     if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0 || write(out, buf, static_cast<size_t>(n)) != n) {
       ok = false;
       break;
     }
   }
+  int saved = errno;
   close(in);
+  if (ok && fsync(out) != 0 && errno != EINVAL && errno != EROFS) ok = false;
   if (close(out) != 0) ok = false;
+  // Without replacing: the link fails when the target appeared meanwhile.
+  if (ok) ok = failIfExists ? link(temp.c_str(), to.c_str()) == 0 : rename(temp.c_str(), to.c_str()) == 0;
+  if (!ok) saved = errno;
+  unlink(temp.c_str());
+  errno = saved;
   return ok;
 }
 
@@ -321,6 +340,19 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
   uint64_t size = static_cast<uint64_t>(st.st_size);
   if (sizeHigh) *sizeHigh = static_cast<DWORD>(size >> 32);
   return static_cast<DWORD>(size);
+}
+
+BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite) {
+  FileObject* f = lookup<FileObject>(file);
+  struct stat st;
+  if (!f || fstat(f->fd, &st) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  const FILETIME t = writeTimeOf(st);
+  for (LPFILETIME out : {creation, lastAccess, lastWrite})
+    if (out) *out = t;
+  return TRUE;
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method) {

@@ -13,6 +13,9 @@ DWORD GetTickCount();
 void Sleep(DWORD milliseconds);
 void GetSystemTime(LPSYSTEMTIME time);
 void GetLocalTime(LPSYSTEMTIME time);
+// FILETIME counts 100 ns units since 1601 (UTC, or local for a local file time).
+BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, LPFILETIME localFileTime);
+BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime);
 
 // Memory
 typedef struct _MEMORYSTATUS {
@@ -36,6 +39,17 @@ typedef DWORD LCTYPE;
 // The English name of the language (LOCALE_SENGLANGUAGE only): the characters written with the
 // NUL, or with size 0 the size needed; 0 for another item or a buffer too small.
 int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size);
+// Dates and times as text. Whatever the user's language, they are written as in the C locale:
+// English month and day names, a 24-hour clock; without a picture the date is "M/d/yyyy" and the
+// time "HH:mm:ss". Pictures use d dd ddd dddd M MM MMM MMMM y yy yyyy (dates) and h hh H HH m mm
+// s ss t tt (times); text in single quotes is copied. The result is the number of units written
+// with the NUL, or the size needed when `size` is 0; 0 on failure.
+#define TIME_NOMINUTESORSECONDS 0x00000001u
+#define TIME_NOSECONDS 0x00000002u
+#define TIME_NOTIMEMARKER 0x00000004u
+#define TIME_FORCE24HOURFORMAT 0x00000008u
+int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR buffer, int size);
+int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR buffer, int size);
 
 // Debug output and errors
 void OutputDebugStringW(LPCWSTR text);
@@ -130,6 +144,9 @@ BOOL FlushFileBuffers(HANDLE file);
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method);
 BOOL CloseHandle(HANDLE object);
+// The three times of an open file; any of them may be null. The stand-in gives the time of the
+// last write for all three.
+BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite);
 
 HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data);
 BOOL FindNextFileW(HANDLE search, LPWIN32_FIND_DATAW data);
