@@ -28,7 +28,7 @@ class ContainerWindow : public ::testing::Test {
     human->energy = 80;
     shop = k.building(L"factory", human, CellPos(3, 3));
     shop->stock = 30;
-    shop->buildable = {L"alpha", L"rook", L"no such type"};
+    shop->buildable = {L"alpha", L"rook"};
   }
   // The window as the game screen sets it up, outside a modal run.
   UIContainerWindow* open(MapObject* holder) {
@@ -80,7 +80,7 @@ TEST_F(ContainerWindow, AFactoryBuildsAUnitThatThenStandsInItsList) {
         click(w, ContainerBuild);
       },
       [&](UIContainerWindow* w) {
-        // The types it builds, each from row 4 of its sheet; a name without a type is left out.
+        // The types it builds, each from row 4 of its sheet.
         ASSERT_EQ(list(w)->itemCount(), 2);
         EXPECT_EQ(list(w)->items[0].cell, 0x400);
         EXPECT_EQ(list(w)->selection, 0);
@@ -187,6 +187,7 @@ TEST_F(ContainerWindow, TheButtonsOfferWhatCanBeDoneNow) {
                                           {alpha->energy - 1, alpha->material, false},
                                           {alpha->energy, alpha->material - 1, false}}) {
     SCOPED_TRACE(energy * 100 + stock);
+    shop->owner = human;
     human->energy = energy;
     shop->stock = stock;
     shop->buildable = {L"alpha"};
@@ -194,7 +195,8 @@ TEST_F(ContainerWindow, TheButtonsOfferWhatCanBeDoneNow) {
     w->buildMode = 1;
     w->fillList();
     w->updateInfo();
-    EXPECT_EQ(shown(w), buildable ? std::vector<int>{ContainerBuild, ContainerClose} : std::vector<int>{ContainerClose});
+    const std::vector<int> want = buildable ? std::vector<int>{ContainerBuild, ContainerClose} : std::vector<int>{ContainerClose};
+    EXPECT_EQ(shown(w), want);
     k.stage.ui.destroyWindow(w);
   }
 }

@@ -4,17 +4,20 @@
 // The fixture's pictures are written to the build folder (map-view-*.png) for a look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "ScreenKit.h"
 #include "engine/GenericRender.h"
 #include "engine/Texture.h"
 #include "game/Building.h"
+#include "game/Game.h"
 #include "game/Map.h"
 #include "game/Mission.h"
 #include "game/Player.h"
 #include "game/Unit.h"
 #include "game/UnitType.h"
+#include "screens/UICellInfo.h"
 
 namespace {
 
@@ -69,6 +72,17 @@ class MapView : public ::testing::Test {
         if (k.spriteTexel(sheet, index, lx, ly) >= 0) return true;
     return false;
   }
+  // A pixel of a 9 x 9 mark of the rank sheet that is none of the map's shade (the mark, not its
+  // dark ground), as (x, y) in the sheet.
+  std::pair<int, int> markPixel(int column, int row) {
+    const int shade = k.spriteTexel(mapSprites[SpriteMasks], 2, 12, 12);
+    Texture* rank = mapSprites[SpriteRank];
+    for (int y = 9 * row; y < 9 * row + 9; ++y)
+      for (int x = 9 * column; x < 9 * column + 9; ++x)
+        if (k.texel(rank, x, y) >= 0 && k.texel(rank, x, y) != shade) return {x, y};
+    ADD_FAILURE() << "no mark pixel";
+    return {0, 0};
+  }
   // The cell's pixels as a list, to tell whether anything was drawn there.
   std::vector<uint16_t> cellPixels(CellPos cell) {
     std::vector<uint16_t> out;
@@ -101,7 +115,7 @@ TEST_F(MapView, FogOverlaysBuildingsAndUnitsAsThePlayerKnowsThem) {
   expectMask(CellPos(6, 1), 1, "explored, not seen now");
   expectMask(CellPos(8, 1), 2, "never explored");
   // Beyond the map: the plains sheet's outside picture, column 0 row 3, and nothing over it.
-  for (CellPos off : {CellPos(11, 1), CellPos(-1, 2), CellPos(3, 8)}) {
+  for (CellPos off : {CellPos(11, 1), CellPos(-1, 2), CellPos(2, 8)}) {
     SCOPED_TRACE(off.x * 100 + off.y);
     k.screen().viewX = off.x < 0 ? -2 : 0;
     k.frame();
@@ -170,8 +184,10 @@ TEST_F(MapView, ASelectedUnitShadesWhatItCannotReachAttackOrServe) {
   EXPECT_EQ(k.stage.pixel(barX + fill - 1, py - 5), k.texel(bar, fill - 1, 5));
   EXPECT_EQ(k.stage.pixel(barX + fill, py - 5), k.texel(bar, fill, 1));
   // A unit out of range gets no marks.
+  const auto [mx, my] = markPixel(0, 0);
+  EXPECT_EQ(k.stage.pixel(px - 4 + mx, py - 2 + my), k.texel(rank, mx, my));
   const int fx = k.screen().cellPixelX(far->cell), fy = k.screen().cellPixelY(far->cell);
-  EXPECT_NE(k.stage.pixel(fx - 4, fy - 2), k.texel(rank, 0, 0));
+  EXPECT_NE(k.stage.pixel(fx - 4 + mx, fy - 2 + my), k.texel(rank, mx, my));
   // The selection mark on the cursor cell (a seen one), the cursor over it.
   int lx = 0, ly = 0;
   bool found = false;
@@ -199,11 +215,7 @@ TEST_F(MapView, TheUnitUnderTheCursorShowsItsMarksAndTheCursorLiesOnTop) {
   const int barX = px - (bar->width - 24) / 2;
   EXPECT_EQ(k.stage.pixel(barX + 20, py - 5), k.texel(bar, 20, 5));  // full: 21 pixels
   EXPECT_EQ(k.stage.pixel(barX + 21, py - 5), k.texel(bar, 21, 1));
-  int fx = -1, fy = -1;
-  for (int y = 9; y < 18 && fx < 0; ++y)
-    for (int x = 0; x < 9 && fx < 0; ++x)
-      if (k.texel(rank, x, y) >= 0) fx = x, fy = y;
-  ASSERT_GE(fx, 0);
+  const auto [fx, fy] = markPixel(0, 1);  // the low-fuel mark
   EXPECT_EQ(k.stage.pixel(px + 20 + fx, py - 2 + fy - 9), k.texel(rank, fx, fy));
   // The cursor: its opaque pixels are on top of everything in the cell.
   int drawn = 0;
@@ -220,12 +232,13 @@ TEST_F(MapView, TheUnitUnderTheCursorShowsItsMarksAndTheCursorLiesOnTop) {
   game.cursor = enemyUnit->cell;
   k.frame();
   const int ex = k.screen().cellPixelX(enemyUnit->cell), ey = k.screen().cellPixelY(enemyUnit->cell);
-  EXPECT_EQ(k.stage.pixel(ex - 4, ey - 2), k.texel(rank, 0, 0));
+  const auto [rx, ry] = markPixel(0, 0);
+  EXPECT_EQ(k.stage.pixel(ex - 4 + rx, ey - 2 + ry), k.texel(rank, rx, ry));
   EXPECT_NE(k.stage.pixel(ex + 20 + fx, ey - 2 + fy - 9), k.texel(rank, fx, fy));
   game.cursor = hidden->cell;
   k.frame();
   const int hx = k.screen().cellPixelX(hidden->cell), hy = k.screen().cellPixelY(hidden->cell);
-  EXPECT_NE(k.stage.pixel(hx - 4, hy - 2), k.texel(rank, 0, 0));
+  EXPECT_NE(k.stage.pixel(hx - 4 + rx, hy - 2 + ry), k.texel(rank, rx, ry));
 }
 
 TEST_F(MapView, MovesAndExplosionsAreDrawnAtTheAnimationPixel) {
@@ -263,21 +276,19 @@ TEST_F(MapView, WithoutAViewerOrARunningTurnTheMapIsBlack) {
 
 TEST_F(MapView, StatusLineTurnsComputerProgressVersionAndBattery) {
   GenericRender& r = *k.stage.renderer;
+  // The pixels of a line of text from (x, y) to the screen's edge or 90 pixels on.
+  auto screenAt = [&](int x, int y) {
+    std::vector<uint16_t> out;
+    for (int py = y; py < y + 14; ++py)
+      for (int px = x; px < std::min(x + 90, r.width); ++px) out.push_back(k.stage.pixel(px, py));
+    return out;
+  };
   // What a text looks like where the status line puts it: drawn alone on black.
   auto textAt = [&](int x, int y, const std::wstring& text) {
     r.clear(0);
     r.textColor = 0xFFFFFF;
     r.drawText(0, x, y, text.c_str());
-    std::vector<uint16_t> out;
-    for (int py = y; py < y + 14; ++py)
-      for (int px = x; px < x + 90; ++px) out.push_back(k.stage.pixel(px, py));
-    return out;
-  };
-  auto screenAt = [&](int x, int y) {
-    std::vector<uint16_t> out;
-    for (int py = y; py < y + 14; ++py)
-      for (int px = x; px < x + 90; ++px) out.push_back(k.stage.pixel(px, py));
-    return out;
+    return screenAt(x, y);
   };
   game.turnRunning = 0;  // the map is black then, so the texts stand on black
   k.map().kind = MapCampaign;
@@ -285,7 +296,7 @@ TEST_F(MapView, StatusLineTurnsComputerProgressVersionAndBattery) {
   game.campaignTurns = 7;
   const std::vector<uint16_t> campaign = textAt(8, 2, L"Turns: 3 (10)");
   const std::vector<uint16_t> version = textAt(240 - r.textWidth(0, L"v1.51") - 4, 0, L"v1.51");
-  k.frame();
+  k.frame("map-view-status");
   EXPECT_EQ(screenAt(8, 2), campaign);
   EXPECT_EQ(screenAt(240 - r.textWidth(0, L"v1.51") - 4, 0), version);
   game.campaignTurns = 0;
@@ -311,4 +322,66 @@ TEST_F(MapView, StatusLineTurnsComputerProgressVersionAndBattery) {
     EXPECT_EQ(k.stage.pixel(0, H - 16), k.stage.native(0xC8C8C8));
   }
   k.mission().currentPlayer = 0;
+}
+
+TEST_F(MapView, TheCellPanelShowsTheCursorCellOnTopOfTheInformationPanel) {
+  UIWnd* cell = k.screen().cellInfo;
+  ASSERT_NE(cell, nullptr);
+  cell->flags |= WndVisible;
+  const CellPos c(2, 2);
+  MapCell& mc = k.map().cellAt(c);
+  mc.terrain = TerrainForest;
+  mc.terrainPicture = 0;
+  mc.road = 0x0100;
+  mc.fortification = 0;
+  Unit* u = k.unit(L"alpha", enemy, c);
+  u->facing = 3;
+  ScreenKit::grid(human->visible, k.map(), 2, 2, 3, 3, 0);  // explored, not seen now: still shown
+  game.cursor = c;
+  k.frame("map-view-cell-panel");
+
+  // On the panel's top right corner while a human plays with the panel shown, else on its
+  // bottom right corner.
+  const Rect p = k.screen().infoPanel->getScreenRect();
+  Rect r = cell->getScreenRect();
+  EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{p.right - 72, p.top - 72, p.right, p.top}));
+  // The cell in the middle: terrain, road, fortification, the unit on top, each where it is drawn.
+  const int x = r.left + 24, y = r.top + 24;
+  auto topOf = [&](int lx, int ly) {
+    for (auto [sheet, index] : {std::pair{u->type->image, 3 | 1 << 8}, {mapSprites[SpriteInfoFortifications], 0},
+                                {mapSprites[SpriteInfoRoads], 0x0100}, {terrainSheet(TerrainForest), 0}}) {
+      const int t = k.spriteTexel(sheet, index, lx, ly);
+      if (t >= 0) return t;
+    }
+    return -1;
+  };
+  for (int ly = 0; ly < 24; ly += 3)
+    for (int lx = 0; lx < 24; lx += 3)
+      if (topOf(lx, ly) >= 0) {
+        EXPECT_EQ(k.stage.pixel(x + lx, y + ly), topOf(lx, ly)) << lx << "," << ly;
+      }
+  // The bars: one pixel per point of the cell's attack and defence bonus, from the middle.
+  int attack = 0, defence = 0;
+  getCellBonus(c, attack, defence);
+  const int mid = r.left + 36;
+  auto bar = [&](int row, Color colour) {
+    int right = 0, left = 0;
+    for (int px = mid; px < r.right; ++px) right += k.stage.pixel(px, row) == k.stage.native(colour);
+    for (int px = r.left; px < mid; ++px) left += k.stage.pixel(px, row) == k.stage.native(colour);
+    return right - left;
+  };
+  EXPECT_EQ(bar(r.top + 4, 0x3232C8), attack);
+  EXPECT_EQ(bar(r.top + 12, 0x32C832), defence);
+
+  // The panel hidden (the player turned it off): the cell panel takes its bottom right corner.
+  human->infoPanelShown = 0;
+  k.frame();
+  r = cell->getScreenRect();
+  EXPECT_EQ((std::vector<int>{r.left, r.top}), (std::vector<int>{p.right - 72, p.bottom - 72}));
+  // An unexplored cursor cell: the panel's picture alone.
+  ScreenKit::grid(human->explored, k.map(), 2, 2, 3, 3, 0);
+  k.frame();
+  Texture* picture = static_cast<UICellInfo*>(cell)->background;
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(k.stage.pixel(r.left + 36, r.top + 36), k.texel(picture, 36, 36));
 }

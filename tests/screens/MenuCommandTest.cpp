@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ namespace {
 class MenuCommands : public ::testing::Test {
  protected:
   MenuCommands() : screen(*gameScreen()) {
+    stage.s.loadingScreen = 0;
     screen.createPanels();
     stage.s.onMessage = [this](UINT message, WPARAM, LPARAM) {
       if (message != kStep) return false;
@@ -40,6 +42,7 @@ class MenuCommands : public ::testing::Test {
   void startGame() {
     ASSERT_TRUE(game.loadMap(L"maps\\duel.bim"));
     game.mission->map->kind = MapSingle;
+    GameBoxAnswers greeting;  // the turn's greeting
     game.startTurn();
     ASSERT_TRUE(game.turnRunning);
   }
@@ -162,7 +165,7 @@ TEST_F(MenuCommands, DialogCommandsOpenTheirDialogs) {
   play();
   EXPECT_EQ(seen, (std::vector<std::wstring>{L"CampaignTitle", L"SingleMapTitle", L"SaveTitle", L"LoadTitle",
                                               L"OptionsTitle", L"TutorialsTitle", L"KillsTitle", L"HotseatMapTitle",
-                                              L"UIUnitGuideWindow", L"UICredits"}));
+                                              L"UIDialog", L"UICredits"}));  // the unit guide has no title key
 }
 
 TEST_F(MenuCommands, EndTurnAsksFirst) {
@@ -239,7 +242,10 @@ TEST_F(MenuCommands, PanelTogglesAndTheBackground) {
   choose(CmdHomePage);
   check([&] {
     EXPECT_EQ(stage.s.inBackground, 1);
-    EXPECT_FALSE(stage.ui.getStrVar(L"HomePage").empty());
+    const std::wstring page = stage.ui.getStrVar(L"HomePage");
+    EXPECT_FALSE(page.empty());  // its default, written to config.xml with the next settings
+    const auto& calls = standin::callLog();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "open page " + standin::toUtf8(page)), calls.end());
     stage.s.activate();
   });
   choose(CmdForum);

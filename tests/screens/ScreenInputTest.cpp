@@ -148,13 +148,13 @@ TEST_F(ScreenInput, PopUpsOfEachSituationAndTheOrdersTheyGive) {
   // A press on an own building with nothing selected: one container button on the cell.
   press(k.screen().cellPixelX(shop->cell) + 8, k.screen().cellPixelY(shop->cell) + 8);
   EXPECT_EQ(popups(), (std::vector<std::string>{"3 at " + at(shop->cell)}));
-  release(0, 300);  // over no button: every pop-up goes
+  release(230, 20);  // over no button (on the map): every pop-up goes
   EXPECT_TRUE(popups().empty());
 
   // A loaded own transport: its container button beside the cell.
   press(k.screen().cellPixelX(carrier->cell) + 8, k.screen().cellPixelY(carrier->cell) + 8);
   EXPECT_EQ(popups(), (std::vector<std::string>{"3 at " + at(carrier->cell, -24)}));
-  release(0, 300);
+  release(230, 20);
   ASSERT_EQ(game.selected, carrier);  // the press selected it
   tapCell(carrier->cell);             // a second tap lets it go
   ASSERT_EQ(game.selected, nullptr);
@@ -170,14 +170,13 @@ TEST_F(ScreenInput, PopUpsOfEachSituationAndTheOrdersTheyGive) {
   EXPECT_TRUE(popups().empty());
   EXPECT_EQ(tank->cell, to);
 
-  // The diver on the surface, selected: a press on its own cell gives neither move nor attack,
-  // but the dive button 24 pixels right of the cell.
+  // A press on the diver on the surface selects it; on its own cell it gets neither a move nor
+  // an attack, but the dive button 24 pixels right of the cell.
   unselect();
-  tapCell(diver->cell);
-  ASSERT_EQ(game.selected, diver);
   press(k.screen().cellPixelX(diver->cell) + 8, k.screen().cellPixelY(diver->cell) + 8);
+  ASSERT_EQ(game.selected, diver);
   EXPECT_EQ(popups(), (std::vector<std::string>{"8 at " + at(diver->cell, 24)}));
-  release(0, 300);
+  release(230, 20);
   unselect();
 
   // A press on a foreign unit the player does not see: only the cursor goes there.
@@ -189,10 +188,11 @@ TEST_F(ScreenInput, PopUpsOfEachSituationAndTheOrdersTheyGive) {
   EXPECT_TRUE(popups().empty());
 
   // A press off the map makes nothing and keeps the selection.
-  tapCell(tank->cell);
+  tapCell(carrier->cell);
+  ASSERT_EQ(game.selected, carrier);
   k.screen().viewX = -3;
   tap(2, 30);
-  EXPECT_EQ(game.selected, tank);
+  EXPECT_EQ(game.selected, carrier);
   EXPECT_TRUE(popups().empty());
 }
 

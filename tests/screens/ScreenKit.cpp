@@ -17,6 +17,7 @@ ScreenKit::ScreenKit(int width, int height) : world(width, height), screen_(game
   for (Player* p : {human, enemy}) p->name = p == human ? L"Blue" : L"Green";
   world.exploreAll(human, true);
   world.exploreAll(enemy, true);
+  stage.s.loadingScreen = 0;  // as the main loop leaves it
   game.turnRunning = 1;
   game.cursorShown = 1;
   game.cursor = CellPos(0, 0);

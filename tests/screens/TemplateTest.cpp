@@ -74,7 +74,8 @@ const std::vector<Template>& required() {
       {"TutorialsWindow", L"UIDialog", range(1, 3, L"UIButton", true)},
       {"KillsHistory", L"UIDialog", {{50, L"UIList"}}},
       {"FightWindow", L"UIFightWindow", {}},
-      {"UnitGuideWindow", L"UIUnitGuideWindow",
+      // The unit guide carries the dialogs' tag, as message boxes do.
+      {"UnitGuideWindow", L"UIDialog",
        join({range(1, 4, nullptr), range(20, 22, nullptr), {{23, L"UIStatic"}, {24, L"UIStatic"}},
              range(90, 92, nullptr),
              {{80, L"UIButton", true}, {99, L"UIButton", true}, {100, L"UIButton", true}, {101, L"UIButton", true}}})},

@@ -6,7 +6,8 @@ Run from anywhere, as often as you like (the output is the same each time):
     /usr/bin/python3 tools/content/make_screen.py
 
 It writes, below data/textures/ (magenta is transparent):
-- cursor: 24 x 24 cells; cell 0 the map cursor, cell 1 the mark under the selected unit's target.
+- cursor: 24 x 24 cells; cell 0 the map cursor, cell 1 the selection mark, drawn under the cursor on the
+  cursor's cell while a unit is selected (a ring inside the cursor's rim).
 - masks: cell 0 out of the selected unit's reach, 1 explored but not seen now, 2 never explored. The
   renderer copies through a mask without blending, so the shades are dithers: every other pixel, one in
   four, and all but one in four dark.
@@ -84,13 +85,9 @@ def cursor_sheet():
     # The cursor: a white rim with a dark line inside it, seen on every terrain.
     hex_outline(img, 0, SHADE, 2)
     hex_outline(img, 0, (250, 250, 250), 1)
-    # The selection mark: brass corners at the hex's six vertices.
-    for y in range(CELL):
-        for x in range(CELL):
-            if RIM[y][x] and (x < 6 or x > 17) and (y < 5 or y > 18 or 9 <= y <= 14):
-                put(img, CELL + x, y, GOLD)
-            elif RIM[y][x] and (y < 2 or y > 21) and (5 <= x <= 8 or 15 <= x <= 18):
-                put(img, CELL + x, y, GOLD)
+    # The selection mark: a brass ring inside the cursor's rim, so that both show on one cell.
+    hex_outline(img, CELL, BRASS_DARK, 5)
+    hex_outline(img, CELL, GOLD, 4)
     return img
 
 
