@@ -129,7 +129,7 @@ int GenericSys::run() {
       waitForMessages();
     }
     if (renderer) renderer->evictTextures();
-    redraw = keepRedrawing;
+    redraw = keepRedrawing > 0;
   }
 }
 
