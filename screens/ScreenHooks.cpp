@@ -2,6 +2,7 @@
 
 #include "engine/GenericUI.h"
 #include "game/Game.h"
+#include "game/TutorialHints.h"
 #include "game/UnitType.h"
 #include "screens/UIScreen.h"
 #include "screens/UIWeaponType.h"
@@ -16,4 +17,5 @@ void installScreenHooks(GenericUI& ui) {
   };
   ui.hooks.playMusic = [] { game.playMusic(); };
   installDialogHooks(ui);
+  installTutorialHints(ui);
 }

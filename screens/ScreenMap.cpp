@@ -282,8 +282,9 @@ void UIScreen::drawStatusLine(GenericRender* r) {
 
   SYSTEMTIME now;
   GetLocalTime(&now);
-  const std::wstring clock = formatString(L"%d:%02d", now.wHour, now.wMinute);
-  r->drawText(0, column + 214 - r->textWidth(0, clock.c_str()), H - 13, clock.c_str());
+  wchar_t clock[128];
+  if (GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &now, nullptr, clock, 128) > 0)
+    r->drawText(0, column + 214 - r->textWidth(0, clock), H - 13, clock);
 
   const uint32_t power = sys->getPowerStatus();
   const uint32_t flag = power >> 8 & 0xFF, percent = power & 0xFF;

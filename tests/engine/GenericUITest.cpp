@@ -330,18 +330,27 @@ GenericUI* manager = nullptr;
 std::vector<int> innerResults;
 UIWnd* innerDialog = nullptr;
 
-// Opens a second dialog from inside the first and keeps what its run returned.
-void openInner(int32_t, UIWnd*) {
-  auto* inner = new TestDialog;
-  inner->setRect(20, 20, 100, 100);
-  inner->flags = WndVisible;
-  manager->addWindow(inner, nullptr);
+// A dialog under the root at (x, y) with one button, id 1, at (10, 10) inside it.
+TestDialog* dialogWithButton(int x, int y, UICallback click) {
+  auto* dialog = new TestDialog;
+  dialog->setRect(x, y, 100, 100);
+  dialog->flags = WndVisible;
+  manager->addWindow(dialog, nullptr);
   auto* ok = new TestButton;
   ok->id = 1;
   ok->setRect(10, 10, 50, 20);
   ok->flags = WndVisible;
-  manager->addWindow(ok, inner);
-  inner->wireButtons();
+  manager->addWindow(ok, dialog);
+  if (click)
+    ok->setCallback(click);
+  else
+    dialog->wireButtons();
+  return dialog;
+}
+
+// Opens a second dialog from inside the first and keeps what its run returned.
+void openInner(int32_t, UIWnd*) {
+  TestDialog* inner = dialogWithButton(20, 20, nullptr);
   innerDialog = inner;
   UIWnd* outer = manager->modalWnd;
   innerResults.push_back(manager->doModal(inner));
@@ -425,17 +434,7 @@ void closeOuterThenInner(int32_t, UIWnd* sender) {
 }
 // Opens an inner dialog (beside the outer one, under the root) whose button closes both.
 void openClosingInner(int32_t, UIWnd*) {
-  auto* inner = new TestDialog;
-  inner->setRect(120, 200, 100, 100);
-  inner->flags = WndVisible;
-  manager->addWindow(inner, nullptr);
-  auto* ok = new TestButton;
-  ok->id = 1;
-  ok->setRect(10, 10, 50, 20);
-  ok->flags = WndVisible;
-  ok->setCallback(closeOuterThenInner);
-  manager->addWindow(ok, inner);
-  innerResults.push_back(static_cast<int>(manager->doModal(inner)));
+  innerResults.push_back(static_cast<int>(manager->doModal(dialogWithButton(120, 200, closeOuterThenInner))));
 }
 }  // namespace
 
