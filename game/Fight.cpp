@@ -157,8 +157,5 @@ void Fight::resolve(bool show) {
   report.defenderRank = rD;
   report.defenderFired = defenderFired;
   report.defenderWeapon = dWeapon;
-  // The window animates: the loop draws on every pass while it is open.
-  if (sys) sys->holdRedrawing();
   game.screen->showBattle(report);
-  if (sys) sys->releaseRedrawing();
 }
