@@ -85,7 +85,8 @@ TEST(ShellExecute, AWebPageGoesWholeToTheDesktopsOpener) {
   EXPECT_EQ(standin::callLog(), std::vector<std::string>{"open page https://tarvenn.example.org/forum/?a=1;touch pwned"});
   EXPECT_FALSE(std::filesystem::exists("pwned"));
   // Other schemes are no pages: they are looked for as programs.
-  SHELLEXECUTEINFO file = openInfo(L"file:///etc/passwd");
+  const std::wstring local = L"file:///etc/passwd";
+  SHELLEXECUTEINFO file = openInfo(local);
   EXPECT_FALSE(ShellExecuteEx(&file));
   EXPECT_EQ(standin::callLog().size(), 1u);
 }
