@@ -25,6 +25,7 @@ struct Build {
   const char* program;
   bool smartphone;
 };
+void PrintTo(const Build& b, std::ostream* os) { *os << b.program; }
 const Build kSmartphone{"tvn-wm5sp", true};
 const Build kPocketPC{"tvn-ppc", false};
 
