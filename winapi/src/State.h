@@ -118,9 +118,11 @@ void resetDisplay();
 HWND windowOfDC(HDC dc);
 
 // Windows of the SDL backend drawn by OpenGL: those whose class has its own device context
-// (SdlDesktop.cpp). Flags for their creation, and their size, place and full-screen state.
+// (SdlDesktop.cpp). Their SDL window is made when their pixel format is set, at the size and
+// place the window has by then; false without video.
 bool ownsDC(const WindowRec& rec);
-uint32_t desktopWindowFlags(const WindowRec& rec);
+bool makeOpenGLWindow(WindowRec& rec);
+// Their size, place and full-screen state.
 void placeDesktopWindow(void* native, const WindowRec& rec);
 // After a display change: every full-screen window follows it.
 void displayChanged();

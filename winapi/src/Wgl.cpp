@@ -83,13 +83,15 @@ void resetGl() {
 
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request) {
   HWND window = windowOfDC(dc);
-  if (!window || !acceptable(request) || !sdlWindow(window)) return 0;
+  if (!window || !acceptable(request) || impl().kind() != Backend::Sdl) return 0;
   return 1;
 }
 
 BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* request) {
   HWND window = windowOfDC(dc);
-  if (!window || format != 1 || !acceptable(request) || !sdlWindow(window)) return FALSE;
+  WindowRec* rec = window ? findWindow(window) : nullptr;
+  if (!rec || format != 1 || !acceptable(request) || !ownsDC(*rec) || !makeOpenGLWindow(*rec) || !sdlWindow(window))
+    return FALSE;
   auto [it, inserted] = gl().formats.emplace(window, format);
   return it->second == format ? TRUE : FALSE;
 }
