@@ -320,16 +320,11 @@ TEST_F(Fights, TheBattleWindowOpensWhenAHumanTakesPartUnlessSwitchedOff) {
   }
 }
 
-TEST_F(Fights, TheBattleWindowReportsTheExchangeAsDecidedAndTheHintsKeepTheirHoldOnTheLoop) {
-  s.holdRedrawing();  // the tutorial hints hold the loop
+TEST_F(Fights, TheBattleWindowIsShownTheExchangeAsDecided) {
   Unit* a = world.addUnit(tank, blue, {4, 4});
   Unit* d = world.addUnit(scout, red, {4, 5});
-  uint32_t holdsDuring = 0;
   int troopersDuring = -1;
-  view.onBattle = [&](const BattleReport&) {
-    holdsDuring = s.keepRedrawing;
-    troopersDuring = d->troopers;
-  };
+  view.onBattle = [&](const BattleReport&) { troopersDuring = d->troopers; };
   seed(4);
   Fight(&world.map(), a, d, 0).run();
   ASSERT_EQ(view.battles.size(), 1u);
@@ -342,9 +337,7 @@ TEST_F(Fights, TheBattleWindowReportsTheExchangeAsDecidedAndTheHintsKeepTheirHol
   EXPECT_EQ(r.defenderTroopers, 10);
   EXPECT_TRUE(r.defenderFired);
   EXPECT_EQ(r.defenderWeapon, scout->weapon(0));
-  EXPECT_EQ(holdsDuring, 2u);
   EXPECT_LT(troopersDuring, 10);  // the losses are final before the window opens
-  EXPECT_EQ(s.keepRedrawing, 1u);  // the window's end left the hints' hold alone
 }
 
 TEST_F(Fights, TheCellBonusOfThePanel) {

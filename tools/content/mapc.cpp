@@ -67,37 +67,11 @@
 #include "game/UnitType.h"
 #include "standin.h"
 #include "tools/content/TerrainText.h"
+#include "tools/support/Windowless.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-// ---- the program folder the game's readers need: an application object and a renderer that
-// only loads pictures ----
-
-class ToolSys : public GenericSys {
- public:
-  LRESULT wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  void idle() override {}
-  int openDisplay() override { return 1; }
-  int closeDisplay() override { return 1; }
-  uint32_t getPowerStatus() override { return 100; }
-};
-
-class PictureLoader : public GenericRender {
- public:
-  bool init(HWND) override { return true; }
-  bool drawImage(int, int, int, int, Texture*, int, int) override { return true; }
-  bool drawImageMasked(int, int, int, int, Texture*, int, int) override { return true; }
-  void fillRect(int, int, int, int, Color) override {}
-  bool drawImageEx(Color, int, int, int, int, Texture*, int, int) override { return true; }
-  void clear(Color) override {}
-  void frameRect2(int, int, int, int, Color, Color) override {}
-  void fillFramedRect(int, int, int, int, Color, Color, Color) override {}
-  void frameRect(int, int, int, int, Color) override {}
-  void setPixel(int, int, Color) override {}
-};
 
 // ---- reading the source ----
 
@@ -757,7 +731,7 @@ int run(bool check, const fs::path& data, const std::vector<std::string>& source
   standin::reset();
   standin::captureDebugOutput(true);  // the game's log lines stay in tvn-log.txt
   standin::setModulePath(standin::fromUtf8(dataFolder.string() + "/mapc"));
-  ToolSys toolSys;
+  WindowlessSys toolSys;
   PictureLoader pictures;
   toolSys.attachRenderer(&pictures);
   if (!loadCheckFile()) {
