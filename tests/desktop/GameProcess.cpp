@@ -61,6 +61,21 @@ bool GameProcess::settle(std::chrono::seconds limit) {
   return false;
 }
 
+bool GameProcess::click(int x, int y) {
+  send("click " + std::to_string(x) + " " + std::to_string(y));
+  return settle();
+}
+
+bool GameProcess::press(const std::string& key) {
+  send("press " + key);
+  return settle();
+}
+
+bool GameProcess::pen(bool down, int x, int y) {
+  send(std::string("mouse ") + (down ? "down " : "up ") + std::to_string(x) + " " + std::to_string(y));
+  return settle();
+}
+
 bool GameProcess::shot(const std::string& name, int* width, int* height) {
   fs::remove(dir.file(name));
   send("shot " + dir.file(name));

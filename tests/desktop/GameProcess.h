@@ -26,6 +26,12 @@ class GameProcess {
   // Sends "idle <token>" and waits for the answer: everything sent before has been handled and
   // drawn. False when the game does not go idle within the limit.
   bool settle(std::chrono::seconds limit = std::chrono::seconds(30));
+  // Input, each taken once everything before it has been handled and drawn: a click of the left
+  // button, the button pressed or released alone, a key by its SDL name (Space, Left, Return...)
+  // pressed and released. False when the game stopped waiting for input.
+  bool click(int x, int y);
+  bool press(const std::string& key);
+  bool pen(bool down, int x, int y);
   // A screenshot of the next frame, as 0x00RRGGBB; empty when none came.
   bool shot(const std::string& name, int* width = nullptr, int* height = nullptr);
   // The exit code (-1 for a signal or when it did not end within the limit; it is then killed).
