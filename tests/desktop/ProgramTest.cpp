@@ -131,7 +131,10 @@ TEST(DesktopProgram, AFirstStartASingleMapAMoveASaveAndTheQuitCommand) {
   standin::setModulePath(standin::fromUtf8(game.file("tvn-pc")));
   TestSys reader;
   GenericUI ui;
+  CountingRenderer pictures;  // the type readers load the units' and shops' pictures
+  pictures.sys = &reader;
   reader.setUI(&ui);
+  reader.renderer = &pictures;
   Mission* saved = Mission::loadFile((std::wstring(reader.folder) + L"savegames\\save0.sav").c_str(), nullptr);
   ASSERT_NE(saved, nullptr) << "save0.sav does not load";
   const Unit* tank = saved->unitById(13);
@@ -140,5 +143,6 @@ TEST(DesktopProgram, AFirstStartASingleMapAMoveASaveAndTheQuitCommand) {
   EXPECT_EQ(tank->cell.y, 9);
   EXPECT_EQ(saved->turn, 1);
   delete saved;
+  reader.renderer = nullptr;
   reader.setUI(nullptr);
 }
