@@ -8,6 +8,7 @@
 #include <string>
 
 #include "desktop/GameProcess.h"
+#include "engine/CheckFile.h"
 #include "engine/GenericUI.h"
 #include "game/Game.h"
 #include "game/Mission.h"
@@ -135,6 +136,7 @@ TEST(DesktopProgram, AFirstStartASingleMapAMoveASaveAndTheQuitCommand) {
   pictures.sys = &reader;
   reader.setUI(&ui);
   reader.renderer = &pictures;
+  ASSERT_TRUE(loadCheckFile()) << "the unit scripts are checked as they are read";
   Mission* saved = Mission::loadFile((std::wstring(reader.folder) + L"savegames\\save0.sav").c_str(), nullptr);
   ASSERT_NE(saved, nullptr) << "save0.sav does not load";
   const Unit* tank = saved->unitById(13);
