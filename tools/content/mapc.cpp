@@ -31,9 +31,10 @@
 // forest frames by their neighbours (so coasts and forests join up), roads by the roads around,
 // plains, hills, swamp and rocks by a fixed scatter. Every rule the game relies on silently is
 // checked: ids, owners, cells, footprints, carriers and their loads, terrain a unit can stand on
-// (by the game's own movement rule), shipyards that open on the sea, every side able to get at an
-// enemy, one human on a single map, event references and text keys, the file-name conventions and
-// the sizes the file can hold. A broken rule stops the compiler with the line and the cell.
+// (by the game's own movement rule) and can leave, shipyards that open on the sea, every side able
+// to get at an enemy, one human on a single map, event references and text keys, the file-name
+// conventions and the sizes the file can hold. A broken rule stops the compiler with the line and
+// the cell.
 #include <algorithm>
 #include <unistd.h>
 
@@ -495,6 +496,22 @@ void checkEveryoneCanFight(const Source& src, const Mission& ms) {
   }
 }
 
+// No unit starts where it can never move: a ship in a pond of one cell, a tank on an island of
+// rock. Carried and held units leave with their holder.
+void checkNobodyIsPennedIn(const Source& src, const MapSrc& m, const Mission& ms) {
+  const Map& map = *ms.map;
+  for (const UnitSrc& u : m.units) {
+    const Unit* unit = map.unitAt(u.at);
+    if (!unit || unit->hasFlag(StateInside)) continue;
+    std::vector<uint8_t> seen = reach(map, *unit->type, unit->owner, {unit->cell});
+    // Shops it may pass through do not count: a pond beside a harbour is still a pond.
+    int open = 0;
+    for (size_t i = 0; i < seen.size(); ++i) open += seen[i] && !map.buildingAt(cellOf(map, i));
+    if (open < 2)
+      src.fail(u.line, "the %s at %d %d can never leave its cell", narrow(u.type).c_str(), u.at.x, u.at.y);
+  }
+}
+
 // Every shipyard opens on the map's open water, not on a pond its ships cannot leave: for one of the
 // ships it builds at least, the yard lies on the largest body of water that ship sails. (Ships
 // kept out of shallows may find the sea cut into basins; one of its ships reaching the sea is
@@ -695,6 +712,7 @@ std::unique_ptr<Mission> compile(const Source& src, const MapSrc& m, const fs::p
   if ((m.kind & MapSingle) && humans != 1) src.fail(0, "a single map has exactly one human player (%d here)", humans);
   checkHarbours(src, m, ms);
   checkEveryoneCanFight(src, ms);
+  checkNobodyIsPennedIn(src, m, ms);
 
   // Events.
   for (const EventSrc& e : m.events) {
