@@ -31,7 +31,6 @@ class SdlBackend : public BackendImpl {
 
   void pump() override {
     if (videoReady_) {
-      drivePump();
       SDL_Event e;
       while (SDL_PollEvent(&e)) translate(e);
     }
@@ -43,12 +42,7 @@ class SdlBackend : public BackendImpl {
       sleep(ms);
       return;
     }
-    // Woken by input, or at the latest after `ms`; the event stays queued for pump(). A driven
-    // program looks at its script every few milliseconds.
-    if (driveActive()) {
-      driveIdle();
-      ms = std::min<uint32_t>(ms, 5);
-    }
+    // Woken by input, or at the latest after `ms`; the event stays queued for pump().
     SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
   }
 
