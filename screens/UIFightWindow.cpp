@@ -280,9 +280,10 @@ void UIFightWindow::drawFastPanel(float e) {
     const Color color = unit->owner ? unit->owner->color : 0x808080;
     for (int i = 0; i < n; ++i) r->fillRect(p.boxX + i * p.boxStep, Y0 + 9, 7, 6, color);
 
+    // Through the mask: the icons are drawn on their wells, as everywhere else.
     const int rank = fastRank(p.side, e);
     if (iconsTexture && rank >= MinRank && rank <= MaxRank)
-      r->drawImage(p.rankX, Y0 + 4, 16, 16, iconsTexture, rank * 16 - 16, 0);
+      r->drawImageMasked(p.rankX, Y0 + 4, 16, 16, iconsTexture, rank * 16 - 16, 0);
   }
 }
 

@@ -25,6 +25,8 @@ class BattleWindow : public ::testing::Test {
     ASSERT_NE(screen, nullptr);
     blue = world.addPlayer(0, 0);
     red = world.addPlayer(1, 1);
+    blue->color = playerColor(0);
+    red->color = playerColor(1);
     world.paint({"........", "........", "....ff..", "........"});
     world.map().cellAt(CellPos(3, 2)).road = 0;
     attacker = world.addUnit(getUnitType(L"bison"), blue, CellPos(3, 2));
@@ -280,8 +282,8 @@ TEST_F(BattleWindow, PicturesOfBothForms) {
   drawAt(w, 1.5f * w->phase);
   stage.save("battle-fast");
   // The attacker's trooper boxes in its owner's colour: eight at this moment, from x 28.
-  const Color blueColor = blue->color;
-  EXPECT_EQ(stage.count(blueColor, 28, 169, 28 + 8 * 8, 175), 8 * 7 * 6);
+  EXPECT_EQ(stage.count(blue->color, 28, 169, 28 + 8 * 8, 175), 8 * 7 * 6);
+  EXPECT_EQ(stage.count(blue->color, 28 + 8 * 8, 169, 240, 175), 0);
   stage.ui.destroyWindow(w);
 }
 

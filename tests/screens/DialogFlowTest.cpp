@@ -119,6 +119,8 @@ TEST_F(DialogFlows, ASingleMapIsChosenLoadedAsSingleAndStarted) {
   stage.s.quit = 0;
 
   // Frontier is listed after Two Bridges; its file says single and hot-seat, it is loaded as single.
+  stage.ownFolder("maps.txt");
+  stage.dir.write("maps.txt", "maps\\duel\nmaps\\crossroads\nmaps\\frontier\n");
   recordRows();
   choose(100, 1);
   EXPECT_TRUE(screen->showSingleMapSelection());
@@ -126,19 +128,21 @@ TEST_F(DialogFlows, ASingleMapIsChosenLoadedAsSingleAndStarted) {
   EXPECT_EQ(game.mission->map->title, L"Frontier");
   EXPECT_EQ(game.mission->map->kind, MapSingle);
   EXPECT_EQ(game.turnRunning, 1);
-  EXPECT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows, (std::vector<std::wstring>{L"Two Bridges", L"Frontier"}));
   EXPECT_EQ(stage.ui.modalWnd, stage.ui.root);
 }
 
 TEST_F(DialogFlows, AMapThatDoesNotLoadKeepsTheDialogOpenAndTellsThePlayer) {
   stage.ownFolder("maps.txt");
   stage.dir.write("maps.txt", "broken\nmaps\\duel\n");
-  // A header the lists read, and nothing behind it.
+  // A header the lists read, and the map cut off in the middle of its cells.
   const std::string duel = slurp(stage.dir.file("maps/duel.bim"));
-  stage.dir.write("broken.bim", duel.substr(0, 200));
+  stage.dir.write("broken.bim", duel.substr(0, duel.size() / 3));
+  recordRows();
   choose(100, 0);
   choose(1000, 1);
   EXPECT_TRUE(screen->showSingleMapSelection());
+  EXPECT_EQ(rows, (std::vector<std::wstring>{L"Two Bridges", L"Two Bridges"}));
   EXPECT_EQ(answers.count(texts.get(L"LoadFailed")), 1u);
   EXPECT_EQ(game.mission->map->title, L"Two Bridges");
 }

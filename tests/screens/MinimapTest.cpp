@@ -74,7 +74,7 @@ TEST_F(Minimap, ColoursShowWhatTheCurrentPlayerKnowsAndSees) {
   world.map().cellAt(CellPos(1, 1)).terrain = TerrainForest;
 
   const Rect r = drawn();
-  auto cellPixel = [&](int x, int y) { return stage.pixel(r.left + 2 * x, r.top + 2 * y); };  // s = 2
+  auto cellPixel = [&](int x, int y) { return stage.pixel(r.left + 2 * x + 1, r.top + 2 * y + 1); };  // s = 2, inside the view frame
   EXPECT_EQ(cellPixel(0, 0), stage.native(red->color));
   EXPECT_EQ(cellPixel(1, 0), stage.native(kPlains));
   EXPECT_EQ(cellPixel(2, 0), stage.native(kWater));
@@ -87,7 +87,7 @@ TEST_F(Minimap, ColoursShowWhatTheCurrentPlayerKnowsAndSees) {
   world.mission->currentPlayer = 1;
   world.exploreAll(red, false);
   const Rect again = drawn();
-  EXPECT_EQ(stage.pixel(again.left + 4, again.top + 4), stage.native(0x006400 >> 1));
+  EXPECT_EQ(stage.pixel(again.left + 5, again.top + 5), stage.native(0x006400 >> 1));
 }
 
 TEST_F(Minimap, APressBringsItsCellToTheMiddleOfTheView) {
@@ -121,21 +121,18 @@ TEST_F(Minimap, WithoutAGameItDrawsNothingAndTakesNoPress) {
 }
 
 TEST_F(Minimap, BesideTheInformationPanelOnTheGameScreen) {
-  World world(40, 30);
-  Player* blue = world.addPlayer(0, 0);
-  world.paint({"..~~~~....", ".~~~......", "....ff...."});
-  world.exploreAll(blue, true);
+  ASSERT_TRUE(game.loadMap(L"maps\\frontier.bim"));
   screen->createPanels();
+  screen->setView(CellPos(20, 24));
   stage.frame();
-  stage.save("minimap-screen");
   ASSERT_NE(screen->infoPanel, nullptr);
   const Rect panel = screen->infoPanel->getScreenRect();
-  const Rect m = screen->minimap->getScreenRect();
-  EXPECT_EQ(m.left, panel.left);
   // No turn is running: in the panel's bottom-left corner; during a turn, just above the panel.
-  EXPECT_EQ(m.bottom, panel.bottom);
+  EXPECT_EQ(screen->minimap->getScreenRect().left, panel.left);
+  EXPECT_EQ(screen->minimap->getScreenRect().bottom, panel.bottom);
   game.turnRunning = 1;
   stage.frame();
+  stage.save("minimap-screen");
   EXPECT_EQ(screen->minimap->getScreenRect().bottom, panel.top);
   game.turnRunning = 0;
 }

@@ -2,6 +2,7 @@
 // paging both ways with wrapping, and its pictures.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "../game/GameTestKit.h"
@@ -26,26 +27,27 @@ class UnitGuide : public ::testing::Test {
     ASSERT_NE(screen, nullptr);
   }
 
-  // The guide while it is open, with the taps given to it; returns the pages seen at each idle
-  // moment (title / shown page).
+  // The guide opened by the screen, with taps on its buttons; the page seen before each tap. The
+  // guide draws without pause, so the taps are scheduled ahead (the loop never waits for input).
   std::vector<std::wstring> run(const std::vector<int>& buttons) {
     std::vector<std::wstring> seen;
-    size_t next = 0;
-    uint32_t nextAt = 0;
-    standin::setIdleHook([&] {
+    // The window (232 x 264) lies at (4, 28); the centres of its buttons.
+    const std::map<int, std::pair<int, int>> centre = {
+        {GuidePrevious, {32, 249}}, {GuideToggle, {120, 249}}, {GuideNext, {208, 249}}, {GuideClose, {120, 275}}};
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      const auto& c = centre.at(buttons[i]);
+      stage.tap(100 + 100 * static_cast<uint32_t>(i), c.first, c.second);
+    }
+    stage.s.onMessage = [&](UINT m, WPARAM, LPARAM) {
       auto* guide = dynamic_cast<UIUnitGuideWindow*>(stage.ui.modalWnd);
-      if (!guide || standin::clockNow() < nextAt) return;
-      seen.push_back(guide->text + (guide->showPicture ? L" [picture]" : L" [text]"));
-      redrawing = redrawing && stage.s.keepRedrawing;
-      if (next >= buttons.size()) return;
-      UIWnd* b = stage.ui.findChild(buttons[next++], guide, false);
-      ASSERT_NE(b, nullptr);
-      const Rect r = b->getScreenRect();
-      stage.tap(10, r.left + r.width() / 2, r.top + r.height() / 2);
-      nextAt = standin::clockNow() + 30;
-    });
+      if (m == WM_LBUTTONDOWN && guide) {
+        seen.push_back(guide->text + (guide->showPicture ? L" [picture]" : L" [text]"));
+        redrawing = redrawing && stage.s.keepRedrawing;
+      }
+      return false;
+    };
     screen->showUnitGuide();
-    standin::setIdleHook(nullptr);
+    stage.s.onMessage = nullptr;
     return seen;
   }
 
@@ -61,11 +63,11 @@ UIWnd* control(UIWnd* guide, int id) { return sys->ui->findChild(id, guide, true
 TEST_F(UnitGuide, OpensOnTheFirstTypeAndPagesBothWaysAroundTheList) {
   // 101 next, 99 previous twice (back over the first to the last), 101 next again, 100 close.
   const auto seen = run({101, 99, 99, 101, 100});
-  ASSERT_EQ(seen.size(), 6u);
-  EXPECT_EQ(seen[0], L"alpha - " + texts.get(L"UnitAlpha") + L" [picture]");
-  EXPECT_EQ(seen[1], L"bison - " + texts.get(L"UnitBison") + L" [picture]");
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[0], L"alpha - " + getUnitType(L"alpha")->displayText + L" [picture]");
+  EXPECT_EQ(seen[1], L"bison - " + getUnitType(L"bison")->displayText + L" [picture]");
   EXPECT_EQ(seen[2], seen[0]);
-  EXPECT_EQ(seen[3], L"sky eye - " + texts.get(L"UnitSky eye") + L" [picture]");  // the last loaded
+  EXPECT_EQ(seen[3], L"sky eye - " + getUnitType(L"sky eye")->displayText + L" [picture]");  // the last loaded
   EXPECT_EQ(seen[4], seen[0]);
   EXPECT_TRUE(redrawing);
   EXPECT_EQ(stage.s.keepRedrawing, 0);  // as it was before
