@@ -24,9 +24,11 @@ std::wstring texturePath(const std::wstring& name) {
   return std::wstring(sys ? sys->folder : L"") + L"textures\\" + name + L".tga";
 }
 
-// The file's pixels as 0x00RRGGBB words. Grey becomes R = G = B; an alpha below 128 becomes
-// magenta, as the content tools write transparency.
-std::unique_ptr<uint32_t[]> rgbWords(const Texture& t) {
+}  // namespace
+
+// Grey becomes R = G = B; an alpha below 128 becomes magenta, as the content tools write
+// transparency.
+std::unique_ptr<uint32_t[]> GenericRender::textureWords(const Texture& t) {
   const size_t n = static_cast<size_t>(t.width) * t.height;
   std::unique_ptr<uint32_t[]> words(new uint32_t[n > 0 ? n : 1]);
   const uint8_t* p = t.pixels.get();
@@ -50,6 +52,8 @@ std::unique_ptr<uint32_t[]> rgbWords(const Texture& t) {
   }
   return words;
 }
+
+namespace {
 
 // A 24-bit bottom-up image with rows padded to a multiple of 4 pixels, as the conversion expects.
 std::vector<uint8_t> bottomUpRows(int width, int height, const uint32_t* words, bool asMask) {
@@ -91,7 +95,7 @@ bool GenericRender::init(HWND) {
 
 void GenericRender::prepareTexture(Texture* t) {
   if (!t || !t->pixels) return;
-  std::unique_ptr<uint32_t[]> words = rgbWords(*t);
+  std::unique_ptr<uint32_t[]> words = textureWords(*t);
   if (t->width > 0 && t->height > 0) {
     std::vector<uint8_t> image = bottomUpRows(t->width, t->height, words.get(), false);
     if (auto native = convertImage(t->width, t->height, image.data())) {

@@ -92,6 +92,10 @@ class GenericRender {
   NodeList textures;
   Color textColor = 0x00FFFFFF;
 
+ protected:
+  // The pixels of a texture just read, as 0x00RRGGBB words (transparency as magenta).
+  static std::unique_ptr<uint32_t[]> textureWords(const Texture& texture);
+
  private:
   Font* font(int index) const;
 };

@@ -48,7 +48,7 @@ void GenericSys::loadWindowStrings(UINT titleId, UINT classId) {
 
 ATOM GenericSys::registerWindowClass(HICON icon) {
   WNDCLASSW wc{};
-  wc.style = CS_HREDRAW | CS_VREDRAW;
+  windowClassStyle(wc.style, wc.hCursor);
   wc.lpfnWndProc = staticWndProc;
   wc.hInstance = instance;
   wc.hIcon = icon;
@@ -68,8 +68,10 @@ bool GenericSys::createMainWindow(int showCommand, HICON icon) {
     return false;
   }
   registerWindowClass(icon);
-  window = CreateWindowExW(0, className, title, WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+  DWORD style = 0, exStyle = 0;
+  mainWindowStyle(style, exStyle);
+  window = CreateWindowExW(exStyle, className, title, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
   if (!window) return false;
   SetWindowLongW(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
   ShowWindow(window, showCommand);
@@ -127,7 +129,7 @@ int GenericSys::run() {
       waitForMessages();
     }
     if (renderer) renderer->evictTextures();
-    redraw = keepRedrawing;
+    redraw = keepRedrawing > 0;
   }
 }
 

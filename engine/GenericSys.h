@@ -49,6 +49,13 @@ class GenericSys {
   int run();
   // Busy-waits; processes no messages and draws nothing.
   void wait(float seconds);
+  // Animations that need a frame on every pass (battle window, tutorial hints, unit guide,
+  // credits) hold the redraw while they run; each releases only its own hold, so one ending
+  // never stops another.
+  void holdRedrawing() { ++keepRedrawing; }
+  void releaseRedrawing() {
+    if (keepRedrawing > 0) --keepRedrawing;
+  }
 
   HINSTANCE instance = nullptr;
   HWND window = nullptr;
@@ -62,7 +69,7 @@ class GenericSys {
   GenericRender* renderer = nullptr;
   GenericUI* ui = nullptr;
   uint8_t redraw = 1;
-  uint8_t keepRedrawing = 0;
+  uint32_t keepRedrawing = 0;  // the number of holds; a frame on every pass while above 0
   uint8_t loadingScreen = 1;
   std::wstring loadingText;
   uint32_t tick = 0;
@@ -71,6 +78,9 @@ class GenericSys {
   // Build variants of the main loop: what comes before each frame, and the idle wait.
   void beforeFrame();
   void waitForMessages();
+  // Build variants of the main window: its class's style and cursor, and its own styles.
+  void windowClassStyle(UINT& style, HCURSOR& cursor);
+  void mainWindowStyle(DWORD& style, DWORD& exStyle);
 };
 
 extern GenericSys* sys;

@@ -35,6 +35,7 @@ void Texture::reload() {
 void Texture::freeData(bool keep) {
   // Preparation keeps no GDI objects here, so with `keep` nothing is left to free.
   if (keep) return;
+  releaseDeviceTexture();
   pixels.reset();
   mask.reset();
   rgb.reset();

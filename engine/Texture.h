@@ -13,7 +13,7 @@
 class Texture : public Node {
  public:
   Texture() = default;
-  ~Texture() override = default;
+  ~Texture() override { freeData(false); }
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
@@ -24,8 +24,14 @@ class Texture : public Node {
   const uint32_t* getRgbPixels();
   // Reads textures\<name>.tga again through the renderer of `sys` and logs it.
   void reload();
-  // With keep, only what exists while the texture is prepared; without, every array.
+  // With keep, only what exists while the texture is prepared; without, every array and the
+  // renderer's own copy of the picture.
   void freeData(bool keep);
+  // The desktop's OpenGL texture object, uploaded again (and logged) when the cache had released
+  // it; -1 when the file cannot be read again. Stamps `lastUse`.
+  int32_t getGLName();
+  // Build variant: deletes the renderer's copy of the picture (the desktop's texture object).
+  void releaseDeviceTexture();
 
   std::wstring name;  // kept whole, so long names still hit the cache
   std::unique_ptr<uint32_t[]> rgb;
@@ -40,6 +46,9 @@ class Texture : public Node {
   float lastUse = 0;  // seconds of the main loop's tick
   uint8_t pinned = 0;
   int32_t glName = -1;
+  // The size of the OpenGL texture: each side raised to a power of two (the desktop).
+  int32_t glWidth = 0;
+  int32_t glHeight = 0;
 
  private:
   void stamp();

@@ -53,12 +53,12 @@ const wchar_t* const creditLines[] = {
 
 UICredits* newUICredits() { return new UICredits; }
 
-UICredits::UICredits() : UIWnd(L"UICredits"), startTime(nowSeconds()), heldRedrawing_(sys->keepRedrawing) {
-  sys->keepRedrawing = 1;
+UICredits::UICredits() : UIWnd(L"UICredits"), startTime(nowSeconds()), holder_(sys) {
+  if (holder_) holder_->holdRedrawing();
 }
 
 UICredits::~UICredits() {
-  if (sys) sys->keepRedrawing = heldRedrawing_;
+  if (holder_ && holder_ == sys) holder_->releaseRedrawing();
 }
 
 int UICredits::onPenUp(int, int) {

@@ -7,6 +7,8 @@
 
 #include "engine/UIWnd.h"
 
+class GenericSys;
+
 // The lines in display order, ended by a null entry.
 extern const wchar_t* const creditLines[];
 
@@ -14,8 +16,8 @@ class UICredits : public UIWnd {
  public:
   // Holds the main loop at a frame per pass while it runs.
   UICredits();
-  // Gives the loop back the redraw hold it found, so a hold of someone else (the tutorial
-  // hints) outlives the credits.
+  // Releases its own hold only, so a hold of someone else (the tutorial hints) outlives the
+  // credits.
   ~UICredits() override;
   // Over the whole screen, whatever the widget's rectangle.
   void draw() override;
@@ -25,7 +27,7 @@ class UICredits : public UIWnd {
   float startTime = 0;
 
  private:
-  uint8_t heldRedrawing_ = 0;
+  GenericSys* holder_;  // the application object that holds the redraw for it
 };
 
 UICredits* newUICredits();

@@ -194,3 +194,6 @@ bool isBareFileName(const std::wstring& name);
 
 // The attack and defence bonus of a cell as the cell information panel shows it.
 void getCellBonus(CellPos cell, int& attack, int& defence);
+// The track mark (0 to 8, or 255 for none) a tracked unit leaves on the cell it leaves when it
+// steps in a direction while facing another.
+uint8_t trackMark(int step, int facing);

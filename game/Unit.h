@@ -108,7 +108,7 @@ class Transport : public Unit, public UnitContainer {
  public:
   Transport(const UnitType* unitType, Player* unitOwner, CellPos where);
   // The carrier loses first; every carried unit then loses a random share, or everything when the
-  // carrier is gone. Dead cargo is deleted through the mission.
+  // carrier is gone. Dead cargo goes the one way every lost unit goes (Game::destroyUnit).
   void takeLosses(int losses) override;
   // Moves the cargo along.
   void setPos(CellPos where) override;

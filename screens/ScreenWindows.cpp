@@ -79,7 +79,7 @@ void UIScreen::showOptions() {
 }
 
 void UIScreen::showTutorials() {
-  static const wchar_t* const maps[] = {L"maps\\tutorial0.bim", L"attack", L"supply"};
+  static const wchar_t* const maps[] = {L"maps\\tutorial0.bim", L"maps\\attack.bim", L"maps\\supply.bim"};
   if (mainMenu) mainMenu->closeSubmenu();
   closeActionButtons();
   for (;;) {
@@ -187,9 +187,9 @@ void UIScreen::showBattle(const BattleReport& report) {
   window->setAttacker(report.attacker, report.attackerTroopers, report.attackerRank, 1, report.attackerWeapon);
   window->setDefender(report.defender, report.defenderTroopers, report.defenderRank, report.defenderFired ? 1 : 0,
                       report.defenderWeapon);
-  // Another animation may hold the continuous drawing too; it keeps it afterwards.
-  const uint8_t wasRedrawing = sys->keepRedrawing;
-  sys->keepRedrawing = 1;
+  // The window animates: it holds the continuous drawing while it runs, and its end leaves the
+  // holds of other animations (the tutorial hints) in place.
+  sys->holdRedrawing();
   window->showModal();
-  sys->keepRedrawing = wasRedrawing;
+  sys->releaseRedrawing();
 }

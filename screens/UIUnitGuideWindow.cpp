@@ -41,15 +41,12 @@ UIUnitGuideWindow* guideOf(UIWnd* sender) {
 
 }  // namespace
 
-UIUnitGuideWindow::UIUnitGuideWindow() {
-  if (sys) {
-    previousKeepRedrawing_ = sys->keepRedrawing;
-    sys->keepRedrawing = 1;
-  }
+UIUnitGuideWindow::UIUnitGuideWindow() : holder_(sys) {
+  if (holder_) holder_->holdRedrawing();
 }
 
 UIUnitGuideWindow::~UIUnitGuideWindow() {
-  if (sys) sys->keepRedrawing = previousKeepRedrawing_;
+  if (holder_ && holder_ == sys) holder_->releaseRedrawing();
 }
 
 UIWnd* UIUnitGuideWindow::control(int id) const {

@@ -13,6 +13,7 @@
 
 #include "engine/UIDialog.h"
 
+class GenericSys;
 class Texture;
 class UnitType;
 
@@ -60,7 +61,7 @@ class UIUnitGuideWindow : public UIDialog {
 
  private:
   UIWnd* control(int id) const;
-  uint8_t previousKeepRedrawing_ = 0;
+  GenericSys* holder_;  // the application object that holds the redraw for the guide
 };
 
 UIWnd* newUIUnitGuideWindow();

@@ -118,6 +118,26 @@ TEST_F(MainLoop, KeepRedrawingDrawsEveryPassWithoutWaiting) {
   EXPECT_EQ(s.redraw, 1);
 }
 
+TEST_F(MainLoop, EachHolderReleasesOnlyItsOwnHoldOnTheRedraw) {
+  // Two animations hold the loop (say the hints and a battle window); the first to end must
+  // not stop the other's frames, and the last to end lets the loop wait again.
+  s.holdRedrawing();
+  s.holdRedrawing();
+  int passes = 0;
+  s.onIdle = [&] {
+    ++passes;
+    if (passes == 3) s.releaseRedrawing();
+    if (passes == 6) s.releaseRedrawing();
+    if (passes == 6) standin::scheduleMessage(standin::clockNow() + 2500, s.window, WM_CLOSE, 0, 0);
+  };
+  s.run();
+  EXPECT_EQ(renderer->frames, 6);  // a frame on every pass while either holds
+  EXPECT_EQ(s.keepRedrawing, 0u);
+  EXPECT_FALSE(standin::waitLog().empty());
+  s.releaseRedrawing();  // one release too many changes nothing
+  EXPECT_EQ(s.keepRedrawing, 0u);
+}
+
 TEST_F(MainLoop, NoFrameInTheBackgroundUntilActivated) {
   s.releaseScreen();
   EXPECT_EQ(s.inBackground, 1);

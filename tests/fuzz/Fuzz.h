@@ -23,6 +23,7 @@ struct Reader {
 // The readers of each group, ended by an entry without a name.
 extern const Reader engineReaders[];
 extern const Reader gameReaders[];
+extern const Reader screenReaders[];
 extern const Reader toolReaders[];
 
 // The folder the fuzzer works in, and the program folder inside it ("<work>/program/"), in

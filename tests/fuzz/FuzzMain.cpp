@@ -22,7 +22,7 @@ const Reader* chosen = nullptr;
 std::string work, program;
 
 const Reader* findReader(const std::string& name) {
-  for (const Reader* group : {engineReaders, gameReaders, toolReaders})
+  for (const Reader* group : {engineReaders, gameReaders, screenReaders, toolReaders})
     for (const Reader* r = group; r->name; ++r)
       if (name == r->name) return r;
   return nullptr;
@@ -30,7 +30,7 @@ const Reader* findReader(const std::string& name) {
 
 void listReaders() {
   std::fprintf(stderr, "data_fuzzer: choose a reader with --reader=NAME:");
-  for (const Reader* group : {engineReaders, gameReaders, toolReaders})
+  for (const Reader* group : {engineReaders, gameReaders, screenReaders, toolReaders})
     for (const Reader* r = group; r->name; ++r) std::fprintf(stderr, " %s", r->name);
   std::fprintf(stderr, "\n");
 }
@@ -56,7 +56,8 @@ void removeFoldersOfEndedRuns(const fs::path& base) {
 // A real folder at `to` holding a link to every entry of `from`; the folders that readers write
 // into are made the same way one level down, so inputs land in real folders only.
 void linkEntries(const fs::path& from, const fs::path& to, size_t depth) {
-  static const std::vector<std::string> own[] = {{"scripts", "textures", "lands"}, {"units", "shops", "strings"}};
+  static const std::vector<std::string> own[] = {{"scripts", "textures", "lands"},
+                                                 {"units", "shops", "strings", "campaigns"}};
   fs::create_directories(to);
   for (const auto& e : fs::directory_iterator(from)) {
     std::string name = e.path().filename().string();

@@ -153,6 +153,29 @@ def shop_seeds():
          "accept_units='ground air'><cell dir0='-1' image='255' canmove='1'/><cell image='256'/></shop>")
 
 
+# ---- Battle landscapes and maps.txt ----
+def land(width, height, cells):
+    out = bytearray(struct.pack("<HH", width, height))
+    for terrain, picture, road, rail, fort, obj in cells:
+        out += struct.pack("<6H", terrain, picture, road, rail, fort, obj)
+    return bytes(out)
+
+
+def landscape_seeds():
+    none = 0xFFFF
+    cells = [((c + r) % 9, (r << 8) | c, c if r == 2 else none, none, 3 if c == 6 else none, 0)
+             for r in range(5) for c in range(13)]
+    seed("landscape", "field.land", land(13, 5, cells))
+    seed("landscape", "small.land", land(2, 1, [(0, 0, none, none, none, 0), (8, 0x0101, 1, 2, 3, 4)]))
+    seed("landscape", "short.land", land(13, 5, cells)[:400])
+
+
+def maps_seeds():
+    shipped("maps", "maps.txt")
+    seed("maps", "odd.txt", "maps\\duel\r\n\r\n  maps\\frontier\tmaps\\crossroads\rmaps\\..\\..\\x\n"
+         "\\abs\nC:\\drive\nmaps\\" + "x" * 1100 + "\nmaps\\\xc0\xff\x00tail")
+
+
 # ---- The cabinet's setup file ----
 def setup_file(strings, directories, files):
     def text(value):
@@ -180,7 +203,8 @@ def cabinet_seeds():
 
 
 if __name__ == "__main__":
-    for reader in ("tga", "font", "syms", "strings", "config", "ui", "checkfile", "unit", "shop", "cabinet"):
+    for reader in ("tga", "font", "syms", "strings", "config", "ui", "checkfile", "unit", "shop", "landscape", "maps",
+                   "cabinet"):
         shutil.rmtree(os.path.join(CORPUS, reader), ignore_errors=True)
     tga_seeds()
     font_seeds()
@@ -191,4 +215,6 @@ if __name__ == "__main__":
     checkfile_seeds()
     unit_seeds()
     shop_seeds()
+    landscape_seeds()
+    maps_seeds()
     cabinet_seeds()

@@ -18,6 +18,11 @@ void FakeView::drawExplosionFrame() {
   drawFrame();
 }
 
+void FakeView::showBattle(const BattleReport& report) {
+  battles.push_back(report);
+  if (onBattle) onBattle(report);
+}
+
 void FakeView::showUnitInfo(Unit* unit) {
   ++infoCalls;
   infoUnit = unit;

@@ -34,7 +34,7 @@ class FakeView : public GameView {
   bool controlRect(HintPanel panel, int id, Rect& out) const override;
   int messageBox(const std::wstring& text, int kind) override;
   int chooseWeapon(Unit* attacker, Unit* target) override;
-  void showBattle(const BattleReport& report) override { battles.push_back(report); }
+  void showBattle(const BattleReport& report) override;
   void showOptions() override { calls.push_back(L"options"); }
   void showTutorials() override { calls.push_back(L"tutorials"); }
   void showUnitGuide() override { calls.push_back(L"unit guide"); }
@@ -68,6 +68,8 @@ class FakeView : public GameView {
   // the weapon index of the policy, 0 without one.
   std::function<int(const Box&)> boxAnswer;
   std::function<int(Unit*, Unit*)> weaponAnswer;
+  // Called inside showBattle, while the battle window would be open.
+  std::function<void(const BattleReport&)> onBattle;
   // Called inside showContainer while the window counts as shown (a test acts there).
   std::function<void(MapObject*)> onContainer;
   // Called on every frame, with the game as it is drawn.

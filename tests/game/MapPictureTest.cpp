@@ -117,5 +117,5 @@ TEST_P(MapPicture, TerrainTilesAndTheMapIsDrawn) {
 INSTANTIATE_TEST_SUITE_P(ShippedMaps, MapPicture,
                          ::testing::Values("duel", "crossroads", "frontier", "campaign1", "campaign2", "campaign3",
                                            "campaign4", "campaign5", "campaign6", "archipelago", "highlands", "fjords",
-                                           "twinrivers"));
+                                           "twinrivers", "tutorial0", "attack", "supply"));
 }  // namespace

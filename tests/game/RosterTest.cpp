@@ -65,6 +65,8 @@ TEST_F(Roster, EveryPreloadedTypeLoadsWithItsTextsAndSheets) {
     EXPECT_EQ(t->name, wide(name));
     EXPECT_FALSE(t->displayText.empty()) << name << ": no text for its info key";
     EXPECT_FALSE(texts.get(t->name + L"Desc").empty()) << name << ": no description";
+    EXPECT_TRUE(std::filesystem::is_regular_file(dataDir() + "sounds/" + standin::toUtf8(t->moveSound) + ".ogg"))
+        << name << ": no sound " << standin::toUtf8(t->moveSound);
     for (int i = 0; i < t->weaponCount(); ++i)
       EXPECT_FALSE(t->weapon(i)->displayName.empty()) << name << ": weapon " << i << " has no text";
     // Six facings by four owners and the row of a unit that is done, 24 x 24 each.
@@ -78,6 +80,11 @@ TEST_F(Roster, EveryPreloadedTypeLoadsWithItsTextsAndSheets) {
     }
   }
   EXPECT_EQ(unitTypes.count(), 35);
+}
+
+TEST_F(Roster, TheExplosionsHaveTheirSounds) {
+  for (const char* sound : {"expl_large", "expl_small"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(dataDir() + "sounds/" + sound + ".ogg")) << sound;
 }
 
 // Every text of the roster in every language, each read in its own code page.

@@ -22,6 +22,8 @@
 //   building TYPE owner ID|none at X Y id N [stock S] [energy E] [material M] [name "..."]
 //            [builds TYPE TYPE ...]   (builds takes the rest of the line)
 //   unit TYPE owner ID at X Y [id N] [facing F] [rank R] [hold]
+//        [troopers T] [fuel F] [ammo A]   a unit worn down: troopers and fuel below the type's
+//                                          full amounts, every weapon at most A shots
 //   event player ID when turn T | destroyed UNIT | captured BUILDING | area X Y radius R |
 //         selected UNIT  do text KEY | none | win | lose | cell X Y | newunit KEY
 //
@@ -175,6 +177,7 @@ struct BuildingSrc {
 
 struct UnitSrc {
   int line = 0, owner = 0, id = -1, facing = 0, rank = 1;
+  int troopers = -1, fuel = -1, ammo = -1;  // -1: the type's full amount
   bool hold = false;
   std::wstring type;
   CellPos at;
@@ -315,6 +318,9 @@ MapSrc parse(const Source& src, const std::string& stem) {
       if ((i = findKey(l, "facing"))) u.facing = number(src, l, i, 0, 5, "facing");
       if ((i = findKey(l, "rank"))) u.rank = number(src, l, i, MinRank, MaxRank, "rank");
       u.hold = findKey(l, "hold") != 0;
+      if ((i = findKey(l, "troopers"))) u.troopers = number(src, l, i, 1, 255, "troopers");
+      if ((i = findKey(l, "fuel"))) u.fuel = number(src, l, i, 0, 255, "fuel");
+      if ((i = findKey(l, "ammo"))) u.ammo = number(src, l, i, 0, 32767, "ammo");
       m.units.push_back(u);
     } else if (key == "event") {
       EventSrc e;
@@ -702,6 +708,12 @@ std::unique_ptr<Mission> compile(const Source& src, const MapSrc& m, const fs::p
     unit->facing = static_cast<uint8_t>(u->facing);
     unit->rank = static_cast<uint8_t>(u->rank);
     if (u->hold) unit->setFlag(StateHold);
+    if (u->troopers > type->maxTroopers) src.fail(u->line, "a %s has at most %d troopers", narrow(u->type).c_str(), type->maxTroopers);
+    if (u->fuel > type->maxFuel) src.fail(u->line, "a %s holds at most %d fuel", narrow(u->type).c_str(), type->maxFuel);
+    if (u->troopers >= 0) unit->troopers = static_cast<uint8_t>(u->troopers);
+    if (u->fuel >= 0) unit->fuel = static_cast<uint8_t>(u->fuel);
+    if (u->ammo >= 0)
+      for (int w = 0; w < MaxWeapons; ++w) unit->ammo[w] = std::min(unit->ammo[w], u->ammo);
     ms.units.append(unit);
     map.placeUnit(unit, u->at);
   }

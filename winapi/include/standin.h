@@ -56,6 +56,32 @@ const std::vector<std::wstring>& debugOutput();
 // The size of the device screen: what CW_USEDEFAULT and GetSystemMetrics give (default 240 x 320).
 void setScreenSize(int width, int height);
 
+// ---- Desktop display ----
+// One display mode: size, colour depth (bytes per pixel x 8, so 32 for 8 bits a colour), refresh.
+struct DisplayMode {
+  int width = 0;
+  int height = 0;
+  int bitsPerPixel = 32;
+  int frequency = 60;
+  DWORD flags = 0;
+};
+// Makes the screen a desktop's display, as the desktop build needs it: GetSystemMetrics gives its
+// current mode (and window frames, caption and work area), EnumDisplaySettingsW lists its modes and
+// ChangeDisplaySettingsW switches among them. On the SDL backend these are the host display's; on
+// the headless backend a desktop of 1024 x 768 at 32 bits unless setDisplayModes gave others. The
+// handheld builds keep their device screen (setScreenSize).
+void useDesktopDisplay();
+// Headless: the display's modes in the driver's order, and the desktop's mode, which becomes the
+// current one. Implies useDesktopDisplay().
+void setDisplayModes(const std::vector<DisplayMode>& modes, const DisplayMode& desktop);
+// Headless: the next `count` calls of ChangeDisplaySettingsW are refused.
+void failDisplayChanges(int count);
+DisplayMode currentDisplayMode();
+// The frame and caption metrics of framed windows on the desktop display.
+constexpr int kFrameWidth = 3;
+constexpr int kFrameHeight = 3;
+constexpr int kCaptionHeight = 19;
+
 // ---- GAPI display ----
 // The handheld display that GXGetDisplayProperties reports and whose frame buffer GXBeginDraw
 // hands out. The frame buffer is memory of the stand-in, laid out by the pitches; the SDL backend

@@ -4,4 +4,5 @@
 #include "winapi/types.h"
 #include "winapi/user.h"
 #include "winapi/kernel.h"
+#include "winapi/gdi.h"
 #include "shellapi.h"

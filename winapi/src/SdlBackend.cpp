@@ -57,6 +57,7 @@ class SdlBackend : public BackendImpl {
 
   void pump() override {
     if (videoReady_) {
+      drivePump();
       SDL_Event e;
       while (SDL_PollEvent(&e)) translate(e);
     }
@@ -68,7 +69,12 @@ class SdlBackend : public BackendImpl {
       sleep(ms);
       return;
     }
-    // Woken by input, or at the latest after `ms`; the event stays queued for pump().
+    // Woken by input, or at the latest after `ms`; the event stays queued for pump(). A driven
+    // program looks at its script every few milliseconds.
+    if (driveActive()) {
+      driveIdle();
+      ms = std::min<uint32_t>(ms, 5);
+    }
     SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
   }
 
@@ -106,10 +112,12 @@ class SdlBackend : public BackendImpl {
   void windowCreated(HWND handle, WindowRec& rec) override {
     if (!startVideo()) return;
     int w = rec.rect.right - rec.rect.left, h = rec.rect.bottom - rec.rect.top;
-    scale_ = displayScale(w, h);
+    // A desktop window is drawn by OpenGL at its own size; a handheld's screen is scaled up.
+    const bool desktop = ownsDC(rec);
+    scale_ = desktop ? 1 : displayScale(w, h);
     std::string title = toUtf8(rec.title);
     SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale_,
-                                       h * scale_, SDL_WINDOW_HIDDEN);
+                                       h * scale_, SDL_WINDOW_HIDDEN | (desktop ? desktopWindowFlags(rec) : 0));
     if (!win) {
       std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
       return;
@@ -136,6 +144,11 @@ class SdlBackend : public BackendImpl {
   void windowMoved(HWND, WindowRec& rec) override {
     auto* win = static_cast<SDL_Window*>(rec.native);
     if (!win) return;
+    if (ownsDC(rec)) {
+      placeDesktopWindow(win, rec);
+      if (rec.visible) SDL_ShowWindow(win);
+      return;
+    }
     SDL_SetWindowSize(win, (rec.rect.right - rec.rect.left) * scale_, (rec.rect.bottom - rec.rect.top) * scale_);
     if (rec.visible) SDL_ShowWindow(win);
   }
@@ -186,6 +199,10 @@ class SdlBackend : public BackendImpl {
  private:
   bool startVideo() {
     if (videoReady_) return true;
+    // As on Windows: the mouse is not captured while a button is held, and a full-screen window
+    // stays when another window takes the focus.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
       return false;
@@ -207,6 +224,12 @@ class SdlBackend : public BackendImpl {
     return it == byId_.end() ? nullptr : it->second;
   }
 
+  // Without capture, a drag that leaves the window is not seen until it comes back.
+  static bool outside(HWND w, int x, int y) {
+    WindowRec* rec = findWindow(w);
+    return !rec || !insideClient(rec->native, x, y);
+  }
+
   LPARAM pointParam(int x, int y) const { return MAKELPARAM(x / scale_, y / scale_); }
 
   void translate(const SDL_Event& e) {
@@ -223,6 +246,7 @@ class SdlBackend : public BackendImpl {
       case SDL_MOUSEBUTTONUP: {
         if (e.button.button != SDL_BUTTON_LEFT) return;
         HWND w = windowOf(e.button.windowID);
+        if (w && outside(w, e.button.x, e.button.y)) return;
         if (w)
           postMessage(w, e.type == SDL_MOUSEBUTTONDOWN ? WM_LBUTTONDOWN : WM_LBUTTONUP,
                       e.type == SDL_MOUSEBUTTONDOWN ? 1 : 0, pointParam(e.button.x, e.button.y));
@@ -230,6 +254,7 @@ class SdlBackend : public BackendImpl {
       }
       case SDL_MOUSEMOTION: {
         HWND w = windowOf(e.motion.windowID);
+        if (w && outside(w, e.motion.x, e.motion.y)) return;
         if (w) postMessage(w, WM_MOUSEMOVE, (e.motion.state & SDL_BUTTON_LMASK) ? 1 : 0, pointParam(e.motion.x, e.motion.y));
         return;
       }

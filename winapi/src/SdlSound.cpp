@@ -1,5 +1,8 @@
 // The sound device of the SDL backend: SDL2_mixer plays samples on its channels 1 to 20 and streams
 // as its music. Its channel 0 is reserved, since channel 0 of the game is the music.
+//
+// The mixer library, with the decoders it brings, is loaded when sound is started: a game shows
+// its first frame before that, and a program without sound never loads it.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -16,69 +19,105 @@ constexpr int mixerChannels = 21;
 // Game volumes run to 255, the mixer's to 128.
 int mixerVolume(int volume) { return (volume * MIX_MAX_VOLUME + 127) / 255; }
 
+#define TVN_MIXER_FUNCTIONS(X)                                                                            \
+  X(Init) X(Quit) X(OpenAudio) X(CloseAudio) X(AllocateChannels) X(ReserveChannels) X(HaltChannel)      \
+  X(LoadWAV_RW) X(LoadMUS) X(FreeChunk) X(FreeMusic) X(PlayChannelTimed) X(Volume) X(VolumeMusic)       \
+  X(Pause) X(Resume) X(PauseMusic) X(ResumeMusic) X(PlayMusic) X(HaltMusic)
+
+struct Mixer {
+#define TVN_MIXER_POINTER(name) decltype(&Mix_##name) name = nullptr;
+  TVN_MIXER_FUNCTIONS(TVN_MIXER_POINTER)
+#undef TVN_MIXER_POINTER
+  void* library = nullptr;
+
+  bool load() {
+    if (library) return true;
+    void* lib = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+    if (!lib) return false;
+    bool complete = true;
+#define TVN_MIXER_LOOKUP(name)                                                                   \
+  name = reinterpret_cast<decltype(name)>(SDL_LoadFunction(lib, "Mix_" #name));                   \
+  complete = complete && name;
+    TVN_MIXER_FUNCTIONS(TVN_MIXER_LOOKUP)
+#undef TVN_MIXER_LOOKUP
+    if (!complete) {
+      SDL_UnloadObject(lib);
+      return false;
+    }
+    library = lib;  // kept to the end of the process
+    return true;
+  }
+};
+
+Mixer mix;
+
 class MixerSoundDevice : public SoundDevice {
  public:
   Backend kind() const override { return Backend::Sdl; }
 
   bool open(int mixRate) override {
+    if (!mix.load()) {
+      std::fprintf(stderr, "No sound: %s\n", SDL_GetError());
+      return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       std::fprintf(stderr, "No sound: %s\n", SDL_GetError());
       return false;
     }
-    if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) std::fprintf(stderr, "No Ogg decoder: %s\n", Mix_GetError());
-    if (Mix_OpenAudio(mixRate, AUDIO_S16SYS, 2, 1024) != 0) {
-      std::fprintf(stderr, "No sound: %s\n", Mix_GetError());
-      Mix_Quit();
+    if ((mix.Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) std::fprintf(stderr, "No Ogg decoder: %s\n", SDL_GetError());
+    if (mix.OpenAudio(mixRate, AUDIO_S16SYS, 2, 1024) != 0) {
+      std::fprintf(stderr, "No sound: %s\n", SDL_GetError());
+      mix.Quit();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return false;
     }
-    Mix_AllocateChannels(mixerChannels);
-    Mix_ReserveChannels(1);
+    mix.AllocateChannels(mixerChannels);
+    mix.ReserveChannels(1);
     return true;
   }
 
   void close() override {
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
-    Mix_Quit();
+    mix.HaltChannel(-1);
+    mix.CloseAudio();
+    mix.Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   bool loadSample(const std::string& path, void** native) override {
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    Mix_Chunk* chunk = mix.LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
     *native = chunk;
     return chunk != nullptr;
   }
 
   bool openStream(const std::string& path, void** native) override {
-    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    Mix_Music* music = mix.LoadMUS(path.c_str());
     *native = music;
     return music != nullptr;
   }
 
   // Freeing halts the channels and the music that still play it.
-  void freeSample(void* native) override { Mix_FreeChunk(static_cast<Mix_Chunk*>(native)); }
-  void freeStream(void* native) override { Mix_FreeMusic(static_cast<Mix_Music*>(native)); }
+  void freeSample(void* native) override { mix.FreeChunk(static_cast<Mix_Chunk*>(native)); }
+  void freeStream(void* native) override { mix.FreeMusic(static_cast<Mix_Music*>(native)); }
 
   bool play(int channel, void* sample, bool loop) override {
-    return Mix_PlayChannel(channel, static_cast<Mix_Chunk*>(sample), loop ? -1 : 0) == channel;
+    return mix.PlayChannelTimed(channel, static_cast<Mix_Chunk*>(sample), loop ? -1 : 0, -1) == channel;
   }
 
   void setVolume(int channel, int volume) override {
-    if (channel == 0) Mix_VolumeMusic(mixerVolume(volume));
-    else Mix_Volume(channel, mixerVolume(volume));
+    if (channel == 0) mix.VolumeMusic(mixerVolume(volume));
+    else mix.Volume(channel, mixerVolume(volume));
   }
 
   void setPaused(int channel, bool paused) override {
-    if (channel == 0) paused ? Mix_PauseMusic() : Mix_ResumeMusic();
-    else paused ? Mix_Pause(channel) : Mix_Resume(channel);
+    if (channel == 0) paused ? mix.PauseMusic() : mix.ResumeMusic();
+    else paused ? mix.Pause(channel) : mix.Resume(channel);
   }
 
   bool playStream(void* stream, bool loop) override {
-    return Mix_PlayMusic(static_cast<Mix_Music*>(stream), loop ? -1 : 1) == 0;
+    return mix.PlayMusic(static_cast<Mix_Music*>(stream), loop ? -1 : 1) == 0;
   }
 
-  void stopMusic() override { Mix_HaltMusic(); }
+  void stopMusic() override { mix.HaltMusic(); }
 };
 
 }  // namespace

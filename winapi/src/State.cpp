@@ -54,6 +54,7 @@ Backend backend() { return impl().kind(); }
 void reset() {
   State& s = state();
   resetSound();
+  resetGl();  // while the windows of its contexts exist
   for (auto& [handle, rec] : s.windows) {
     instanceClose(rec);
     if (s.backend) s.backend->windowDestroyed(handle, rec);
@@ -87,6 +88,7 @@ void reset() {
   s.presented = 0;
   s.fileFaults = State::FileFaults{};
   layOutFrame(s);
+  resetDisplay();
   s.backend.reset();
   s.backend = kind == Backend::Headless ? makeHeadlessBackend() : makeSdlBackend();
 }

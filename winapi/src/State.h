@@ -104,6 +104,40 @@ BackendImpl& impl();
 WindowRec* findWindow(HWND window);
 void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The desktop display (Display.cpp).
+bool desktopDisplay();
+DisplayMode desktopMode();
+// The usable part of the current display, without the task bars.
+RECT workArea();
+// Framed windows: top-level, neither popup nor child, on the desktop display.
+bool hasFrame(const WindowRec& rec);
+// The client area in screen coordinates.
+RECT clientArea(const WindowRec& rec);
+void resetDisplay();
+// The window whose device context this is; null for the screen's or an unknown one.
+HWND windowOfDC(HDC dc);
+
+// Windows of the SDL backend drawn by OpenGL: those whose class has its own device context
+// (SdlDesktop.cpp). Flags for their creation, and their size, place and full-screen state.
+bool ownsDC(const WindowRec& rec);
+uint32_t desktopWindowFlags(const WindowRec& rec);
+void placeDesktopWindow(void* native, const WindowRec& rec);
+// After a display change: every full-screen window follows it.
+void displayChanged();
+// Mouse input inside the client area only: the mouse is not captured.
+bool insideClient(void* native, int x, int y);
+
+// The OpenGL binding (Wgl.cpp).
+void resetGl();
+
+// Scripted input of a real program (SdlDrive.cpp): lines of the file named by TVN_DRIVE.
+void drivePump();
+bool driveActive();
+// The program waits for input with nothing queued.
+void driveIdle();
+// Before a frame is presented: a screenshot asked for is taken from the back buffer.
+void driveFrame(HWND window, int width, int height);
+
 // Lays out a cleared frame buffer for `display` (Gapi.cpp).
 void layOutFrame(State& s);
 

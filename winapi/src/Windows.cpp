@@ -271,7 +271,8 @@ HWND GetDesktopWindow() {
 BOOL GetClientRect(HWND window, LPRECT rect) {
   WindowRec* rec = findWindow(window);
   if (!rec || !rect) return FALSE;
-  *rect = RECT{0, 0, rec->rect.right - rec->rect.left, rec->rect.bottom - rec->rect.top};
+  const RECT client = clientArea(*rec);
+  *rect = RECT{0, 0, client.right - client.left, client.bottom - client.top};
   return TRUE;
 }
 
@@ -288,14 +289,43 @@ BOOL InvalidateRect(HWND window, LPCRECT, BOOL) {
   return TRUE;
 }
 
+HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) {
+  if (!findWindow(window)) return nullptr;
+  auto& q = state().queue;
+  q.erase(std::remove_if(q.begin(), q.end(), [&](const MSG& m) { return m.hwnd == window && m.message == WM_PAINT; }),
+          q.end());
+  HDC dc = GetDC(window);
+  if (paint) {
+    *paint = PAINTSTRUCT{};
+    paint->hdc = dc;
+    GetClientRect(window, &paint->rcPaint);
+  }
+  return dc;
+}
+
+BOOL EndPaint(HWND window, const PAINTSTRUCT*) { return findWindow(window) ? TRUE : FALSE; }
+
 HGDIOBJ GetStockObject(int object) { return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(0x100 + object)); }
 HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) { return reinterpret_cast<HCURSOR>(const_cast<wchar_t*>(name)); }
 HICON LoadIconW(HINSTANCE, LPCWSTR name) { return reinterpret_cast<HICON>(const_cast<wchar_t*>(name)); }
 
 int GetSystemMetrics(int index) {
+  const DisplayMode screen = currentDisplayMode();
+  const bool desktop = desktopDisplay();
   switch (index) {
-    case SM_CXSCREEN: return state().screenWidth;
-    case SM_CYSCREEN: return state().screenHeight;
+    case SM_CXSCREEN: return screen.width;
+    case SM_CYSCREEN: return screen.height;
+    case SM_CYCAPTION: return desktop ? kCaptionHeight : 0;
+    case SM_CXFIXEDFRAME: return desktop ? kFrameWidth : 0;
+    case SM_CYFIXEDFRAME: return desktop ? kFrameHeight : 0;
+    case SM_CXFULLSCREEN: {
+      RECT work = workArea();
+      return work.right - work.left;
+    }
+    case SM_CYFULLSCREEN: {
+      RECT work = workArea();
+      return work.bottom - work.top - (desktop ? kCaptionHeight : 0);
+    }
     default: return 0;
   }
 }

@@ -55,6 +55,9 @@ typedef struct tagMSG {
 #define WM_HOTKEY 0x0312
 #define WM_USER 0x0400
 
+// Mouse message wParam
+#define MK_LBUTTON 0x0001
+
 // WM_ACTIVATE
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
@@ -135,6 +138,7 @@ typedef struct tagMSG {
 #define SWP_NOACTIVATE 0x0010
 #define SWP_SHOWWINDOW 0x0040
 #define SWP_HIDEWINDOW 0x0080
+#define SWP_NOOWNERZORDER 0x0200
 
 // PeekMessage
 #define PM_NOREMOVE 0x0000
@@ -218,6 +222,12 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 int GetSystemMetrics(int index);
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
+#define SM_CYCAPTION 4
+#define SM_CXFIXEDFRAME 7
+#define SM_CYFIXEDFRAME 8
+// The client area of a maximised window: the work area less the caption.
+#define SM_CXFULLSCREEN 16
+#define SM_CYFULLSCREEN 17
 
 // System parameters. SPI_GETPLATFORMTYPE (Windows CE) writes the device's platform type, such as
 // "Smartphone" or "PocketPC", into a wide buffer of `param` bytes. On Linux the answer is the

@@ -1,0 +1,120 @@
+// Attacks, explosions and kill records.
+#include "engine/GenericSys.h"
+#include "engine/SoundManager.h"
+#include "game/Fight.h"
+#include "game/Game.h"
+#include "game/GameView.h"
+#include "game/HistoryEvent.h"
+#include "game/Map.h"
+#include "game/Mission.h"
+#include "game/Player.h"
+#include "game/Unit.h"
+#include "windows.h"
+
+namespace {
+constexpr int ExplosionFrames = 6;
+constexpr DWORD ExplosionFrameMs = 15;
+
+bool isHuman(const Player* p) { return p && p->type == PlayerHuman; }
+
+// A unit may move on after firing while it has move points left.
+bool movesAfterFire(const Unit& u) { return u.type->hasTrait(TraitMoveAfterFire) && u.movePointsLeft > 0; }
+}  // namespace
+
+int Game::attack(Unit* attacker, Unit* defender, int weapon) {
+  if (!mission || !mission->map || !attacker || !defender) return 0;
+  if (sys) sys->redraw = 1;
+  Player* current = mission->current();
+  if (current) current->orderMode = 0;
+  attacker->facing = static_cast<uint8_t>(cellDirection(attacker->cell, defender->cell));
+
+  Fight(mission->map, attacker, defender, weapon).run();
+  mission->updateVisibility();
+
+  const bool goesOn = movesAfterFire(*attacker);
+  attacker->setFlag(StateMoved | StateAttacked | (goesOn ? 0u : static_cast<uint32_t>(StateDone)));
+  deselect();
+
+  int result = removeFallen(attacker, defender);
+  if (result & AttackerDestroyed) {
+    if (current) current->orderMode = 0;
+    attacker = nullptr;
+  }
+  // Selected again only now, so its movement range counts the cell of a destroyed defender as
+  // free; having attacked, it has movement but no targets.
+  if (attacker && goesOn) clickCell(attacker->cell);
+  return result;
+}
+
+int removeFallen(Unit* attacker, Unit* defender) {
+  Mission* m = game.mission;
+  if (!m) return 0;
+  const bool currentHuman = isHuman(m->current());
+  int result = 0;
+  if (attacker && attacker->troopers == 0) {
+    if (currentHuman) {
+      game.showExplosion(attacker);
+      game.recordKill(attacker);
+    }
+    game.destroyUnit(attacker);
+    result |= AttackerDestroyed;
+  }
+  if (defender && defender->troopers == 0) {
+    // The human who watches a computer's turn sees his unit go.
+    if (currentHuman || (defender->owner && defender->owner == m->lastHuman)) game.showExplosion(defender);
+    if (isHuman(defender->owner)) game.recordKill(defender);
+    game.destroyUnit(defender);
+    result |= DefenderDestroyed;
+  }
+  return result;
+}
+
+void Game::showExplosion(Unit* unit) {
+  if (!unit) return;
+  pixelX = 16 * unit->cell.x;
+  pixelY = 24 * unit->cell.y + ((unit->cell.x & 1) ? 12 : 0);
+  if (soundManager) soundManager->playSound(L"expl_large", 0, false);
+  explosion = 1;
+  for (explosionFrame = 0; explosionFrame < ExplosionFrames; ++explosionFrame) {
+    if (screen) screen->drawExplosionFrame();
+    Sleep(ExplosionFrameMs);
+  }
+  explosionFrame = 0;
+  explosion = 0;
+}
+
+void Game::recordKill(Unit* unit) {
+  if (!unit || !mission) return;
+  int owner = unit->owner ? unit->owner->id : 0xFF;
+  mission->addHistory(makeHistoryEvent(owner, mission->turn, unit->type->displayText, unit->cell));
+}
+
+void getCellBonus(CellPos cell, int& attack, int& defence) {
+  attack = 0;
+  defence = 0;
+  const Mission* m = game.mission;
+  if (!m || !m->map || !m->map->contains(cell)) return;
+  const Map& map = *m->map;
+  const Unit* u = map.unitAt(cell);
+  if (!u || !movesInAir(*u)) {
+    int t = map.cellAt(cell).terrain;
+    if (t < TerrainCount) {
+      attack += terrainAttack[t];
+      defence += terrainDefence[t];
+    }
+    if (isFortified(map, cell)) {
+      attack += 3;
+      defence += 10;
+    }
+  }
+  if (!u) return;
+  for (int d = 0; d < HexDirections; ++d) {
+    CellPos c;
+    if (map.neighbour(cell, d, c) != 0) continue;
+    const Unit* n = map.unitAt(c);
+    if (n && n->owner == u->owner) {
+      attack += 3;
+      defence += 3;
+    }
+  }
+}

@@ -1,0 +1,93 @@
+// The desktop game tvn-pc: its entry function and the Linux program around it.
+//
+// The settings are read and the display mode chosen before the window exists, because the
+// window's size and style follow from them; the renderer comes after the window has its final
+// size, since its screen is the window's client area. Exit code 1 after a run, 0 when start-up
+// ends early (a second start, no window, bad data, no OpenGL or fonts, no interface).
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "ai/ComputerPlayer.h"
+#include "engine/GenericUI.h"
+#include "engine/SoundManager.h"
+#include "engine/Text.h"
+#include "game/Game.h"
+#include "platform/desktop/RenderX86_GL.h"
+#include "platform/desktop/SysX86.h"
+#include "screens/ScreenHooks.h"
+#include "standin.h"
+#include "windows.h"
+
+namespace {
+
+// The program's string and icon resources.
+constexpr UINT kTitle = 103;
+constexpr UINT kClassName = 109;
+constexpr UINT kIcon = 107;
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
+  SysX86 desktop;
+  desktop.instance = instance;
+  desktop.loadWindowStrings(kTitle, kClassName);
+  auto* ui = new GenericUI;
+  desktop.setUI(ui);
+  ui->loadConfig();
+
+  desktop.enumVideoModes();
+  desktop.chooseFirstStartSettings();
+  desktop.SetVideoMode();
+  if (!desktop.createMainWindow(showCommand, LoadIconW(instance, MAKEINTRESOURCEW(kIcon)))) {
+    delete ui;
+    return 0;
+  }
+  desktop.placeWindow();
+
+  if (!desktop.attachRenderer(new RenderX86_GL)) {
+    delete ui;
+    return 0;
+  }
+  installScreenHooks(*ui);
+  if (!ui->loadUI()) {
+    delete ui;
+    delete desktop.renderer;
+    desktop.renderer = nullptr;
+    return 0;
+  }
+  desktop.drawFrame();
+
+  soundManager = new SoundManager;
+  soundManager->init();
+  selectCodePage();
+  SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+
+  installComputerPlayer(game);
+  game.init();
+  desktop.run();
+
+  delete ui;
+  desktop.ui = nullptr;
+  // Its textures' objects are deleted in the context, which stays current to the end.
+  delete desktop.renderer;
+  desktop.renderer = nullptr;
+  delete soundManager;
+  soundManager = nullptr;
+  return 1;
+}
+
+int main() {
+  // Started from anywhere, the game works in its program folder, where its log goes too.
+  wchar_t path[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::string folder = standin::toUtf8(std::wstring(path, n < MAX_PATH ? n : 0));
+  folder.erase(folder.find_last_of('/') + 1);
+  if (!folder.empty() && chdir(folder.c_str()) != 0) perror(folder.c_str());
+  // A desktop's display, and the resources of this build.
+  standin::useDesktopDisplay();
+  standin::setStringResource(kTitle, L"Tarvenn");
+  standin::setStringResource(kClassName, L"KVRX86");
+  return WinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
+}

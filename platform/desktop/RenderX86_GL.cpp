@@ -1,0 +1,235 @@
+#include "platform/desktop/RenderX86_GL.h"
+
+#include <GL/gl.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/GenericSys.h"
+#include "engine/Log.h"
+#include "engine/Texture.h"
+
+namespace {
+
+constexpr uint32_t kMagenta = 0x00FF00FF;  // 0x00RRGGBB
+
+void color(Color c) {
+  glColor3f(static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+            static_cast<float>((c >> 16) & 0xFF) / 255.0f);
+}
+
+void untextured() {
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+}
+
+// The pixels from (x1, y1) up to, not including, (x2, y2).
+void quad(int x1, int y1, int x2, int y2) {
+  if (x2 <= x1 || y2 <= y1) return;
+  glBegin(GL_QUADS);
+  glVertex2i(x1, y1);
+  glVertex2i(x2, y1);
+  glVertex2i(x2, y2);
+  glVertex2i(x1, y2);
+  glEnd();
+}
+
+}  // namespace
+
+// ---- The desktop's texture ----
+
+int32_t Texture::getGLName() {
+  if (glName == -1 && sys && sys->renderer) {
+    sys->renderer->reloadTexture(this);
+    writeLog(L"Reload texture: %s\n", name.c_str());
+  }
+  stamp();
+  return glName;
+}
+
+void Texture::releaseDeviceTexture() {
+  if (glName != -1) {
+    const GLuint n = static_cast<GLuint>(glName);
+    glDeleteTextures(1, &n);
+  }
+  glName = -1;
+}
+
+// ---- Renderer ----
+
+int RenderX86_GL::textureSide(int side) {
+  for (int i = 0; i <= 9; ++i)
+    if (side > (1 << i) && side < (1 << (i + 1))) return 1 << (i + 1);
+  return side;
+}
+
+bool RenderX86_GL::init(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  width = client.right - client.left;
+  height = client.bottom - client.top;
+  dc = GetDC(window);
+  PIXELFORMATDESCRIPTOR request{};
+  request.nSize = sizeof request;
+  request.nVersion = 1;
+  request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  request.iPixelType = PFD_TYPE_RGBA;
+  request.cColorBits = 24;
+  const int format = ChoosePixelFormat(dc, &request);
+  if (format == 0) return false;
+  if (!SetPixelFormat(dc, format, &request)) return false;
+  DescribePixelFormat(dc, format, sizeof request, &request);
+  glContext = wglCreateContext(dc);
+  if (!glContext) return false;
+  if (!wglMakeCurrent(dc, glContext)) return false;
+  // The fonts' textures are uploaded into the context just made current.
+  return GenericRender::init(window);
+}
+
+void RenderX86_GL::beginDraw() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, width, height, 0, -1, 1);  // one unit a pixel, y downwards
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_TEXTURE_2D);
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0.5f);
+  glColor4f(1, 1, 1, 1);
+}
+
+void RenderX86_GL::endDraw() { SwapBuffers(dc); }
+
+void RenderX86_GL::prepareTexture(Texture* t) {
+  if (!t || !t->pixels) return;
+  std::unique_ptr<uint32_t[]> words = textureWords(*t);
+  t->glWidth = textureSide(t->width);
+  t->glHeight = textureSide(t->height);
+  // Texels outside the picture stay transparent black.
+  std::vector<uint8_t> texels(static_cast<size_t>(t->glWidth > 0 ? t->glWidth : 0) *
+                                  static_cast<size_t>(t->glHeight > 0 ? t->glHeight : 0) * 4,
+                              0);
+  for (int y = 0; y < t->height; ++y) {
+    for (int x = 0; x < t->width; ++x) {
+      const uint32_t p = words[static_cast<size_t>(y) * t->width + x];
+      if (p == kMagenta) continue;
+      uint8_t* texel = &texels[(static_cast<size_t>(y) * t->glWidth + x) * 4];
+      texel[0] = static_cast<uint8_t>(p >> 16);
+      texel[1] = static_cast<uint8_t>(p >> 8);
+      texel[2] = static_cast<uint8_t>(p);
+      texel[3] = 255;
+    }
+  }
+  const size_t count = static_cast<size_t>(t->width) * static_cast<size_t>(t->height > 0 ? t->height : 0);
+  std::unique_ptr<uint8_t[]> native(new uint8_t[count * 4 + 1]);
+  std::memcpy(native.get(), words.get(), count * 4);
+  t->pixels = std::move(native);
+  t->bytesPerPixel = 0;
+  if (t->pinned)
+    t->rgb = std::move(words);
+  else
+    t->rgb.reset();
+  if (sys) t->lastUse = static_cast<float>(sys->tick) * 0.001f;
+
+  t->releaseDeviceTexture();  // a texture read again gets a new object
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  t->glName = static_cast<int32_t>(name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, 4, t->glWidth, t->glHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  if (glGetError() != GL_NO_ERROR) MessageBeep(MB_ICONASTERISK);
+}
+
+bool RenderX86_GL::drawQuad(int x, int y, int w, int h, Texture* t, int sx, int sy, bool blend) {
+  glEnable(GL_TEXTURE_2D);
+  glColor4f(1, 1, 1, 1);
+  if (blend)
+    glEnable(GL_BLEND);
+  else
+    glDisable(GL_BLEND);
+  if (!t) return false;
+  const int32_t name = t->getGLName();
+  if (name == -1) return false;
+  // As on every build, a source outside the picture draws nothing.
+  if (w < 1 || h < 1 || sx < 0 || sy < 0 || sx + w > t->width || sy + h > t->height) return false;
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(name));
+  const float s0 = static_cast<float>(sx) / static_cast<float>(t->glWidth);
+  const float s1 = static_cast<float>(sx + w) / static_cast<float>(t->glWidth);
+  const float t0 = static_cast<float>(sy) / static_cast<float>(t->glHeight);
+  const float t1 = static_cast<float>(sy + h) / static_cast<float>(t->glHeight);
+  glBegin(GL_QUADS);
+  glTexCoord2f(s0, t0);
+  glVertex2i(x, y);
+  glTexCoord2f(s1, t0);
+  glVertex2i(x + w, y);
+  glTexCoord2f(s1, t1);
+  glVertex2i(x + w, y + h);
+  glTexCoord2f(s0, t1);
+  glVertex2i(x, y + h);
+  glEnd();
+  return true;
+}
+
+// The alpha test stays on for all three: magenta (alpha 0) is never drawn.
+bool RenderX86_GL::drawImage(int x, int y, int w, int h, Texture* t, int sx, int sy) {
+  return drawQuad(x, y, w, h, t, sx, sy, false);
+}
+
+bool RenderX86_GL::drawImageMasked(int x, int y, int w, int h, Texture* t, int sx, int sy) {
+  return drawQuad(x, y, w, h, t, sx, sy, true);
+}
+
+bool RenderX86_GL::drawImageEx(Color, int x, int y, int w, int h, Texture* t, int sx, int sy) {
+  return drawQuad(x, y, w, h, t, sx, sy, true);
+}
+
+void RenderX86_GL::fillRect(int x, int y, int w, int h, Color c) {
+  untextured();
+  color(c);
+  quad(x, y, x + w, y + h);
+}
+
+void RenderX86_GL::frameRect2(int x1, int y1, int x2, int y2, Color colorRightBottom, Color colorLeftTop) {
+  // Columns x1..x2 and rows y1..y2 without the bottom-right corner.
+  untextured();
+  color(colorLeftTop);
+  quad(x1, y1, x1 + 1, y2);
+  quad(x1, y1, x2, y1 + 1);
+  color(colorRightBottom);
+  quad(x2, y1, x2 + 1, y2);
+  quad(x1, y2, x2, y2 + 1);
+}
+
+void RenderX86_GL::fillFramedRect(int x1, int y1, int x2, int y2, Color colorRightBottom, Color colorFill,
+                                  Color colorLeftTop) {
+  fillRect(x1, y1, x2 - x1, y2 - y1, colorFill);
+  frameRect2(x1, y1, x2, y2, colorRightBottom, colorLeftTop);
+}
+
+void RenderX86_GL::frameRect(int x1, int y1, int x2, int y2, Color c) { frameRect2(x1, y1, x2, y2, c, c); }
+
+void RenderX86_GL::setPixel(int x, int y, Color c) {
+  untextured();
+  color(c);
+  quad(x, y, x + 1, y + 1);
+}
+
+void RenderX86_GL::clear(Color c) {
+  glClearColor(static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+               static_cast<float>((c >> 16) & 0xFF) / 255.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+}

@@ -1,0 +1,43 @@
+// The desktop's renderer: every image a textured quad drawn by OpenGL 1.x in immediate mode, in a
+// double-buffered window whose OpenGL units are its pixels (origin top left, y downwards); each
+// frame is presented by swapping the buffers. Textures are uploaded once as OpenGL texture
+// objects, magenta turned into full transparency, and released together with the cache's own
+// eviction. Lines, frames and pixels are one-pixel quads, so they cover exactly the pixels the
+// frame-buffer renderers set.
+#pragma once
+
+#include "engine/GenericRender.h"
+
+class RenderX86_GL : public GenericRender {
+ public:
+  RenderX86_GL() = default;
+  // Fonts and textures go with their texture objects; the context and the device context stay.
+  ~RenderX86_GL() override = default;
+
+  void prepareTexture(Texture* texture) override;
+  // The screen's size is the window's client area; false without a pixel format, a context or a
+  // font.
+  bool init(HWND window) override;
+  bool drawImage(int x, int y, int w, int h, Texture* texture, int sx, int sy) override;
+  bool drawImageMasked(int x, int y, int w, int h, Texture* texture, int sx, int sy) override;
+  void fillRect(int x, int y, int w, int h, Color color) override;
+  bool drawImageEx(Color color, int x, int y, int w, int h, Texture* texture, int sx, int sy) override;
+  void clear(Color color) override;
+  void frameRect2(int x1, int y1, int x2, int y2, Color colorRightBottom, Color colorLeftTop) override;
+  void fillFramedRect(int x1, int y1, int x2, int y2, Color colorRightBottom, Color colorFill,
+                      Color colorLeftTop) override;
+  void frameRect(int x1, int y1, int x2, int y2, Color color) override;
+  void setPixel(int x, int y, Color color) override;
+  // The frame's state; the frame is not cleared.
+  void beginDraw() override;
+  void endDraw() override;
+
+  // A side of an OpenGL texture: from 1 to 1024 the next power of two, above that unchanged.
+  static int textureSide(int side);
+
+  HDC dc = nullptr;
+  HGLRC glContext = nullptr;
+
+ private:
+  bool drawQuad(int x, int y, int w, int h, Texture* texture, int sx, int sy, bool blend);
+};

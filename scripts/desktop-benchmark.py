@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""The desktop game as a player feels it, beside its floor, in the same run on the same machine.
+
+Under Xvfb at 800 x 600, the game (build/game/tvn-pc, in a program folder of its own, a later
+start in an 800 x 600 window) and the floor (build/tests/benchmarks/desktop_floor: a bare SDL2
+program that opens an OpenGL window, clears it and draws one rectangle) are each started several
+times, alternately. For every run:
+
+- exec to first frame: from just before the program is started to the moment its first frame is
+  on the screen (both write that moment, in monotonic time, to the file TVN_FIRST_FRAME_MARK names);
+- peak memory: the most resident memory it ever had (VmHWM), read before it is ended;
+- still screen: after the program has been left alone for a while, its processor time and its
+  threads' context switches (each a wake-up from sleep or a preemption) over a stretch of seconds.
+
+Medians are printed with the goals: first frame at most 1.25 times the floor, peak memory at most
+the floor plus 20 MB, and at a still screen at most 1 % of a core and 2 wake-ups a second.
+
+    python3 scripts/desktop-benchmark.py [--build build] [--runs 5] [--still 10]
+"""
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
+                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            sys.exit("Xvfb did not start")
+        number += chunk
+    os.close(read_end)
+    return xvfb, ":" + number.decode().strip()
+
+
+def program_folder(build, work):
+    folder = os.path.join(work, "game")
+    os.makedirs(folder)
+    shutil.copy2(os.path.join(build, "game", "tvn-pc"), folder)
+    data = os.path.join(ROOT, "data")
+    for name in os.listdir(data):
+        os.symlink(os.path.join(data, name), os.path.join(folder, name))
+    # A later start, in a window of the display's one mode.
+    with open(os.path.join(folder, "config.xml"), "w") as f:
+        f.write('<Var name="WasStarted" value="1" />\n<Var name="Windowed" value="1" />\n'
+                '<Var name="Resolution" value="0" />\n')
+    return os.path.join(folder, "tvn-pc")
+
+
+def cpu_ticks(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime of every thread
+
+
+def switches(pid):
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+        except FileNotFoundError:
+            pass
+    return total
+
+
+def peak_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def measure(exe, env, settle, still):
+    mark = os.path.join(env["TVN_WORK"], "first-frame")
+    if os.path.exists(mark):
+        os.remove(mark)
+    env = dict(env, TVN_FIRST_FRAME_MARK=mark)
+    started = time.monotonic_ns()
+    proc = subprocess.Popen([exe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    while not os.path.exists(mark) or os.path.getsize(mark) == 0:
+        if proc.poll() is not None:
+            sys.exit(f"{exe} ended with {proc.returncode} before its first frame")
+        time.sleep(0.0005)
+    with open(mark) as f:
+        first = (int(f.read()) - started) / 1e9
+    time.sleep(settle)
+    cpu0, sw0, t0 = cpu_ticks(proc.pid), switches(proc.pid), time.monotonic()
+    time.sleep(still)
+    cpu1, sw1, t1 = cpu_ticks(proc.pid), switches(proc.pid), time.monotonic()
+    peak = peak_kb(proc.pid) / 1024.0
+    proc.send_signal(signal.SIGTERM)
+    proc.wait(timeout=30)
+    return {"first": first, "peak": peak, "cpu": 100.0 * (cpu1 - cpu0) / TICKS / (t1 - t0),
+            "wakeups": (sw1 - sw0) / (t1 - t0)}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--settle", type=float, default=2.0, help="seconds left alone before the still screen")
+    parser.add_argument("--still", type=float, default=10.0, help="seconds of still screen measured")
+    args = parser.parse_args()
+    floor = os.path.join(args.build, "tests", "benchmarks", "desktop_floor")
+    for exe in (floor, os.path.join(args.build, "game", "tvn-pc")):
+        if not os.access(exe, os.X_OK):
+            sys.exit(f"{exe} is not built (cmake --build {args.build} --target tvn-pc desktop_floor)")
+
+    xvfb, display = start_xvfb()
+    work = tempfile.mkdtemp(prefix="tvn-bench-")
+    try:
+        game = program_folder(args.build, work)
+        env = dict(os.environ, DISPLAY=display, TVN_WORK=work)
+        for name in ("SDL_VIDEODRIVER", "TVN_BACKEND", "TVN_DRIVE"):
+            env.pop(name, None)
+        results = {"floor": [], "game": []}
+        for _ in range(args.runs):
+            results["floor"].append(measure(floor, env, args.settle, args.still))
+            results["game"].append(measure(game, env, args.settle, args.still))
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+    med = {who: {k: statistics.median(r[k] for r in runs) for k in runs[0]} for who, runs in results.items()}
+    f, g = med["floor"], med["game"]
+    rows = [
+        ("exec to first frame", f"{f['first'] * 1000:.0f} ms", f"{g['first'] * 1000:.0f} ms",
+         f"{g['first'] / f['first']:.2f} x the floor", "at most 1.25 x", g["first"] <= 1.25 * f["first"]),
+        ("peak resident memory", f"{f['peak']:.1f} MB", f"{g['peak']:.1f} MB", f"floor + {g['peak'] - f['peak']:.1f} MB",
+         "at most floor + 20 MB", g["peak"] <= f["peak"] + 20),
+        ("still screen: processor", f"{f['cpu']:.2f} %", f"{g['cpu']:.2f} %", "", "at most 1 % of a core",
+         g["cpu"] <= 1.0),
+        ("still screen: wake-ups", f"{f['wakeups']:.1f}/s", f"{g['wakeups']:.1f}/s", "", "at most 2 a second",
+         g["wakeups"] <= 2.0),
+    ]
+    print(f"Xvfb 800 x 600, {args.runs} runs each, medians; still screen over {args.still:.0f} s")
+    print(f"{'':26}{'floor':>12}{'tvn-pc':>12}   {'':24}goal")
+    for name, fv, gv, rel, goal, ok in rows:
+        print(f"{name:26}{fv:>12}{gv:>12}   {rel:24}{goal} {'met' if ok else 'MISSED'}")
+    for who, runs in results.items():
+        print(f"{who}: first frames " + " ".join(f"{r['first'] * 1000:.0f}" for r in runs) + " ms")
+    return 0 if all(row[-1] for row in rows) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,76 @@
+// Desktop windows on the SDL backend: windows whose class has its own device context are drawn
+// by OpenGL, at their own size. A popup covering the whole display in its current mode is a
+// full-screen window: at the desktop's own mode it covers the desktop, at another mode SDL switches
+// the display for as long as the window is shown full screen (the switch ends with the window and
+// with the process). Other popups are borderless windows; the rest have a frame and a caption.
+#include <SDL.h>
+
+#include "State.h"
+
+namespace standin::detail {
+
+namespace {
+
+bool popup(const WindowRec& rec) { return (rec.style & WS_POPUP) != 0; }
+
+bool coversDisplay(const WindowRec& rec) {
+  if (!desktopDisplay()) return false;
+  const DisplayMode cur = currentDisplayMode();
+  return rec.rect.left == 0 && rec.rect.top == 0 && rec.rect.right == cur.width && rec.rect.bottom == cur.height;
+}
+
+}  // namespace
+
+bool ownsDC(const WindowRec& rec) {
+  auto cls = state().classes.find(rec.className);
+  return cls != state().classes.end() && (cls->second.style & CS_OWNDC);
+}
+
+uint32_t desktopWindowFlags(const WindowRec& rec) {
+  // The one pixel format the stand-in offers; on X11 it is chosen with the window.
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  return SDL_WINDOW_OPENGL | (popup(rec) ? SDL_WINDOW_BORDERLESS : 0);
+}
+
+void placeDesktopWindow(void* native, const WindowRec& rec) {
+  auto* win = static_cast<SDL_Window*>(native);
+  if (!win) return;
+  if (popup(rec) && coversDisplay(rec)) {
+    const DisplayMode cur = currentDisplayMode();
+    const DisplayMode desk = desktopMode();
+    if (cur.width == desk.width && cur.height == desk.height) {
+      SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+      SDL_DisplayMode mode{0, cur.width, cur.height, 0, nullptr};
+      SDL_SetWindowDisplayMode(win, &mode);
+      SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN);
+    }
+    return;
+  }
+  SDL_SetWindowFullscreen(win, 0);
+  const RECT client = clientArea(rec);
+  SDL_SetWindowSize(win, std::max(1L, static_cast<long>(client.right - client.left)),
+                    std::max(1L, static_cast<long>(client.bottom - client.top)));
+  SDL_SetWindowPosition(win, client.left, client.top);
+}
+
+void displayChanged() {
+  if (impl().kind() != Backend::Sdl) return;
+  for (auto& [handle, rec] : state().windows)
+    if (rec.native && ownsDC(rec) && popup(rec)) placeDesktopWindow(rec.native, rec);
+}
+
+bool insideClient(void* native, int x, int y) {
+  int w = 0, h = 0;
+  if (native) SDL_GetWindowSize(static_cast<SDL_Window*>(native), &w, &h);
+  return x >= 0 && y >= 0 && x < w && y < h;
+}
+
+}  // namespace standin::detail

@@ -1,0 +1,179 @@
+// Pixel formats and the OpenGL binding over SDL's OpenGL contexts. A window's device context
+// stands for its SDL window; a context is SDL's, made for that window. The headless backend has
+// no OpenGL: no pixel format is offered there.
+#include <SDL.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "State.h"
+
+using namespace standin;
+using namespace standin::detail;
+
+namespace {
+
+struct Context {
+  SDL_GLContext native = nullptr;
+  HWND window = nullptr;
+  bool madeCurrent = false;
+};
+
+struct GlState {
+  std::map<HWND, int> formats;  // windows whose pixel format is set
+  std::map<HGLRC, Context> contexts;
+  HGLRC current = nullptr;
+  bool frameMarked = false;
+};
+
+GlState& gl() {
+  static GlState g;
+  return g;
+}
+
+SDL_Window* sdlWindow(HWND window) {
+  WindowRec* rec = findWindow(window);
+  if (!rec || !rec->native || impl().kind() != Backend::Sdl) return nullptr;
+  auto* win = static_cast<SDL_Window*>(rec->native);
+  return (SDL_GetWindowFlags(win) & SDL_WINDOW_OPENGL) ? win : nullptr;
+}
+
+bool acceptable(const PIXELFORMATDESCRIPTOR* p) {
+  return p && (p->dwFlags & PFD_SUPPORT_OPENGL) && (p->dwFlags & PFD_DRAW_TO_WINDOW) && p->iPixelType == PFD_TYPE_RGBA;
+}
+
+template <typename F>
+F glFunction(const char* name) {
+  return reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+}
+
+// When TVN_FIRST_FRAME_MARK names a file, the moment the first frame is on the screen is written
+// there (monotonic nanoseconds): what the start-up benchmark measures.
+void markFirstFrame() {
+  GlState& g = gl();
+  if (g.frameMarked) return;
+  g.frameMarked = true;
+  const char* path = std::getenv("TVN_FIRST_FRAME_MARK");
+  if (!path || !*path) return;
+  if (auto finish = glFunction<void (*)()>("glFinish")) finish();
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  if (FILE* f = std::fopen(path, "w")) {
+    std::fprintf(f, "%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    std::fclose(f);
+  }
+}
+
+}  // namespace
+
+namespace standin::detail {
+
+void resetGl() {
+  GlState& g = gl();
+  if (!g.contexts.empty() && SDL_WasInit(SDL_INIT_VIDEO)) {
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    for (auto& [handle, c] : g.contexts) SDL_GL_DeleteContext(c.native);
+  }
+  g = GlState{};
+}
+
+}  // namespace standin::detail
+
+int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request) {
+  HWND window = windowOfDC(dc);
+  if (!window || !acceptable(request) || !sdlWindow(window)) return 0;
+  return 1;
+}
+
+BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* request) {
+  HWND window = windowOfDC(dc);
+  if (!window || format != 1 || !acceptable(request) || !sdlWindow(window)) return FALSE;
+  auto [it, inserted] = gl().formats.emplace(window, format);
+  return it->second == format ? TRUE : FALSE;
+}
+
+int DescribePixelFormat(HDC dc, int, UINT size, LPPIXELFORMATDESCRIPTOR out) {
+  if (!windowOfDC(dc)) return 0;
+  if (out && size >= sizeof(PIXELFORMATDESCRIPTOR)) {
+    *out = PIXELFORMATDESCRIPTOR{};
+    out->nSize = sizeof(PIXELFORMATDESCRIPTOR);
+    out->nVersion = 1;
+    out->dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    out->iPixelType = PFD_TYPE_RGBA;
+    out->cColorBits = 24;
+    out->cRedBits = out->cGreenBits = out->cBlueBits = 8;
+    out->cRedShift = 16;
+    out->cGreenShift = 8;
+    out->cBlueShift = 0;
+    out->iLayerType = PFD_MAIN_PLANE;
+  }
+  return 1;
+}
+
+HGLRC wglCreateContext(HDC dc) {
+  HWND window = windowOfDC(dc);
+  SDL_Window* win = window && gl().formats.count(window) ? sdlWindow(window) : nullptr;
+  if (!win) return nullptr;
+  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+  SDL_GLContext previous = SDL_GL_GetCurrentContext();
+  SDL_GLContext native = SDL_GL_CreateContext(win);
+  if (!native) {
+    std::fprintf(stderr, "OpenGL: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  // SDL makes a new context current; wglCreateContext does not.
+  SDL_GL_MakeCurrent(previousWindow, previous);
+  auto handle = reinterpret_cast<HGLRC>(native);
+  gl().contexts[handle] = Context{native, window, false};
+  return handle;
+}
+
+BOOL wglMakeCurrent(HDC dc, HGLRC context) {
+  GlState& g = gl();
+  if (!context) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
+    g.current = nullptr;
+    return TRUE;
+  }
+  auto it = g.contexts.find(context);
+  HWND window = windowOfDC(dc);
+  SDL_Window* win = window ? sdlWindow(window) : nullptr;
+  if (it == g.contexts.end() || !win || SDL_GL_MakeCurrent(win, it->second.native) != 0) return FALSE;
+  g.current = context;
+  if (!it->second.madeCurrent) {
+    // As on Windows the viewport starts as the client area, known here even while the window
+    // manager has not carried out the last resize yet.
+    it->second.madeCurrent = true;
+    RECT client;
+    GetClientRect(window, &client);
+    if (auto viewport = glFunction<void (*)(int, int, int, int)>("glViewport"))
+      viewport(0, 0, client.right - client.left, client.bottom - client.top);
+  }
+  return TRUE;
+}
+
+BOOL wglDeleteContext(HGLRC context) {
+  GlState& g = gl();
+  auto it = g.contexts.find(context);
+  if (it == g.contexts.end()) return FALSE;
+  if (g.current == context) wglMakeCurrent(nullptr, nullptr);
+  SDL_GL_DeleteContext(it->second.native);
+  g.contexts.erase(it);
+  return TRUE;
+}
+
+HGLRC wglGetCurrentContext() { return gl().current; }
+
+BOOL SwapBuffers(HDC dc) {
+  HWND window = windowOfDC(dc);
+  SDL_Window* win = window ? sdlWindow(window) : nullptr;
+  if (!win) return FALSE;
+  RECT client;
+  GetClientRect(window, &client);
+  driveFrame(window, client.right - client.left, client.bottom - client.top);
+  SDL_GL_SwapWindow(win);
+  markFirstFrame();
+  return TRUE;
+}
