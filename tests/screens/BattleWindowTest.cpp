@@ -257,7 +257,12 @@ TEST_F(BattleWindow, LastsThreePhasesAndClosesAtAPenReleaseButNotAtKeys) {
     EXPECT_EQ(stage.ui.modalWnd, stage.ui.root);
     EXPECT_EQ(stage.s.keepRedrawing, 0);
   }
+  // Another animation's hold on the loop (the tutorial hints) outlasts the battle.
+  stage.s.holdRedrawing();
   speed(0);
+  showBattle();
+  EXPECT_EQ(stage.s.keepRedrawing, 1u);
+  stage.s.releaseRedrawing();
   stage.key(300, KeyAction);
   stage.key(400, KeyDigit0 + 1);
   EXPECT_GE(showBattle(), 3000u);

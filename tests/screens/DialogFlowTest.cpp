@@ -341,7 +341,8 @@ TEST_F(DialogFlows, QuittingTheOptionsStillWritesThem) {
 TEST_F(DialogFlows, TutorialsLoadTheirMapsAndAMissingOneIsToldAndAskedAgain) {
   // The dialog (224 x 200) lies at (8, 60): buttons 1 to 3 from y 78, Cancel at 166.
   auto button = [](int i) { return 60 + 78 + 24 * (i - 1) + 9; };
-  fs::remove(stage.dir.file("attack"));
+  stage.ownFolder("maps");
+  fs::remove(stage.dir.file("maps/attack.bim"));
   stage.tap(100, 120, button(2));
   stage.tap(1000, 120, 60 + 166 + 9);  // Cancel, when asked again
   screen->showTutorials();
