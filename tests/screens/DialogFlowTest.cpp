@@ -353,10 +353,11 @@ TEST_F(DialogFlows, TutorialsLoadTheirMapsAndAMissingOneIsToldAndAskedAgain) {
   EXPECT_EQ(game.mission, nullptr);
   stage.s.quit = 0;
 
-  stage.tap(100, 120, button(1));
+  // The third (the first would start its hints, which draw without pause).
+  stage.tap(100, 120, button(3));
   screen->showTutorials();
   ASSERT_NE(game.mission, nullptr);
-  EXPECT_EQ(game.mission->map->fileName, L"maps\\tutorial0.bim");
+  EXPECT_EQ(game.mission->map->fileName, L"maps\\supply.bim");
   EXPECT_EQ(game.turnRunning, 1);
 }
 
