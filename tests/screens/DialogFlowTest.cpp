@@ -380,10 +380,10 @@ TEST_F(DialogFlows, TheKillHistoryListsThePlayersLossesAndJumpsToThem) {
     rows.clear();
     for (const auto& item : static_cast<UIList*>(list)->items) rows.push_back(item->text);
     viewWhenOpen = screen->view();
-    // The dialog (224 x 150) lies 8 pixels above the menu bar: rows from 320 - 24 - 150 - 8 + 26 + 16.
-    const int top = 320 - 24 - 150 - 8 + 26 + 16;
-    stage.tap(100, 120, top + 2 * rowHeight + rowHeight / 2);
-    stage.tap(300, 120, 320 - 24 - 150 - 8 + 124 + 9);  // Close
+    // The dialog (224 x 180) lies 8 pixels above the menu bar: its list at 26, Close at 154.
+    const int dialogTop = 320 - 24 - 180 - 8;
+    stage.tap(100, 120, dialogTop + 26 + 16 + 2 * rowHeight + rowHeight / 2);
+    stage.tap(300, 120, dialogTop + 154 + 9);  // Close
   };
   EXPECT_EQ(screen->showKillsHistory(), 1);
   const std::vector<std::wstring> expected = {L"Turn 3 - Rifle squad", L"Turn 4 - Battle tank", L"Turn 4 - Scout car"};
