@@ -93,21 +93,28 @@ TEST_F(DialogFlows, MapListsComeFromMapsTxtByKind) {
   stage.dir.write("maps.txt",
                   "maps\\duel\r\n\r\n  maps\\crossroads \t\nmaps\\..\\maps\\duel\nC:\\maps\\duel\r\nmaps\\frontier\nmaps\\nothere\n" +
                       std::string(1100, 'x') + "\n");
-  UIList single, hotseat;
-  readMapList(&single, MapSingle);
-  readMapList(&hotseat, MapHotseat);
-  ASSERT_EQ(single.itemCount(), 2);
-  EXPECT_EQ(single.items[0]->text, L"Two Bridges");
-  EXPECT_EQ(getListItemValue(&single, 0), L"maps\\duel.bim");
-  EXPECT_EQ(getListItemValue(&single, 1), L"maps\\frontier.bim");  // single and hot-seat
-  ASSERT_EQ(hotseat.itemCount(), 2);
-  EXPECT_EQ(getListItemValue(&hotseat, 0), L"maps\\crossroads.bim");
-  EXPECT_EQ(getListItemValue(&hotseat, 1), L"maps\\frontier.bim");
-  EXPECT_EQ(getListItemValue(&hotseat, 5), L"");
+  // Lists in the tree, which owns their arrows.
+  auto list = [&] {
+    auto* l = static_cast<UIList*>(newUIList());
+    stage.ui.addWindow(l, screen);
+    return l;
+  };
+  UIList* single = list();
+  UIList* hotseat = list();
+  readMapList(single, MapSingle);
+  readMapList(hotseat, MapHotseat);
+  ASSERT_EQ(single->itemCount(), 2);
+  EXPECT_EQ(single->items[0]->text, L"Two Bridges");
+  EXPECT_EQ(getListItemValue(single, 0), L"maps\\duel.bim");
+  EXPECT_EQ(getListItemValue(single, 1), L"maps\\frontier.bim");  // single and hot-seat
+  ASSERT_EQ(hotseat->itemCount(), 2);
+  EXPECT_EQ(getListItemValue(hotseat, 0), L"maps\\crossroads.bim");
+  EXPECT_EQ(getListItemValue(hotseat, 1), L"maps\\frontier.bim");
+  EXPECT_EQ(getListItemValue(hotseat, 5), L"");
   stage.dir.write("maps.txt", "");
-  UIList none;
-  readMapList(&none, MapSingle);
-  EXPECT_EQ(none.itemCount(), 0);
+  UIList* none = list();
+  readMapList(none, MapSingle);
+  EXPECT_EQ(none->itemCount(), 0);
 }
 
 TEST_F(DialogFlows, ASingleMapIsChosenLoadedAsSingleAndStarted) {
