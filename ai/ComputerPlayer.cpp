@@ -1,6 +1,12 @@
 #include "ai/ComputerPlayer.h"
 
+#include "ai/AIPlayer.h"
 #include "game/Game.h"
 
-// The computer player is not here yet: its sides only end their turns.
-void installComputerPlayer(Game& target) { target.computerTurn = nullptr; }
+void installComputerPlayer(Game& target, AITurnListener* listener) {
+  target.computerTurn = [&target, listener](Mission& mission) {
+    AIPlayer ai(target, &mission);
+    ai.listener = listener;
+    ai.doTurn();
+  };
+}

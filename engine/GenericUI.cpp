@@ -187,10 +187,10 @@ void GenericUI::moveFocus(int key) {
   }
 }
 
-int GenericUI::doModal(UIWnd* window) {
+intptr_t GenericUI::doModal(UIWnd* window) {
   ModalRun run{window, modalWnd};
   modalRuns_.push_back(&run);
-  int32_t outerResult = modalResult;
+  intptr_t outerResult = modalResult;
   uint32_t wasRunning = sys->modalRunning;
   modalWnd = window;
   sys->modalRunning = 1;
@@ -198,13 +198,15 @@ int GenericUI::doModal(UIWnd* window) {
   if (window->hasClass(L"UIDialog") || window->hasClass(L"UIContainerWindow") || window->hasClass(L"UISelWeapon"))
     focusFirst(window);
   sys->run();
-  int32_t result = modalResult;
+  intptr_t result = modalResult;
   modalResult = outerResult;
   sys->modalRunning = wasRunning;
   modalWnd = run.previous;
   modalRuns_.pop_back();
   // Something in the run may have destroyed the window already.
   if (run.window) destroyWindow(run.window);
+  // The run around this one lost its window meanwhile: nothing is left for it to wait for.
+  if (!modalRuns_.empty() && !modalRuns_.back()->window) sys->endModal = 1;
   return result;
 }
 

@@ -87,9 +87,11 @@ class GenericUI {
   // Keyboard navigation inside the modal window.
   void moveFocus(int key);
   // Runs a window of the tree modally by re-entering the main loop, then destroys it. The result
-  // is what a widget stored in modalResult, or -1 (also when the run ended by quitting). Each
-  // run keeps its own result: an inner run does not change that of the run around it.
-  int doModal(UIWnd* window);
+  // is what a widget stored in modalResult (a button's id, or an object the window chose), or -1
+  // (also when the run ended by quitting). Each run keeps its own result: an inner run does not
+  // change that of the run around it. A run whose window is destroyed ends, at once when it is
+  // the innermost, else as soon as the runs inside it have ended.
+  intptr_t doModal(UIWnd* window);
   // After a change of the Language setting: the texts again, with the loading screen shown when
   // asked. False, after telling the user, when they cannot be loaded.
   bool reloadTexts(bool showLoading);
@@ -147,7 +149,7 @@ class GenericUI {
 
   UIWnd* root = nullptr;
   UIWnd* modalWnd = nullptr;
-  int32_t modalResult = 0;
+  intptr_t modalResult = 0;  // pointer-wide: a window may hand back the object chosen in it
   // -1 released, 0 pressed and not yet sent, else the time in seconds of the next repeat.
   float keyTimers[maxKeyTimers];
   TiXmlDocument uiScript;

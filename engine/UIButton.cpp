@@ -82,10 +82,7 @@ void UIButton::draw() {
     const int tx = center ? x + (w - r->textWidth(f, text.c_str())) / 2 : x + 6;
     r->drawText(f, tx, y + (h - r->fontHeight(font)) / 2 + 1, text.c_str());
   }
-  if (drawsKeyNum && hasDigit()) {
-    const wchar_t digit[2] = {static_cast<wchar_t>(L'0' + keyNum), 0};
-    r->drawText(isEnabled() ? 2 : 3, x + 1, y + (h - r->fontHeight(2)) / 2 + 1, digit);
-  }
+  if (hasDigit()) drawKeyNum(r, s);
 }
 
 int UIButton::onKeyUp(int key) { return isHotkey(key) ? onPenUp(0, 0) : 0; }

@@ -13,13 +13,11 @@
 #include "engine/GenericUI.h"
 #include "engine/UIWnd.h"
 
+class GenericRender;
 class Texture;
 
 class UIButton : public UIWnd {
  public:
-  // Build variant: whether the hotkey digit is drawn (only the smartphone has digit keys).
-  static const bool drawsKeyNum;
-
   // Tagged "UIButton", with the texture "interface\button" and its size.
   UIButton();
   ~UIButton() override;
@@ -61,9 +59,13 @@ class UIButton : public UIWnd {
   // For derived classes with their own tag (the selector).
   explicit UIButton(const wchar_t* tag);
 
- private:
   // Only the digits 0 to 9 are hotkeys; other values from the script answer to no key.
   bool hasDigit() const { return keyNum >= 0 && keyNum <= 9; }
+
+ private:
+  // Build variant: the hotkey digit at the left of a button of that screen rectangle, in the
+  // small font (grey when disabled); only the smartphone has digit keys to show.
+  void drawKeyNum(GenericRender* renderer, const Rect& screen);
   bool isHotkey(int key) const { return hasDigit() && key == keyNum + KeyDigit0; }
 };
 

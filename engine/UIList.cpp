@@ -54,9 +54,9 @@ int UIListBase::onPenUp(int x, int y) {
     if (index < 0 || index >= count || y < top || y >= top + rowHeight) continue;
     if (index != selection) {
       selection = index;
-      uint64_t before = destroyedWidgets;
+      WidgetWatch self(this);
       select(i, index);
-      if (destroyedWidgets != before) return 1;  // the handler may have taken the list with it
+      if (self.gone()) return 1;  // the handler took the list with it
     }
     break;
   }
@@ -85,7 +85,8 @@ UIList::UIList() : UIListBase(L"UIList", onScrollButton) {
   rowHeight = (r ? r->fontHeight(0) : 0) + 4;
 }
 
-UIList::~UIList() { clear(); }
+// Unlinked already and about to go: no callback may see it (its handlers read the list's parent).
+UIList::~UIList() { items.clear(); }
 
 void UIList::loadFromXML(const TiXmlElement* element) {
   if (!readColorAttribute(element, "selColor", &selColor)) selColor = swapRedBlue(selColor);

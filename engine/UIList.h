@@ -72,7 +72,7 @@ class UIList : public UIListBase {
  public:
   // Empty, black rows with a white selected one; the rows are as high as font 0's line + 4.
   UIList();
-  // Clears the list first (so `onSelect` hears of it once more), then the base.
+  // Deletes the items without calling `onSelect`: the list is out of the tree by then.
   ~UIList() override;
   void draw() override;
   // `selColor`, then `color`, as hexadecimal RGB; red and blue are exchanged in the defaults too.

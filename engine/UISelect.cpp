@@ -63,13 +63,7 @@ void UISelect::loadFromXML(const TiXmlElement* e) {
     keys.push_back(narrowToWide(key ? key : ""));
     labels.push_back(texts.get(keys.back()));
   }
-  if (!showsVideoSettings) {
-    if (boundToResolution()) {
-      flags &= ~WndVisible;
-      return;
-    }
-    if (varname == L"Windowed") flags &= ~WndVisible;
-  }
+  if (!addVideoChoices()) return;
   // A value from an edited config.xml that is no choice starts at the first one.
   if (value < 0 || value >= static_cast<int>(labels.size())) value = 0;
   setValue(value);
@@ -79,7 +73,7 @@ void UISelect::loadFromXML(const TiXmlElement* e) {
 }
 
 void UISelect::reloadText() {
-  if (!showsVideoSettings && boundToResolution()) return;
+  if (!reloadVideoLabels()) return;
   for (size_t i = 0; i < keys.size(); ++i) labels[i] = texts.get(keys[i]);
   if (value >= 0 && static_cast<size_t>(value) < labels.size()) setText(labels[static_cast<size_t>(value)]);
 }

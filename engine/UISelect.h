@@ -16,10 +16,6 @@
 
 class UISelect : public UIButton {
  public:
-  // Build variant: whether selectors bound to `Resolution` and `Windowed` are shown (only the
-  // desktop has video modes and a window mode).
-  static const bool showsVideoSettings;
-
   // Tagged "UISelect", with the texture "interface\select" and its size; no choices.
   UISelect();
   ~UISelect() override;
@@ -44,8 +40,16 @@ class UISelect : public UIButton {
   uint8_t liveSound = 0;
   uint8_t liveLanguage = 0;
 
- private:
   bool boundToResolution() const { return varname == L"Resolution"; }
+
+ private:
+  // Build variants of the selectors bound to `Resolution` and `Windowed`, which only the desktop
+  // has. After the script's choices: the handhelds hide both (false: the Resolution selector is
+  // done with then); the desktop adds one choice per video mode to the Resolution selector.
+  bool addVideoChoices();
+  // On a change of language: the video modes' labels again (desktop). False when the labels are
+  // left as they are (the handhelds' hidden Resolution selector).
+  bool reloadVideoLabels();
 };
 
 UIWnd* newUISelect();

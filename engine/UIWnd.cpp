@@ -9,6 +9,9 @@ uint64_t destroyedWidgets = 0;
 
 namespace {
 
+// The watches alive now, newest first; they live on the stack, so they end in reverse order.
+WidgetWatch* watches = nullptr;
+
 bool takesInput(const UIWnd* w) { return w->isVisible() && w->isEnabled(); }
 
 // Offers an event to the children, topmost first. `offer` calls the child's handler.
@@ -16,10 +19,11 @@ template <typename Offer>
 int routeToChildren(const UIWnd* self, bool needsPoint, int x, int y, Offer offer) {
   for (UIWnd* c = self->lastChild(); c;) {
     if (takesInput(c) && (!needsPoint || c->getScreenRect().contains(x, y))) {
-      uint64_t before = destroyedWidgets;
+      WidgetWatch child(c);
       if (offer(c)) return 1;
-      // The handler destroyed something; c and its siblings may be gone.
-      if (destroyedWidgets != before) return 1;
+      // A child that is gone took the event with it; its siblings may be gone too. (A child
+      // destroyed with `this` is gone as well: children go first.)
+      if (child.gone()) return 1;
     }
     c = c->prev;
   }
@@ -30,7 +34,15 @@ int routeToChildren(const UIWnd* self, bool needsPoint, int x, int y, Offer offe
 
 UIWnd::UIWnd(const wchar_t* tag) : className(tag) {}
 
-UIWnd::~UIWnd() { ++destroyedWidgets; }
+WidgetWatch::WidgetWatch(const UIWnd* widget) : watched_(widget), outer_(watches) { watches = this; }
+
+WidgetWatch::~WidgetWatch() { watches = outer_; }
+
+UIWnd::~UIWnd() {
+  ++destroyedWidgets;
+  for (WidgetWatch* w = watches; w; w = w->outer_)
+    if (w->watched_ == this) w->watched_ = nullptr;
+}
 
 void UIWnd::draw() {
   for (UIWnd* c = firstChild; c; c = c->next)

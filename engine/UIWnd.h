@@ -3,9 +3,13 @@
 // last to first, so the widget drawn on top answers first.
 //
 // Lifetimes: a handler may destroy widgets, its own included (a button's callback closes its
-// dialog). The routing here never touches a child, its siblings or `this` after a handler during
-// which any widget was destroyed; such a handler counts as having taken the event. Handlers of
-// derived classes keep to the same rule: nothing of `this` after fireCallback or a modal run.
+// dialog), and may make and destroy others on the way (a message box it shows and that is gone
+// when it returns). The rule for every handler, here and in derived classes:
+// - After anything that may destroy widgets (fireCallback, a callback, a modal run, a game order),
+//   touch `this`, a child or a sibling only when a WidgetWatch on it says it still exists.
+// - The routing follows it: a child that is gone after its handler counts as having taken the
+//   event and the walk stops there; a child that still exists and answered 0 passes the event on,
+//   whatever else was made and destroyed meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -90,5 +94,21 @@ class UIWnd {
 // Cleared when the widget it points to is destroyed.
 extern UIWnd* focusedWnd;
 
-// Counts destroyed widgets; a handler during which it moved may have destroyed anything.
+// Counts destroyed widgets (for tests that count what a destruction took).
 extern uint64_t destroyedWidgets;
+
+// Tells whether a widget still exists after code that may destroy it has run. Made on the stack
+// around such code; the widget's destructor clears it.
+class WidgetWatch {
+ public:
+  explicit WidgetWatch(const UIWnd* widget);
+  ~WidgetWatch();
+  WidgetWatch(const WidgetWatch&) = delete;
+  WidgetWatch& operator=(const WidgetWatch&) = delete;
+  bool gone() const { return watched_ == nullptr; }
+
+ private:
+  friend class UIWnd;
+  const UIWnd* watched_;
+  WidgetWatch* outer_;  // the watch made before this one, still alive
+};

@@ -9,6 +9,7 @@
 #include "game/Game.h"
 #include "game/GameView.h"
 #include "game/Player.h"
+#include "game/RuleCounters.h"
 #include "game/Unit.h"
 
 const int terrainAttack[TerrainCount] = {0, -5, 0, 0, 0, -10, -5, -10, 0};
@@ -52,6 +53,7 @@ Fight::Fight(Map* onMap, Unit* a, Unit* d, int weapon) : map(onMap), attacker(a)
 }
 
 void Fight::run() {
+  ++ruleCounters.fights;
   bool show = isHuman(attacker) || isHuman(defender);
   if (sys && sys->ui && sys->ui->getIntVar(L"BattleSpeed") == BattleSpeedNone) show = false;
   resolve(show);

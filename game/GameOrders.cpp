@@ -65,6 +65,8 @@ void Game::clickCell(CellPos cell) {
   if (!p) return;
   Unit* u = mission->map->unitAt(cell);
   cursor = cell;
+  // An order pending for a unit that is no longer selected (it was lost) pends for nobody.
+  if (p->orderMode != NoOrder && !selected) p->orderMode = NoOrder;
 
   if (p->orderMode != NoOrder) {
     // A second tap on the selected unit drops the selection; a tap elsewhere keeps it.

@@ -32,18 +32,6 @@ bool countFits(BinaryFile& file, uint32_t count, uint32_t recordSize, const wcha
   return false;
 }
 
-// A unit type by a name from a file. A type not loaded yet is read from its script only when the
-// script is there, so a misspelt name fails this load instead of ending the program in the
-// data-file check.
-UnitType* unitTypeFromFile(const std::wstring& name) {
-  if (!isSafeTypeName(name.c_str())) return nullptr;
-  for (UnitType* t : each<UnitType>(unitTypes))
-    if (sameNameIgnoringCase(t->name, name) || sameNameIgnoringCase(t->fileName, name)) return t;
-  std::wstring path = std::wstring(sys ? sys->folder : L"") + L"scripts\\units\\" + name + L".xml";
-  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
-  return getUnitType(name.c_str());
-}
-
 // The units in the order the file needs: carriers that stand on the map (or in nothing) first,
 // then carriers held by something, then every other unit, each group in list order. A carried
 // unit is handed at load to whatever stands on its cell, so the outer carrier must be there first.
@@ -52,6 +40,15 @@ int writeGroup(const Unit* u) {
   return u->container ? 1 : 0;
 }
 }  // namespace
+
+UnitType* unitTypeFromFile(const std::wstring& name) {
+  if (!isSafeTypeName(name.c_str())) return nullptr;
+  for (UnitType* t : each<UnitType>(unitTypes))
+    if (sameNameIgnoringCase(t->name, name) || sameNameIgnoringCase(t->fileName, name)) return t;
+  std::wstring path = std::wstring(sys ? sys->folder : L"") + L"scripts\\units\\" + name + L".xml";
+  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
+  return getUnitType(name.c_str());
+}
 
 Mission::Mission() { writeLog(L"new Mission\n"); }
 

@@ -36,6 +36,11 @@ struct MissionHeader {
   std::wstring title;
 };
 
+// A unit type by a name from a file (a unit record, a shop's buildable list). A type not loaded yet
+// is read from its script only when the script is there, so a misspelt name gives null instead of
+// ending the program in the data-file check.
+UnitType* unitTypeFromFile(const std::wstring& name);
+
 class Mission {
  public:
   Mission();

@@ -3,11 +3,13 @@
 #include "game/Mission.h"
 #include "game/MoveMap.h"
 #include "game/Player.h"
+#include "game/RuleCounters.h"
 #include "game/SupplyMap.h"
 #include "game/TargetMap.h"
 #include "game/Unit.h"
 
 void Mission::updateVisibility() {
+  ++ruleCounters.visibilityUpdates;
   writeLog(L"recalc vis areas\n");
   for (Player* p : each<Player>(players)) p->updateVisibility(*this);
 }

@@ -5,6 +5,7 @@
 #include "game/Building.h"
 #include "game/Map.h"
 #include "game/Player.h"
+#include "game/RuleCounters.h"
 #include "game/Unit.h"
 #include "game/UnitType.h"
 
@@ -31,6 +32,7 @@ const Unit* unitOn(const Map& map, size_t i) {
 }  // namespace
 
 MoveMap::MoveMap(const Map* onMap, const Unit* unit, bool extended) : map(onMap) {
+  ++ruleCounters.moveMaps;
   if (map) {
     width_ = map->width;
     height_ = map->height;
@@ -210,6 +212,7 @@ int MoveMap::stepBack(CellPos cell, CellPos& previous) const {
 }
 
 int MoveMap::tracePath(CellPos target) {
+  ++ruleCounters.pathGrids;
   pathLength = 0;
   path.assign(cells.size(), -1);
   if (!contains(target) || !contains(origin)) return -1;

@@ -27,7 +27,8 @@ fuzz_one() {
   mkdir -p "build-fuzz/corpus/$name"
   rm -f "build-fuzz/fuzz-$name.status"
   local status=0
-  build-fuzz/tests/fuzz/data_fuzzer --reader="$name" -max_total_time="$seconds" -max_len="$largest" -timeout=10 \
+  # libFuzzer bounds each input (-timeout); `timeout` bounds the rest, such as a reader's set-up.
+  timeout -k 10 $((seconds + 120)) build-fuzz/tests/fuzz/data_fuzzer --reader="$name" -max_total_time="$seconds" -max_len="$largest" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$PWD/build-fuzz/$name-" \
     "$PWD/build-fuzz/corpus/$name" "$PWD/tests/fuzz/corpus/$name" > "build-fuzz/fuzz-$name.log" 2>&1 || status=$?
   echo "$status" > "build-fuzz/fuzz-$name.status"

@@ -4,6 +4,7 @@
 
 #include "engine/GenericUI.h"
 #include "engine/Log.h"
+#include "platform/desktop/VideoChoices.h"
 
 namespace {
 
@@ -100,6 +101,10 @@ void SysX86::enumVideoModes() {
     writeLog(L"VMode(%d): %dx%dx%d\n", static_cast<int>(n), static_cast<int>(dm.dmPelsWidth),
              static_cast<int>(dm.dmPelsHeight), static_cast<int>(dm.dmBitsPerPel));
   }
+  // The options' Resolution selector offers the same list, in the same order.
+  offeredVideoModes.clear();
+  for (const VideoMode& m : videoModes)
+    offeredVideoModes.push_back(VideoModeSize{static_cast<int>(m.width), static_cast<int>(m.height)});
 }
 
 bool SysX86::windowed() const { return windowedRun || (ui && ui->getIntVar(L"Windowed", 0, 1) == 1); }

@@ -4,6 +4,7 @@
 #include "engine/UIButton.h"
 
 const int GenericUI::keyTimerCount = 8;
-const bool UIButton::drawsKeyNum = false;
+
+void UIButton::drawKeyNum(GenericRender*, const Rect&) {}
 
 void GenericUI::onDialogKeyUp(int key) { moveFocus(key); }

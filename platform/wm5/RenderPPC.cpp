@@ -30,8 +30,10 @@ bool RenderPPC::init(HWND window) {
   if (!backBuffer && bitsPerPixel == 16 && width > 0 && height > 0) {
     backBuffer = new uint16_t[size]();
     backBufferSize = size;
-    origin = backBuffer - lowest;
   }
+  // A buffer kept for a layout of the same size still needs the new layout's origin: with other
+  // pitches pixel (0, 0) lies elsewhere in it.
+  origin = backBuffer ? backBuffer - lowest : nullptr;
   return GenericRender::init(window);
 }
 

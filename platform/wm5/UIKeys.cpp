@@ -1,11 +1,16 @@
 // The smartphone's keys: the arrows, action, three extra keys and the digits 0 to 9, which are
 // the hotkeys of dialog buttons and drawn on them.
+#include "engine/GenericRender.h"
 #include "engine/GenericUI.h"
 #include "engine/UIButton.h"
 #include "engine/UIWnd.h"
 
 const int GenericUI::keyTimerCount = 18;
-const bool UIButton::drawsKeyNum = true;
+
+void UIButton::drawKeyNum(GenericRender* r, const Rect& s) {
+  const wchar_t digit[2] = {static_cast<wchar_t>(L'0' + keyNum), 0};
+  r->drawText(isEnabled() ? 2 : 3, s.left + 1, s.top + (s.height() - r->fontHeight(2)) / 2 + 1, digit);
+}
 
 void GenericUI::onDialogKeyUp(int key) {
   if (key >= KeyDigit0 && key <= KeyDigit9)

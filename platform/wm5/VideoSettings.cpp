@@ -1,4 +1,14 @@
-// The handhelds have one screen mode and no window mode: selectors of those settings stay hidden.
+// The handhelds have no video modes and no window mode: their selectors are hidden, and the
+// Resolution selector is left without choices.
 #include "engine/UISelect.h"
 
-const bool UISelect::showsVideoSettings = false;
+bool UISelect::addVideoChoices() {
+  if (boundToResolution()) {
+    flags &= ~WndVisible;
+    return false;
+  }
+  if (varname == L"Windowed") flags &= ~WndVisible;
+  return true;
+}
+
+bool UISelect::reloadVideoLabels() { return !boundToResolution(); }

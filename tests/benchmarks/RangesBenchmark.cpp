@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
+#include "benchmarks/ShippedData.h"
 #include "engine/CheckFile.h"
 #include "game/Map.h"
 #include "game/Mission.h"
@@ -18,7 +18,6 @@
 #include "support/TestSys.h"
 
 namespace {
-namespace fs = std::filesystem;
 
 // The data folder of the source tree as the program folder, and the map loaded from it.
 struct Frontier {
@@ -95,18 +94,4 @@ BENCHMARK(BM_VisibilityFourPlayers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // The game's log goes to the temporary folder, not into the tree.
-  fs::current_path(fs::temp_directory_path());
-  standin::selectBackend(standin::Backend::Headless);
-  standin::reset();
-  standin::captureDebugOutput(true);
-  standin::setModulePath(standin::fromUtf8(std::string(TVN_SOURCE_DIR) + "/data/ranges_benchmark"));
-  benchmark::Initialize(&argc, argv);
-  Frontier map;
-  frontier = &map;
-  benchmark::RunSpecifiedBenchmarks();
-  frontier = nullptr;
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runOnShippedData(argc, argv, "ranges_benchmark", frontier); }

@@ -109,6 +109,7 @@ TEST_F(MapCompiler, RefusesWhatTheGameWouldGetWrong) {
       // The movement rules the game plays by: ships keep off piers, yards open on the sea, and
       // every side can get at the other.
       {header + pondTerrain + pondThings + "unit cormorant owner 1 at 4 1\n", "cannot stand on pier at 4 1"},
+      {header + pondTerrain + pondThings + "unit marlin owner 1 at 1 0\n", "the marlin at 1 0 can never leave its cell"},
       {header + pondTerrain + pondThings + "building shipyard owner 0 at 0 0 id 2 builds cormorant\n",
        "shipyard 2 at 0 0 does not open on the open water"},
       {header + terrain + "unit alpha owner 0 at 0 0\nunit cormorant owner 1 at 6 2\n", "player 0 cannot reach any enemy"},

@@ -330,18 +330,27 @@ GenericUI* manager = nullptr;
 std::vector<int> innerResults;
 UIWnd* innerDialog = nullptr;
 
-// Opens a second dialog from inside the first and keeps what its run returned.
-void openInner(int32_t, UIWnd*) {
-  auto* inner = new TestDialog;
-  inner->setRect(20, 20, 100, 100);
-  inner->flags = WndVisible;
-  manager->addWindow(inner, nullptr);
+// A dialog under the root at (x, y) with one button, id 1, at (10, 10) inside it.
+TestDialog* dialogWithButton(int x, int y, UICallback click) {
+  auto* dialog = new TestDialog;
+  dialog->setRect(x, y, 100, 100);
+  dialog->flags = WndVisible;
+  manager->addWindow(dialog, nullptr);
   auto* ok = new TestButton;
   ok->id = 1;
   ok->setRect(10, 10, 50, 20);
   ok->flags = WndVisible;
-  manager->addWindow(ok, inner);
-  inner->wireButtons();
+  manager->addWindow(ok, dialog);
+  if (click)
+    ok->setCallback(click);
+  else
+    dialog->wireButtons();
+  return dialog;
+}
+
+// Opens a second dialog from inside the first and keeps what its run returned.
+void openInner(int32_t, UIWnd*) {
+  TestDialog* inner = dialogWithButton(20, 20, nullptr);
   innerDialog = inner;
   UIWnd* outer = manager->modalWnd;
   innerResults.push_back(manager->doModal(inner));
@@ -414,6 +423,39 @@ TEST_F(UIManager, RunEndsWhenItsWindowDestroysItself) {
   EXPECT_EQ(ui->doModal(dialog), 5);
   EXPECT_FALSE(s.quit);  // the run ended with its window, not with the quit
   EXPECT_EQ(root->firstChild, nullptr);
+}
+
+namespace {
+UIWnd* outerDialog = nullptr;
+// Inside the inner run: takes the outer dialog away, then ends the inner run with its id.
+void closeOuterThenInner(int32_t, UIWnd* sender) {
+  manager->destroyWindow(outerDialog);
+  endRun(0, sender);
+}
+// Opens an inner dialog (beside the outer one, under the root) whose button closes both.
+void openClosingInner(int32_t, UIWnd*) {
+  innerResults.push_back(static_cast<int>(manager->doModal(dialogWithButton(120, 200, closeOuterThenInner))));
+}
+}  // namespace
+
+TEST_F(UIManager, AnOuterRunWhoseWindowGoesDuringAnInnerRunEndsAfterIt) {
+  manager = ui;
+  innerResults.clear();
+  auto* outer = new TestDialog;
+  outer->setRect(0, 0, 100, 150);
+  outer->flags = WndVisible;
+  ui->addWindow(outer, nullptr);
+  outerDialog = outer;
+  button(3, outer)->setCallback(openClosingInner);  // at (10, 100) to (110, 120)
+  schedulePen(s, 10, WM_LBUTTONUP, 20, 105);         // opens the inner dialog
+  schedulePen(s, 20, WM_LBUTTONUP, 135, 215);        // its button, at (130, 210) on screen
+  scheduleQuit(s, 5000);
+  EXPECT_EQ(ui->doModal(outer), -1);
+  EXPECT_EQ(innerResults, (std::vector<int>{1}));
+  EXPECT_FALSE(s.quit);  // the outer run ended with its window, long before the quit
+  EXPECT_EQ(ui->modalWnd, root);
+  EXPECT_EQ(root->firstChild, nullptr);
+  EXPECT_EQ(s.modalRunning, 0u);
 }
 
 // ---- Drawing ----

@@ -1,6 +1,6 @@
 // The two lists: scrolling and selection by arrows, keys, taps and code (one table, a column per
-// class where their rules differ), the selection callback on change, on clear and at the end of a
-// text list's life, item data that holds pointers, and both lists drawn.
+// class where their rules differ), the selection callback on change and on clear but not when a list
+// is destroyed, item data that holds pointers, and both lists drawn.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -238,12 +238,12 @@ TEST_F(Lists, AddingSelectsTheFirstItemOnceAndClearingAlwaysTells) {
     clear();  // already empty: told again
     EXPECT_EQ(calls, (std::vector<Call>{calls[0], {list, 0, -1}, {list, 0, -1}}));
     calls.clear();
+    add(7);
+    calls.clear();
     w.ui.destroyWindow(list);
-    // The text list tells one last time as it goes; the icon list says nothing.
-    EXPECT_EQ(calls.size(), icons ? 0u : 1u);
-    if (!icons) {
-      EXPECT_EQ((std::vector<int>{calls[0].first, calls[0].second}), (std::vector<int>{0, -1}));
-    }
+    // Neither list calls back as it goes: it is out of the tree by then, and a handler that
+    // reads its parent (the dialog) would find none.
+    EXPECT_TRUE(calls.empty());
   }
 }
 

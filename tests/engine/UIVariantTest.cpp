@@ -8,8 +8,13 @@
 #include "UITestSupport.h"
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
+#include "engine/TextTable.h"
 #include "engine/UIButton.h"
+#include "engine/UISelect.h"
 #include "standin.h"
+#if defined(TVN_VARIANT_DESKTOP)
+#include "platform/desktop/VideoChoices.h"
+#endif
 
 namespace {
 
@@ -119,7 +124,11 @@ TEST_F(UIVariant, HotkeyDigitDrawnOnlyWhereThereAreDigitKeys) {
 #endif
 }
 
-TEST_F(UIVariant, VideoSettingSelectorsShownOnlyOnTheDesktop) {
+TEST_F(UIVariant, VideoSettingSelectorsShownOnlyOnTheDesktopWithItsModes) {
+#if defined(TVN_VARIANT_DESKTOP)
+  offeredVideoModes = {{800, 600}, {1024, 768}};
+#endif
+  texts.table[L"Resolution"] = L"Mode ";
   ui.uiScript.Parse(
       "<Window name='Video' class='UIWnd'>"
       "<Window class='UISelect' varname='Resolution'><Select value='LoadingStr'/></Window>"
@@ -130,10 +139,23 @@ TEST_F(UIVariant, VideoSettingSelectorsShownOnlyOnTheDesktop) {
   ASSERT_NE(holder, nullptr);
   ASSERT_NE(holder->firstChild, nullptr);
   ASSERT_NE(holder->firstChild->next, nullptr);
+  auto* resolution = static_cast<UISelect*>(holder->firstChild);
 #if defined(TVN_VARIANT_DESKTOP)
   EXPECT_TRUE(holder->firstChild->isVisible());
   EXPECT_TRUE(holder->firstChild->next->isVisible());
+  // After the script's choice, one per video mode: its key the size, its label the text of
+  // Resolution before it; a change of language forms the labels again.
+  EXPECT_EQ(resolution->keys, (std::vector<std::wstring>{L"LoadingStr", L"800x600", L"1024x768"}));
+  EXPECT_EQ(resolution->labels[2], L"Mode 1024x768");
+  texts.table[L"Resolution"] = L"Modus ";
+  texts.table[L"LoadingStr"] = L"Laden";
+  resolution->setValue(1);
+  resolution->reloadText();
+  EXPECT_EQ(resolution->labels, (std::vector<std::wstring>{L"Laden", L"Modus 800x600", L"Modus 1024x768"}));
+  EXPECT_EQ(resolution->text, L"Modus 800x600");
+  offeredVideoModes.clear();
 #else
+  EXPECT_EQ(resolution->keys.size(), 1u);
   EXPECT_FALSE(holder->firstChild->isVisible());
   EXPECT_FALSE(holder->firstChild->next->isVisible());
 #endif

@@ -229,3 +229,37 @@ TEST_F(WindowTree, WidgetDestroyedByItsOwnCallbackIsNeverTouchedAgain) {
   EXPECT_EQ(log, (Log{"root pendown 10,10", "panel2 pendown 10,10"}));
   EXPECT_EQ(children(ui.root), std::vector<UIWnd*>{below});
 }
+
+namespace {
+
+// Shows something for a moment (as a message box does: made, run, destroyed) and takes nothing.
+class ShowsABox : public ProbeWnd {
+ public:
+  using ProbeWnd::ProbeWnd;
+  int onPenDown(int x, int y) override {
+    auto* box = new UIWnd;
+    treeOwner->addWindow(box, nullptr);
+    treeOwner->destroyWindow(box);
+    return ProbeWnd::onPenDown(x, y);
+  }
+};
+
+}  // namespace
+
+TEST_F(WindowTree, AHandlerThatShowedABoxAndTookNothingPassesTheEventOn) {
+  treeOwner = &ui;
+  ProbeWnd* below = probe("below", 0, 0, 100, 100, nullptr);
+  below->takes = true;
+  auto* top = new ShowsABox(L"UIWnd", &log);
+  top->name = "top";
+  top->setRect(0, 0, 100, 100);
+  top->flags = WndVisible;
+  ui.addWindow(top, nullptr);
+  log.clear();
+  EXPECT_EQ(ui.root->onPenDown(10, 10), 1);
+  EXPECT_EQ(log, (Log{"root pendown 10,10", "top pendown 10,10", "below pendown 10,10"}));
+  // Nothing took it: the routing answers 0, so the root's owner acts on the press itself.
+  below->takes = false;
+  log.clear();
+  EXPECT_EQ(ui.root->onPenDown(10, 10), 0);
+}

@@ -212,6 +212,21 @@ TEST_F(GameFiles, SaveAndLoadWithTheTrailerAndTheMidTurnFlag) {
   EXPECT_FALSE(loaded->hasFlag(StateDone)) << "Bob's turn start frees everybody's units";
 }
 
+// A game loaded while a unit of the old one is selected: the next tap finds nothing of the old game.
+TEST_F(GameFiles, ATapAfterALoadTouchesNothingOfTheOldGame) {
+  Mission* m = twoHumans();
+  Unit* tank = put(*m, L"tank", 0, {1, 1});
+  put(*m, L"tank", 1, {6, 6});
+  play(m);
+  ASSERT_TRUE(game.saveGame(L"save2.sav"));
+  game.clickCell({1, 1});
+  ASSERT_EQ(game.selected, tank);
+  ASSERT_TRUE(game.loadSavedGame(L"save2.sav"));
+  EXPECT_EQ(game.selected, nullptr);
+  game.clickCell({1, 1});
+  EXPECT_EQ(game.selected, game.mission->map->unitAt({1, 1}));
+}
+
 // A file that opens but does not load, or does not open, leaves the running game as it was and
 // takes the loading screen away.
 TEST_F(GameFiles, AFailedLoadKeepsTheRunningGame) {

@@ -131,6 +131,7 @@ void GameRig::play(Mission* m) {
   game.forgetMissionState();
   delete game.mission;
   game.mission = m;
+  m->updateVisibility();  // as a load leaves it
 }
 
 void GameRig::writeMap(Mission* m, const std::string& name) {

@@ -41,7 +41,7 @@ class GameRig : public ::testing::Test {
   Building* building(Mission& m, int ownerId, CellPos cell);
   // An event of a player: action on reaching a turn.
   GameEvent* atTurn(Mission& m, int playerId, int turn, int action);
-  // The mission becomes the game's.
+  // The mission becomes the game's, with what its players see as after a load.
   void play(Mission* m);
   // Written as maps\<name> by the game's writer and listed in the check file.
   void writeMap(Mission* m, const std::string& name);

@@ -47,6 +47,19 @@ TEST_F(Orders, TappingTheOwnUnitSelectsItAndASecondTapLetsItGoWithoutEndingItsTu
   EXPECT_EQ(game.cursor, CellPos(4, 4));
 }
 
+TEST_F(Orders, AnOrderPendingForAUnitThatIsGoneDoesNotLockTheTaps) {
+  seeAll();
+  Unit* lost = world.addUnit(tank, blue, {2, 2});
+  Unit* other = world.addUnit(tank, blue, {6, 6});
+  game.clickCell({2, 2});
+  ASSERT_EQ(blue->orderMode, 1);
+  game.selected = nullptr;  // as when it is destroyed outside the orders
+  world.map().placeUnit(nullptr, lost->cell);
+  game.clickCell({6, 6});
+  EXPECT_EQ(game.selected, other);
+  EXPECT_EQ(blue->orderMode, 1);
+}
+
 TEST_F(Orders, AUnitWithNothingToDoIsDoneAtOnceYetShownAndItsEventFires) {
   seeAll();
   Unit* u = world.addUnit(tank, blue, {0, 0});

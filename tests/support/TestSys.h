@@ -8,6 +8,7 @@
 #include "engine/GenericRender.h"
 #include "engine/GenericSys.h"
 #include "support/TempDir.h"
+#include "tools/support/Windowless.h"
 
 class TestSys : public GenericSys {
  public:
@@ -24,18 +25,8 @@ class TestSys : public GenericSys {
 };
 
 // A renderer that counts its frames and draws nothing.
-class CountingRenderer : public GenericRender {
+class CountingRenderer : public PictureLoader {
  public:
-  bool drawImage(int, int, int, int, Texture*, int, int) override { return true; }
-  bool drawImageMasked(int, int, int, int, Texture*, int, int) override { return true; }
-  void fillRect(int, int, int, int, Color) override {}
-  bool drawImageEx(Color, int, int, int, int, Texture*, int, int) override { return true; }
-  void clear(Color) override {}
-  void frameRect2(int, int, int, int, Color, Color) override {}
-  void fillFramedRect(int, int, int, int, Color, Color, Color) override {}
-  void frameRect(int, int, int, int, Color) override {}
-  void setPixel(int, int, Color) override {}
-
   bool initResult = true;
   int frames = 0;
   int begun = 0;

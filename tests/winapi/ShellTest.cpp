@@ -74,6 +74,23 @@ TEST(ShellExecute, RefusesWhatItCannotStartAsAProgram) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("game.started")));
 }
 
+TEST(ShellExecute, AWebPageGoesWholeToTheDesktopsOpener) {
+  standin::reset();
+  // Headless, the request is only recorded: the address whole, as one argument would carry it.
+  const std::wstring page = L"https://tarvenn.example.org/forum/?a=1;touch pwned";
+  SHELLEXECUTEINFO info = openInfo(page);
+  ASSERT_TRUE(ShellExecuteEx(&info));
+  EXPECT_GT(reinterpret_cast<intptr_t>(info.hInstApp), 32);
+  EXPECT_EQ(info.hProcess, nullptr);
+  EXPECT_EQ(standin::callLog(), std::vector<std::string>{"open page https://tarvenn.example.org/forum/?a=1;touch pwned"});
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
+  // Other schemes are no pages: they are looked for as programs.
+  const std::wstring local = L"file:///etc/passwd";
+  SHELLEXECUTEINFO file = openInfo(local);
+  EXPECT_FALSE(ShellExecuteEx(&file));
+  EXPECT_EQ(standin::callLog().size(), 1u);
+}
+
 TEST(PlatformType, TheAnswerComesFromTheEnvironment) {
   WCHAR reply[64];
   {

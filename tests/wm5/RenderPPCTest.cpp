@@ -269,3 +269,21 @@ TEST(RenderPPC, ASecondInitForAnotherDisplayGetsABufferOfItsSize) {
   screen.render().endDraw();
   EXPECT_EQ(standin::framePixel(239, 319), 0xFFDF);
 }
+
+TEST(RenderPPC, ASecondInitForAnotherLayoutOfTheSameSizeDrawsWithTheNewOrigin) {
+  // Portrait and bottom-up 176 x 220 need buffers of the same size; the kept buffer must be
+  // addressed from the new layout's pixel (0, 0), which lies at its other end.
+  HeadlessScreen screen(geometry(176, 220, 2, 352));
+  standin::setDisplayGeometry(geometry(176, 220, 2, -352));
+  ASSERT_TRUE(screen.render().init(nullptr));
+  RenderPPC& r = screen.render();
+  r.clear(0x000000);
+  r.setPixel(0, 0, 0xFFFFFF);
+  r.fillRect(170, 214, 6, 6, 0x0000FF);
+  r.beginDraw();
+  r.endDraw();
+  EXPECT_EQ(standin::framePixel(0, 0), 0xFFDF);
+  EXPECT_EQ(standin::framePixel(175, 219), r.nativeColor(0x0000FF));
+  EXPECT_EQ(standin::framePixel(1, 0), 0);
+  EXPECT_EQ(standin::framePixel(0, 219), 0);
+}

@@ -24,7 +24,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from make_maps import AIR, LAND_FACTORY, MAPS, NAVY, WATER, Layout, Noise, hex_distance, neighbour, \
+from make_maps import AIR, LAND_FACTORY, MAPS, NAVY, UNITS, WATER, Layout, Noise, hex_distance, neighbour, \
     open_water  # noqa: E402
 
 COLOURS = ["Blue", "Green", "Yellow", "Red"]
@@ -45,6 +45,38 @@ def harbour(L, near, sea, max_r=16):
             if any(neighbour(x, y, d) in sea for d in range(6)):
                 return (x, y)
     raise SystemExit("%s: no coast near %s for a shipyard" % (L.name, near))
+
+
+def open_bodies(L, chars, least=10):
+    """Every cell of the connected bodies of the terrains in `chars` that have `least` cells or more."""
+    seen, cells = set(), set()
+    for y in range(L.h):
+        for x in range(L.w):
+            if (x, y) in seen or L.t[y][x] not in chars:
+                continue
+            body, todo = set(), [(x, y)]
+            seen.add((x, y))
+            while todo:
+                c = todo.pop()
+                body.add(c)
+                for d in range(6):
+                    n = neighbour(c[0], c[1], d)
+                    if L.inside(*n) and n not in seen and L.t[n[1]][n[0]] in chars:
+                        seen.add(n)
+                        todo.append(n)
+            if len(body) >= least:
+                cells |= body
+    return cells
+
+
+class Outside:
+    """The cells to avoid when placing a ship: all but its own open water."""
+
+    def __init__(self, allowed):
+        self.allowed = allowed
+
+    def __contains__(self, cell):
+        return cell not in self.allowed
 
 
 def dredge(L, cell):
@@ -120,13 +152,17 @@ def build(name, w, h, seed, field, sea_level, sides, title, kind, header, neutra
         face = 2 if s.factory[0] < w // 2 else 4
         for unit in s.army:
             L.place(unit, s.owner, s.factory, facing=face, max_r=10)
+        # Ships start on water they can sail out of: boats cross shallows, ships keep to deeper water.
+        waters = {"boat": open_bodies(L, ",~="), "ship": open_bodies(L, "~=")}
         for unit in s.navy:
-            L.place(unit, s.owner, neighbour(*s.yard, 2), facing=face, max_r=12)
+            L.place(unit, s.owner, neighbour(*s.yard, 2), facing=face, max_r=12,
+                    avoid=Outside(waters[UNITS[unit]["costs"]]))
         for unit in s.air:
             L.place(unit, s.owner, s.field or s.factory, facing=face, max_r=8)
         for carrier, load in s.cargo:
             near = neighbour(*s.yard, 2) if carrier in NAVY else (s.field if carrier in AIR else s.factory)
-            cell, _ = L.place(carrier, s.owner, near, facing=face, max_r=12)
+            avoid = Outside(waters[UNITS[carrier]["costs"]]) if carrier in NAVY else ()
+            cell, _ = L.place(carrier, s.owner, near, facing=face, max_r=12, avoid=avoid)
             for unit in load:
                 L.cargo(unit, s.owner, cell)
     # Objectives, and the goals: taking an enemy's factory wins the map for the taker's side.

@@ -31,9 +31,10 @@
 // forest frames by their neighbours (so coasts and forests join up), roads by the roads around,
 // plains, hills, swamp and rocks by a fixed scatter. Every rule the game relies on silently is
 // checked: ids, owners, cells, footprints, carriers and their loads, terrain a unit can stand on
-// (by the game's own movement rule), shipyards that open on the sea, every side able to get at an
-// enemy, one human on a single map, event references and text keys, the file-name conventions and
-// the sizes the file can hold. A broken rule stops the compiler with the line and the cell.
+// (by the game's own movement rule) and can leave, shipyards that open on the sea, every side able
+// to get at an enemy, one human on a single map, event references and text keys, the file-name
+// conventions and the sizes the file can hold. A broken rule stops the compiler with the line and
+// the cell.
 #include <algorithm>
 #include <unistd.h>
 
@@ -67,37 +68,11 @@
 #include "game/UnitType.h"
 #include "standin.h"
 #include "tools/content/TerrainText.h"
+#include "tools/support/Windowless.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-// ---- the program folder the game's readers need: an application object and a renderer that
-// only loads pictures ----
-
-class ToolSys : public GenericSys {
- public:
-  LRESULT wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  void idle() override {}
-  int openDisplay() override { return 1; }
-  int closeDisplay() override { return 1; }
-  uint32_t getPowerStatus() override { return 100; }
-};
-
-class PictureLoader : public GenericRender {
- public:
-  bool init(HWND) override { return true; }
-  bool drawImage(int, int, int, int, Texture*, int, int) override { return true; }
-  bool drawImageMasked(int, int, int, int, Texture*, int, int) override { return true; }
-  void fillRect(int, int, int, int, Color) override {}
-  bool drawImageEx(Color, int, int, int, int, Texture*, int, int) override { return true; }
-  void clear(Color) override {}
-  void frameRect2(int, int, int, int, Color, Color) override {}
-  void fillFramedRect(int, int, int, int, Color, Color, Color) override {}
-  void frameRect(int, int, int, int, Color) override {}
-  void setPixel(int, int, Color) override {}
-};
 
 // ---- reading the source ----
 
@@ -521,6 +496,22 @@ void checkEveryoneCanFight(const Source& src, const Mission& ms) {
   }
 }
 
+// No unit starts where it can never move: a ship in a pond of one cell, a tank on an island of
+// rock. Carried and held units leave with their holder.
+void checkNobodyIsPennedIn(const Source& src, const MapSrc& m, const Mission& ms) {
+  const Map& map = *ms.map;
+  for (const UnitSrc& u : m.units) {
+    const Unit* unit = map.unitAt(u.at);
+    if (!unit || unit->hasFlag(StateInside)) continue;
+    std::vector<uint8_t> seen = reach(map, *unit->type, unit->owner, {unit->cell});
+    // Shops it may pass through do not count: a pond beside a harbour is still a pond.
+    int open = 0;
+    for (size_t i = 0; i < seen.size(); ++i) open += seen[i] && !map.buildingAt(cellOf(map, i));
+    if (open < 2)
+      src.fail(u.line, "the %s at %d %d can never leave its cell", narrow(u.type).c_str(), u.at.x, u.at.y);
+  }
+}
+
 // Every shipyard opens on the map's open water, not on a pond its ships cannot leave: for one of the
 // ships it builds at least, the yard lies on the largest body of water that ship sails. (Ships
 // kept out of shallows may find the sea cut into basins; one of its ships reaching the sea is
@@ -721,6 +712,7 @@ std::unique_ptr<Mission> compile(const Source& src, const MapSrc& m, const fs::p
   if ((m.kind & MapSingle) && humans != 1) src.fail(0, "a single map has exactly one human player (%d here)", humans);
   checkHarbours(src, m, ms);
   checkEveryoneCanFight(src, ms);
+  checkNobodyIsPennedIn(src, m, ms);
 
   // Events.
   for (const EventSrc& e : m.events) {
@@ -757,7 +749,7 @@ int run(bool check, const fs::path& data, const std::vector<std::string>& source
   standin::reset();
   standin::captureDebugOutput(true);  // the game's log lines stay in tvn-log.txt
   standin::setModulePath(standin::fromUtf8(dataFolder.string() + "/mapc"));
-  ToolSys toolSys;
+  WindowlessSys toolSys;
   PictureLoader pictures;
   toolSys.attachRenderer(&pictures);
   if (!loadCheckFile()) {

@@ -224,12 +224,14 @@ def exchange(a, b, b_layer):
     """The best exchange a can start against b in that layer, rank 1, full troopers, on plains:
     (distance, damage dealt, damage taken), or None when a cannot hit b there."""
     a_layer = layers(a)[0]
+    # Units in the air take no terrain modifier, and so not the bonus for firing from a distance.
+    a_flies = any(word in a["domain"] for word in ("air", "space"))
     best = None
     for distance in range(1, 9):
         w = best_weapon(a, b_layer, distance)
         if not w:
             continue
-        sa = max(1, 2 + 20 - (distance - 1) + (5 if distance > 1 else 0))
+        sa = max(1, 2 + 20 - (distance - 1) + (5 if distance > 1 and not a_flies else 0))
         dealt = damage(w[2], a["troopers"], sa, b["armor"], 21)
         taken = 0
         if distance == 1:

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cwchar>
 #include <string>
 
 #include "Handles.h"
@@ -42,6 +43,15 @@ std::string programPath(const std::wstring& file) {
   return path;
 }
 
+// A page of the web: its address goes to the desktop's opener, never through a shell.
+bool isWebAddress(const std::wstring& file) {
+  for (const wchar_t* scheme : {L"http://", L"https://"}) {
+    const size_t n = std::wcslen(scheme);
+    if (file.size() > n && _wcsicmp(file.substr(0, n).c_str(), scheme) == 0) return true;
+  }
+  return false;
+}
+
 BOOL fail(LPSHELLEXECUTEINFO info, int shellError, DWORD error) {
   info->hInstApp = reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(shellError));
   SetLastError(error);
@@ -61,13 +71,25 @@ BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info) {
   if (!empty(info->lpVerb) && _wcsicmp(info->lpVerb, L"open") != 0)
     return fail(info, SE_ERR_NOASSOC, ERROR_INVALID_PARAMETER);
 
-  std::string path = programPath(info->lpFile);
-  if (!isProgram(path)) return fail(info, SE_ERR_FNF, ERROR_FILE_NOT_FOUND);
-  if (access(path.c_str(), X_OK) != 0) return fail(info, SE_ERR_ACCESSDENIED, ERROR_ACCESS_DENIED);
+  std::string path, page;
+  if (isWebAddress(info->lpFile)) {
+    page = toUtf8(info->lpFile);
+    if (backend() == Backend::Headless) {
+      recordCall("open page " + page);
+      info->hInstApp = reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(42));
+      return TRUE;
+    }
+    path = "xdg-open";
+  } else {
+    path = programPath(info->lpFile);
+    if (!isProgram(path)) return fail(info, SE_ERR_FNF, ERROR_FILE_NOT_FOUND);
+    if (access(path.c_str(), X_OK) != 0) return fail(info, SE_ERR_ACCESSDENIED, ERROR_ACCESS_DENIED);
+  }
 
-  char* argv[] = {path.data(), nullptr};
+  char* argv[] = {path.data(), page.empty() ? nullptr : page.data(), nullptr};
   pid_t pid = -1;
-  int error = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ);
+  int error = page.empty() ? posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ)
+                           : posix_spawnp(&pid, path.c_str(), nullptr, nullptr, argv, environ);
   if (error != 0)
     return fail(info, error == ENOENT ? SE_ERR_FNF : SE_ERR_ACCESSDENIED,
                 error == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);

@@ -1,0 +1,317 @@
+#include "ai/AIPlayer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/Log.h"
+#include "game/Building.h"
+#include "game/Game.h"
+#include "game/GameView.h"
+#include "game/Map.h"
+#include "game/Mission.h"
+#include "game/MoveMap.h"
+#include "game/Player.h"
+#include "game/Unit.h"
+#include "game/UnitType.h"
+
+namespace {
+// Farther than any search takes.
+constexpr int FarAway = 9999;
+// How near an enemy capturer makes a building threatened, and an own building a capturer a threat.
+constexpr int ThreatDistance = 6;
+
+// Where an element stands in its list; -1 when it is not there.
+int listIndex(const NodeList& list, const Node* node) {
+  int i = 0;
+  for (Node* n = list.first(); n; n = n->next(), ++i)
+    if (n == node) return i;
+  return -1;
+}
+
+// Candidates are ordered by (distance, list index); the search takes the smallest key above the
+// key of `after`, so that chaining the results lists every candidate exactly once.
+struct SearchKey {
+  int distance;
+  int index;
+  bool operator>(const SearchKey& o) const { return distance > o.distance || (distance == o.distance && index > o.index); }
+};
+
+// The element of the list nearest p that `accept` takes, after `after` in that order.
+template <class T, class Accept>
+T* nearestAfter(const NodeList& list, CellPos p, const T* after, Accept accept) {
+  SearchKey floor{-1, -1};
+  if (after) floor = {cellDistance(after->cell, p), listIndex(list, after)};
+  T* best = nullptr;
+  int bestDistance = FarAway;
+  int i = 0;
+  for (T* x : each<T>(list)) {
+    const int index = i++;
+    if (!accept(*x)) continue;
+    const int d = cellDistance(x->cell, p);
+    if (d >= bestDistance || !(SearchKey{d, index} > floor)) continue;
+    best = x;
+    bestDistance = d;
+  }
+  return best;
+}
+}  // namespace
+
+AIPlayer::AIPlayer(Game& owner, Mission* forMission)
+    : game(owner), mission(forMission), player(forMission ? forMission->getPlayer(forMission->currentPlayer) : nullptr),
+      map(forMission ? forMission->map : nullptr) {
+  previousListener_ = game.unitDestroyed;
+  game.unitDestroyed = [this](Unit* u) {
+    unitDestroyed(u);
+    if (previousListener_) previousListener_(u);
+  };
+}
+
+AIPlayer::~AIPlayer() {
+  game.unitDestroyed = previousListener_;
+  delete moveMap;
+  objectives.deleteAll();
+}
+
+void AIPlayer::unitDestroyed(Unit* u) {
+  for (AIObjective* o : each<AIObjective>(objectives)) o->forget(u);
+}
+
+void AIPlayer::drawFrame() {
+  if (game.screen) game.screen->drawFrame();
+}
+
+void AIPlayer::buildRange(const Unit* u) {
+  delete moveMap;
+  moveMap = new MoveMap(map, u, true);
+}
+
+void AIPlayer::initProgress() {
+  int free = 0;
+  for (Unit* u : each<Unit>(mission->units))
+    if (u->owner == player && !u->hasFlag(StateDone | StateAssigned)) ++free;
+  game.computerProgressTotal = 20 + free;
+  game.computerProgressDone = 0;
+}
+
+// ---- Searches ----
+
+Unit* AIPlayer::findNearestUnit(bool own, CellPos p, uint32_t required, uint32_t excluded, const Unit* after) const {
+  return nearestAfter<Unit>(mission->units, p, after, [&](const Unit& u) {
+    return (u.owner == player) == own && (u.flags & required) == required && (u.flags & excluded) == 0;
+  });
+}
+
+Building* AIPlayer::findNearestBuilding(const Player* owner, CellPos p, const Building* after) const {
+  return nearestAfter<Building>(mission->buildings, p, after, [&](const Building& b) { return b.owner == owner; });
+}
+
+AIObjective* AIPlayer::findObjective(uint32_t type, CellPos p) const {
+  for (AIObjective* o : each<AIObjective>(objectives))
+    if (o->type == type && (!o->target || o->target->cell == p)) return o;
+  return nullptr;
+}
+
+bool AIPlayer::canReach(const Unit* u, CellPos p, int min, int max) {
+  (void)u;  // the range is the unit's, built by the caller
+  if (!moveMap) return false;
+  if (min == 0 && max == 0) {
+    CellPos c;
+    return moveMap->approach(p, c) >= 0 && moveMap->tracePath(c) >= 0;
+  }
+  return moveMap->pathIntoRange(p, min, max) >= 0;
+}
+
+bool AIPlayer::enemyCapturerNear(const Building* b) const {
+  const Unit* c = findNearestUnit(false, b->cell, AbilityCapture, StateInside, nullptr);
+  return c && cellDistance(c->cell, b->cell) < ThreatDistance;
+}
+
+bool AIPlayer::ownBuildingNear(const Unit* u) const {
+  const Building* b = findNearestBuilding(player, u->cell, nullptr);
+  return b && cellDistance(b->cell, u->cell) < ThreatDistance;
+}
+
+// ---- Objectives ----
+
+void AIPlayer::addObjective(AIObjective* o) {
+  for (AIObjective* at : each<AIObjective>(objectives)) {
+    if (at->priority <= o->priority) {
+      objectives.insertAfter(o, at->prev());
+      return;
+    }
+  }
+  objectives.append(o);
+}
+
+void AIPlayer::sumEnemyStrength(bool friendFlag, AIObjective* o, int maxDistance) {
+  if (!o->target) return;
+  for (Unit* u : each<Unit>(mission->units)) {
+    if (u->isFriendOf(player) != friendFlag) continue;
+    const int d = cellDistance(o->target->cell, u->cell);
+    if (maxDistance != -1 && d > maxDistance) continue;
+    const int s = std::max(0, u->strength(nullptr) - 50 * d);
+    if (u->type->whereMove & MoveAnyAir)
+      o->airStrength += s;
+    else if (u->type->whereMove & MoveAnyWater)
+      o->navalStrength += s;
+    else
+      o->groundStrength += s;
+  }
+}
+
+void AIPlayer::buildObjectives() {
+  const int ownGoal = mission->ownGoalBuilding(player);
+  const int enemyGoal = mission->enemyGoalBuilding(player);
+  for (Building* b : each<Building>(mission->buildings)) {
+    // No goal is -1, and so is the id of a building no event names: only a real goal counts.
+    int bonus = 0;
+    if (ownGoal >= 0 && b->id == ownGoal) bonus += 20;
+    if (enemyGoal >= 0 && b->id == enemyGoal) bonus += 40;
+    if (b->owner != player && b->isFriendOf(player)) continue;  // a team-mate's: his to mind
+    AIObjective* o = new AIObjective;
+    o->target = b;
+    sumEnemyStrength(false, o, ThreatDistance);
+    if (b->type->hasFlag(ShopFactory)) bonus += 8;
+    if (b->type->hasFlag(ShopWorkshop)) bonus += 4;
+    if (b->owner == player) {
+      o->type = ObjectiveDefend;
+      o->name = L"Defend";
+      const Unit* c = findNearestUnit(false, b->cell, AbilityCapture, 0, nullptr);
+      if (c && cellDistance(c->cell, b->cell) >= ThreatDistance)
+        o->priority = bonus + 80;
+      else
+        o->priority = bonus + std::min(o->groundStrength + o->airStrength + o->navalStrength, 80);
+    } else {
+      o->type = ObjectiveCapture;
+      o->name = L"Capture";
+      const int base = bonus + 40;
+      const Unit* c = findNearestUnit(true, b->cell, AbilityCapture, 0, nullptr);
+      o->priority = c ? base + std::max(base - cellDistance(b->cell, c->cell), 40) : base;
+    }
+    addObjective(o);
+  }
+  struct General {
+    uint32_t type;
+    const wchar_t* name;
+    int32_t priority;
+  };
+  static const General general[] = {
+      {ObjectiveFindSupply, L"Find supply", 60}, {ObjectiveAttack, L"Attack", 20}, {ObjectiveSupply, L"Supply", 0}};
+  for (const General& g : general) {
+    AIObjective* o = new AIObjective;
+    o->type = g.type;
+    o->name = g.name;
+    o->priority = g.priority;
+    addObjective(o);
+  }
+  game.computerProgressDone += 10;
+}
+
+// ---- Assignment ----
+
+int ammunitionValue(const Unit& u) {
+  int value = 0;
+  for (int i = 0; i < MaxWeapons; ++i) {
+    const WeaponType* w = u.weaponAt(i);
+    if (w && (w->targets & ToolClasses) == 0) value += w->power * u.ammo[i];
+  }
+  return value;
+}
+
+int fullAmmunitionValue(const Unit& u) {
+  int value = 0;
+  for (int i = 0; i < MaxWeapons; ++i) {
+    const WeaponType* w = u.weaponAt(i);
+    if (w && (w->targets & ToolClasses) == 0) value += w->power * w->maxammo;
+  }
+  return value;
+}
+
+void AIPlayer::assignUnits() {
+  // Phase 1: every free capturer to the nearest capture target it can get toward.
+  for (Unit* u : each<Unit>(mission->units)) {
+    if (u->owner != player || u->hasFlag(StateDone | StateAssigned) || !u->hasFlag(AbilityCapture)) continue;
+    int best = 10000;
+    AIObjective* chosen = nullptr;
+    bool rangeBuilt = false;
+    for (AIObjective* o : each<AIObjective>(objectives)) {
+      if (o->type != ObjectiveCapture) continue;
+      const int d = cellDistance(u->cell, o->target->cell);
+      if (u->hasFlag(StateHold)) {
+        if (d >= ThreatDistance) continue;
+        u->clearFlag(StateHold);
+      }
+      if (d >= best) continue;
+      // Hold plays no part in the range, so one range serves every target.
+      if (!rangeBuilt) {
+        buildRange(u);
+        rangeBuilt = true;
+      }
+      if (!canReach(u, o->target->cell, 0, 0)) continue;
+      best = d;
+      chosen = o;
+    }
+    if (!chosen) continue;
+    writeLog(L"CAPTURE: %s (%2d,%2d) assigned to %s (%d,%d)\n", u->type->name.c_str(), u->cell.x, u->cell.y,
+             chosen->target->name.c_str(), chosen->target->cell.x, chosen->target->cell.y);
+    chosen->assignUnit(u);
+  }
+
+  // Phase 2, objective by objective.
+  for (AIObjective* o : each<AIObjective>(objectives)) {
+    switch (o->type) {
+      case ObjectiveDefend: {
+        if (!o->unmatched()) break;
+        for (Unit* c = findNearestUnit(true, o->target->cell, 0, StateDone | StateAssigned, nullptr); c;
+             c = findNearestUnit(true, o->target->cell, 0, StateDone | StateAssigned, c)) {
+          const bool matches = (c->bestWeaponPower(AirClasses) > 0 && o->airStrength > 0) ||
+                               (c->bestWeaponPower(GroundClass) > 0 && o->groundStrength > 0) ||
+                               (c->bestWeaponPower(NavalClasses) > 0 && o->navalStrength > 0);
+          if (!matches) continue;
+          o->assignUnit(c);
+          if (!o->unmatched()) break;
+        }
+        break;
+      }
+      case ObjectiveFindSupply:
+        for (Unit* u : each<Unit>(mission->units)) {
+          if (u->owner != player || u->hasFlag(StateDone | StateAssigned)) continue;
+          const UnitType& t = *u->type;
+          if (u->troopers < t.maxTroopers / 2 && (t.energy >= 6 || t.material >= 6)) {
+            u->clearFlag(StateHold);
+            o->assignForSupply(u, NeedRepair);
+            writeLog(L"FindRepair: %s (%2d,%2d)\n", t.name.c_str(), u->cell.x, u->cell.y);
+          } else if (ammunitionValue(*u) < fullAmmunitionValue(*u) / 2) {
+            u->clearFlag(StateHold);
+            o->assignForSupply(u, NeedReammo);
+            writeLog(L"FindReammo: %s (%2d,%2d)\n", t.name.c_str(), u->cell.x, u->cell.y);
+          } else if (u->fuel < t.maxFuel / 4) {
+            u->clearFlag(StateHold);
+            o->assignForSupply(u, NeedRefuel);
+            writeLog(L"FindRefuel: %s (%2d,%2d)\n", t.name.c_str(), u->cell.x, u->cell.y);
+          }
+        }
+        break;
+      case ObjectiveAttack: {
+        // Every armed non-supplier left, the most eager first and in list order among equals.
+        std::vector<Unit*> fighters;
+        for (Unit* u : each<Unit>(mission->units)) {
+          if (u->owner != player || u->hasFlag(StateDone | StateAssigned | SupplierAbilities)) continue;
+          if (u->type->initiative < 0 || !u->bestWeapon(UnitClasses, nullptr, 0)) continue;
+          fighters.push_back(u);
+        }
+        std::stable_sort(fighters.begin(), fighters.end(),
+                         [](const Unit* a, const Unit* b) { return a->type->initiative > b->type->initiative; });
+        for (Unit* u : fighters) o->assignUnit(u);
+        break;
+      }
+      case ObjectiveSupply:
+        for (Unit* u : each<Unit>(mission->units))
+          if (u->owner == player && !u->hasFlag(StateDone | StateAssigned) && u->hasFlag(SupplierAbilities))
+            o->assignUnit(u);
+        break;
+      default: break;  // capture: phase 1
+    }
+  }
+  game.computerProgressDone += 10;
+}

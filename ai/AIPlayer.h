@@ -1,0 +1,167 @@
+// The computer player: one computer side's whole turn in a single call, without look-ahead. It
+// turns the map into a ranked list of objectives (one per building that matters to the side, and
+// three general ones), gives its units to them, lets every unit act for its objective in
+// objective order, and last spends the side's stocks in its factories. Its units act only through
+// the Game orders of a human player and the shop services, so every rule binds it the same way.
+//
+// One AIPlayer lives for one turn, on the stack of whoever runs the turn. While it lives it hears
+// of every unit the game destroys (Game::unitDestroyed), so none of its lists keeps a dead unit.
+//
+// Where each part lives: AIPlayer.cpp (objectives, searches, assignment), AITarget.cpp (target
+// scores and choices, clipping a path), AITurn.cpp (the turn, each unit's turn, moving toward a
+// cell), AITasks.cpp (what a unit does for each kind of objective), AIProduction.cpp (what the
+// factories build).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "ai/AIObjective.h"
+#include "engine/NodeList.h"
+#include "game/Hex.h"
+
+class Building;
+class Game;
+class Map;
+class Mission;
+class MoveMap;
+class Player;
+class Unit;
+class UnitContainer;
+class UnitType;
+class WeaponType;
+
+// Results of AIPlayer::moveTowards.
+enum MoveResult { MoveStopped = 0, MoveNoWay = 1, MoveLost = 2 };
+
+// What a computer turn does, told as it happens (the match runner's trace, the tests). Units are
+// told about before anything can destroy them; after an order only its result is told.
+class AITurnListener {
+ public:
+  virtual ~AITurnListener() = default;
+  // A move order from `from`; result as Game::moveUnit (1 arrived, 0 ambushed or destroyed).
+  virtual void moving(const Unit& unit, CellPos from, CellPos to) = 0;
+  virtual void moved(int result) = 0;
+  // An attack with the best weapon; result as Game::attack (FightLoss bits).
+  virtual void attacking(const Unit& attacker, const Unit& defender) = 0;
+  virtual void attacked(int result) = 0;
+  // A supply between units (SupplyKind), or a shop's service of a unit inside it.
+  virtual void supplying(const Unit& supplier, const Unit& target, int kind) = 0;
+  virtual void served(const Building& shop, const Unit& unit) = 0;
+  virtual void built(const Building& shop, const Unit& unit) = 0;
+};
+
+// What production weighs: the enemy's strength over the side's own in each class, and the foreign
+// buildings over the side's capturers.
+struct ProductionRatios {
+  float air = 0.0f;
+  float ground = 0.0f;
+  float naval = 0.0f;
+  float capture = 0.0f;
+  int ownCapturers = 1;
+};
+
+// The score of a buildable type under the ratios (above 0 to be built at all).
+int productionScore(const UnitType& type, const ProductionRatios& ratios);
+
+class AIPlayer {
+ public:
+  // For the mission's current player. Hears of destroyed units until it ends.
+  AIPlayer(Game& game, Mission* mission);
+  ~AIPlayer();
+  AIPlayer(const AIPlayer&) = delete;
+  AIPlayer& operator=(const AIPlayer&) = delete;
+
+  // The whole turn: progress, objectives, assignment, every objective's units, production.
+  void doTurn();
+
+  // ---- The stages (AIPlayer.cpp; the acting ones in AITurn.cpp) ----
+  void initProgress();
+  void buildObjectives();
+  void assignUnits();
+  // Takes the objective into the list, ahead of the first one of its priority or below.
+  void addObjective(AIObjective* o);
+  // Adds to the objective's strengths what stands within maxDistance (-1: anywhere) of its target
+  // among the units whose friendship with the side equals friendFlag.
+  void sumEnemyStrength(bool friendFlag, AIObjective* o, int maxDistance);
+  // Non-zero when the objective's turn ended early (a building was captured).
+  int runObjective(AIObjective* o);
+  int runUnit(AIObjective* o, Unit* u);
+
+  // ---- Searches (AIPlayer.cpp) ----
+  // The candidate nearest p: own units of the side (own) or everybody else's, holding every bit of
+  // required and none of excluded. Passing each result back as `after` lists all candidates once,
+  // nearest first and in unit-list order among equals; null when none is left.
+  Unit* findNearestUnit(bool own, CellPos p, uint32_t required, uint32_t excluded, const Unit* after) const;
+  // The same over the buildings of that owner (null: buildings without owner).
+  Building* findNearestBuilding(const Player* owner, CellPos p, const Building* after) const;
+  // The first objective of the type whose target is none or stands at p.
+  AIObjective* findObjective(uint32_t type, CellPos p) const;
+  // With u's range built: whether u can get toward p (min and max 0) or within the range of it.
+  bool canReach(const Unit* u, CellPos p, int min, int max);
+  // An enemy capturer not inside anything stands less than 6 from the building.
+  bool enemyCapturerNear(const Building* b) const;
+  // A building of the side stands less than 6 from the unit.
+  bool ownBuildingNear(const Unit* u) const;
+
+  // ---- Targets (AITarget.cpp) and movement (AITurn.cpp) ----
+  int targetScore(const Unit& a, const Unit& t, const WeaponType* w, const WeaponType* cw, int* damage,
+                  int* counter) const;
+  // The best enemy whose flags hold every bit of mask, weighed by whether u's range brings it
+  // within reach; null when none scores.
+  Unit* chooseTargetWithFlags(const Unit* a, uint32_t mask);
+  Unit* chooseTarget(const Unit* a);
+  // The best enemy the side sees that a can hit from where it stands.
+  Unit* chooseVisibleTarget(const Unit* a);
+  // Moves u toward p, or into the range [min, max] of it, stopping on the last cell of the path
+  // where it may stand (MoveResult).
+  int moveTowards(Unit* u, CellPos p, int min, int max);
+  // Where u is to stop on the path laid in the range: at most n steps (0: any number) along it,
+  // then back along the steps walked past cells held by others.
+  CellPos clipPath(const Unit* u, int n) const;
+
+  // ---- Tasks (AITasks.cpp) ----
+  void defendTask(Unit* u, AIObjective* o);
+  void attackTask(Unit* u);
+  int findSupplyTask(Unit* u, AIObjective* o);
+  int captureTask(Unit* u, AIObjective* o);
+  void supplyTask(Unit* u, AIObjective* o);
+  int goToSupplier(Unit* u, Unit* s);
+  int goToShop(Unit* u, Building* b);
+  int retreat(Unit* u);
+  void moveAllToAttack(AIObjective* o);
+  void actContainedUnits(UnitContainer* c);
+
+  // ---- Production (AIProduction.cpp) ----
+  ProductionRatios productionRatios() const;
+  void buildInShops();
+
+  // Replaces the range with the unit's, reaching past this turn's points.
+  void buildRange(const Unit* u);
+
+  Game& game;
+  Mission* mission;
+  Player* player;
+  Map* map;
+  MoveMap* moveMap = nullptr;  // owned
+  NodeList objectives;         // of AIObjective, in descending priority
+  AITurnListener* listener = nullptr;  // not owned; may be null
+
+ private:
+  // Fires at t with the best weapon after showing where (FightLoss bits); 0 and nothing happens
+  // for a unit that has already fired, acted or finished, or stands inside a container.
+  int attackUnit(Unit* u, Unit* t);
+  // The retreat of a unit that may move after firing, when the attack left it alive.
+  void retreatAfter(Unit* u, int attackResult);
+  int moveUnit(Unit* u, CellPos stop);
+  bool freeStop(CellPos p, int min, int max, bool anywhere, CellPos& cell) const;
+  bool visible(CellPos cell) const;
+  void drawFrame();
+  void unitDestroyed(Unit* u);
+
+  std::function<void(Unit*)> previousListener_;
+};
+
+// Power times charges of the weapons that are no tool: what a unit has, and what it holds full.
+int ammunitionValue(const Unit& u);
+int fullAmmunitionValue(const Unit& u);

@@ -1,0 +1,124 @@
+// Whom the computer's units shoot at: one additive score per target and three choices built on it;
+// and where on a laid path a unit is to stop.
+#include <algorithm>
+#include <vector>
+
+#include "ai/AIPlayer.h"
+#include "game/Building.h"
+#include "game/Game.h"
+#include "game/Map.h"
+#include "game/Mission.h"
+#include "game/MoveMap.h"
+#include "game/Player.h"
+#include "game/Unit.h"
+#include "game/UnitType.h"
+
+namespace {
+bool hasToolWithCharges(const Unit& u, uint32_t tool) {
+  for (int i = 0; i < MaxWeapons; ++i) {
+    const WeaponType* w = u.weaponAt(i);
+    if (w && u.ammo[i] > 0 && (w->targets & tool)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool AIPlayer::visible(CellPos cell) const {
+  if (!player || !map || !map->contains(cell)) return false;
+  const size_t i = static_cast<size_t>(map->index(cell));
+  return i < player->visible.size() && player->visible[i] != 0;
+}
+
+int AIPlayer::targetScore(const Unit& a, const Unit& t, const WeaponType* w, const WeaponType* cw, int* damage,
+                          int* counter) const {
+  const int d = cellDistance(a.cell, t.cell);
+  const int dealt = a.strength(w);
+  const int taken = (cw && d == 1) ? t.strength(cw) : 0;
+  if (damage) *damage = dealt;
+  if (counter) *counter = taken;
+  int s = std::max(0, (100 - (w ? w->maxrange : 0)) * 50 - taken + dealt);
+  if (t.hasFlag(AbilityCapture) && ownBuildingNear(&t))
+    s += 200;
+  else if (t.hasFlag(AbilityTransport))
+    s += 150;
+  else if (t.hasFlag(AbilityMine))
+    s = std::max(0, s - 300);
+  if ((a.hasFlag(AbilitySlow) || a.type->moveRange == 0) && a.canAttack(t)) s += 300;
+  if (const WeaponType* tw = t.bestWeapon(AnyClass, nullptr, 0))
+    if (tw->maxrange > 1) s += 100 * tw->maxrange;
+  s += 10 * t.type->sightRange * t.type->sightRange;
+  if (hasToolWithCharges(t, TargetRepair)) s += 300;
+  if (hasToolWithCharges(t, TargetRefuel)) s += 100;
+  if (hasToolWithCharges(t, TargetReammo)) s += 200;
+  return s;
+}
+
+// The best score wins and the first target among equals. The best is kept as a whole number: a
+// 16-bit best would let a weak target beat a very strong one whose score wraps.
+Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
+  if (!a->bestWeapon(UnitClasses, nullptr, 0) || !moveMap) return nullptr;
+  int best = 0;
+  Unit* chosen = nullptr;
+  for (Unit* t : each<Unit>(mission->units)) {
+    if (t->isFriendOf(player) || t->hasFlag(StateInside) || (t->flags & mask) != mask) continue;
+    const WeaponType* w = a->longestRangeWeaponVs(*t);
+    if (!w) continue;
+    const WeaponType* cw = t->longestRangeWeaponVs(*a);
+    const int reach = moveMap->pathIntoRange(t->cell, w->minrange, w->maxrange);
+    int damage = 0;
+    int counter = 0;
+    int s = targetScore(*a, *t, w, cw, &damage, &counter);
+    if (reach < 0) s = std::max(0, damage - counter + 3500);
+    if (s > best) {
+      best = s;
+      chosen = t;
+    }
+  }
+  return chosen;
+}
+
+Unit* AIPlayer::chooseTarget(const Unit* a) { return chooseTargetWithFlags(a, 0); }
+
+Unit* AIPlayer::chooseVisibleTarget(const Unit* a) {
+  if (!a->bestWeapon(UnitClasses, nullptr, 0)) return nullptr;
+  int best = 0;
+  Unit* chosen = nullptr;
+  for (Unit* t : each<Unit>(mission->units)) {
+    if (t->isFriendOf(player) || t->hasFlag(StateInside) || !visible(t->cell)) continue;
+    const WeaponType* w = a->weaponAgainst(*t, nullptr);
+    if (!w) continue;
+    const WeaponType* cw = t->weaponAgainst(*a, nullptr);
+    const int s = targetScore(*a, *t, w, cw, nullptr, nullptr);
+    if (s > best) {
+      best = s;
+      chosen = t;
+    }
+  }
+  return chosen;
+}
+
+CellPos AIPlayer::clipPath(const Unit* u, int n) const {
+  if (n == 0) n = 100000;
+  // The cells walked, so that stepping back follows the path whatever its bends. A path never
+  // visits a cell twice, so it is shorter than the map has cells.
+  std::vector<CellPos> walked{u->cell};
+  const size_t longest = moveMap ? moveMap->cells.size() : 0;
+  CellPos cur = u->cell;
+  while (n > 0 && moveMap && walked.size() <= longest) {
+    const int dir = moveMap->pathDirection(cur);
+    if (dir < 0) break;
+    CellPos next;
+    map->neighbour(cur, dir, next);
+    cur = next;
+    walked.push_back(cur);
+    --n;
+  }
+  for (size_t i = walked.size(); i-- > 0;) {
+    const CellPos c = walked[i];
+    const MapObject* o = map->objectAt(c);
+    if (!o || c == u->cell) return c;
+    if (const Building* b = o->asBuilding())
+      if (u->hasFlag(AbilityCapture) || b->owner == u->owner) return c;
+  }
+  return u->cell;
+}

@@ -1,0 +1,3 @@
+#include "game/RuleCounters.h"
+
+RuleCounters ruleCounters;

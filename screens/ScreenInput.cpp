@@ -1,0 +1,275 @@
+// The game screen's input: pen presses, drags and releases on the map, the actions of the cursor
+// and extra keys, and the pop-up action buttons that carry the orders.
+#include <algorithm>
+
+#include "engine/GenericSys.h"
+#include "engine/GenericUI.h"
+#include "engine/TextTable.h"
+#include "engine/UIButton.h"
+#include "engine/UIMessageBox.h"
+#include "game/Building.h"
+#include "game/Game.h"
+#include "game/Map.h"
+#include "game/Mission.h"
+#include "game/Player.h"
+#include "game/Unit.h"
+#include "game/UnitType.h"
+#include "screens/ScreenRules.h"
+#include "screens/UIScreen.h"
+
+namespace {
+
+constexpr int kDragStep = 6;  // pen pixels per cell of scrolling
+constexpr int kBeside = 24;   // buttons beside the cell are one sprite away from it
+
+void requestRedraw() {
+  if (sys) sys->redraw = 1;
+}
+
+// Template names of the action bits, in the order the buttons are made (the last lies on top).
+struct ActionTemplate {
+  uint32_t bit;
+  const wchar_t* name;
+};
+constexpr ActionTemplate kActions[] = {
+    {ActionMove, L"MoveButton"},     {ActionAttack, L"AttackButton"},       {ActionOwnBuilding, L"ContainerButton"},
+    {ActionOwnTransport, L"ContainerButton"}, {ActionReammo, L"ReammoButton"}, {ActionRefuel, L"RefuelButton"},
+    {ActionRepair, L"RepairButton"}, {ActionClimb, L"ClimbButton"},         {ActionDive, L"DiveButton"},
+};
+
+// An own transport with at least one unit aboard.
+bool isLoadedTransportOf(const Unit* u, const Player* p) {
+  const Transport* t = asTransport(u);
+  return t && u->owner == p && t->unitCount() > 0;
+}
+
+}  // namespace
+
+CellPos UIScreen::cellAt(int px, int py) const {
+  // Both divisions drop the fraction towards zero; the row depends on the column's parity.
+  const int x = (px + 16 * viewX) / 16;
+  const int y = (py + 24 * viewY - ((x & 1) ? 12 : 0)) / 24;
+  return CellPos(x, y);
+}
+
+void UIScreen::centerOn(int x, int y) {
+  Mission* m = game.mission;
+  if (!m || !m->map) return;
+  x = std::clamp(x, 0, std::max(m->map->width - 1, 0));
+  y = std::clamp(y, 0, std::max(m->map->height - 1, 0));
+  viewX = x - (rect.width() / 16 - 1) / 2;
+  viewY = y - (rect.height() / 24 - 2) / 2;
+  requestRedraw();
+}
+
+int UIScreen::onPenDown(int x, int y) {
+  requestRedraw();
+  dragX = x;
+  dragY = y;
+  if (UIWnd::onPenDown(x, y)) return 1;
+  if (!game.mission) return 0;
+  showActionButtons(x, y);
+  return 1;
+}
+
+int UIScreen::onPenUp(int x, int y) {
+  requestRedraw();
+  dragging = 0;
+  if (UIWnd::onPenUp(x, y)) return 1;  // a pop-up button under the pen has fired
+  closeActionButtons();
+  return 1;
+}
+
+int UIScreen::onPenMove(int x, int y) {
+  if (UIWnd::onPenMove(x, y)) return 1;
+  requestRedraw();
+  Mission* m = game.mission;
+  if (!dragging || !m || !m->map) return 0;
+  // Every 6 pixels of travel move the origin one cell; the remainder waits for the next move.
+  const int cx = (x - dragX) / kDragStep, cy = (y - dragY) / kDragStep;
+  viewX = std::clamp(viewX + cx, 0, std::max(m->map->width - 1, 0));
+  dragX += kDragStep * cx;
+  viewY = std::clamp(viewY + cy, 0, std::max(m->map->height - 1, 0));
+  dragY += kDragStep * cy;
+  return 1;
+}
+
+uint32_t UIScreen::actionBits(CellPos cell) const {
+  Mission* m = game.mission;
+  const Player* p = m ? m->current() : nullptr;
+  if (!p || !m->map) return 0;
+  const Map& map = *m->map;
+  const Unit* selected = game.selected;
+  const Unit* cu = map.unitAt(game.cursor);
+  if (cu && cu != selected && !asTransport(cu)) cu = nullptr;
+  const MapObject* o = map.objectAt(game.cursor);
+  const Building* cb = o ? o->asBuilding() : nullptr;
+  uint32_t bits = 0;
+  if (p->orderMode == 1) {
+    // A move needs a cell the unit can end its move on; passing through an own unit is no move.
+    if (canStopAtCell(*m, cell) && cu != selected)
+      bits |= ActionMove;
+    else if (isTargetCell(*m, cell))
+      bits |= ActionAttack;
+    if (isLoadedTransportOf(cu, p)) bits |= ActionOwnTransport;
+    // A supply order under the pen takes the place of the transport's container button.
+    if (canSupplyCell(*m, cell, SupplyReammo)) bits = (bits & ~(ActionOwnTransport | ActionReammo)) | ActionReammo;
+    if (canSupplyCell(*m, cell, SupplyRefuel)) bits = (bits & ~ActionOwnTransport) | ActionRefuel;
+    if (canSupplyCell(*m, cell, SupplyRepair)) bits = (bits & ~ActionOwnTransport) | ActionRepair;
+    if (cu && cu->owner == p) {
+      if (cu->type->hasTrait(TraitDive))
+        bits |= cu->layer == LayerUnderwater ? ActionClimb : ActionDive;
+      if (cu->type->hasTrait(TraitClimb))
+        bits |= cu->layer == LayerHighAir ? ActionDive : ActionClimb;
+    }
+  } else {
+    if (cb && cb->owner == p) bits |= ActionOwnBuilding;
+    if (isLoadedTransportOf(cu, p)) bits |= ActionOwnTransport;
+  }
+  return bits;
+}
+
+int UIScreen::showActionButtons(int px, int py) {
+  dragging = 1;
+  Mission* m = game.mission;
+  if (!m || !m->map) return 0;
+  const CellPos c = cellAt(px, py);
+  const Map& map = *m->map;
+  if (!map.contains(c)) return 0;
+  Player* p = m->current();
+  if (!p) return 0;
+  // A foreign unit on a cell the player does not see now: only the cursor goes there.
+  const Unit* standing = map.unitAt(c);
+  if (!(hasExplored(*p, map, c) && seesCell(*p, map, c)) && standing && standing->owner != p) {
+    game.cursor = c;
+    requestRedraw();
+    return 1;
+  }
+  // A second press on the container of a carried, selected unit lets the selection go.
+  if (game.selected && game.selected->hasFlag(StateInside) && game.selected->cell == c) {
+    game.deselect();
+    p->orderMode = 0;
+    requestRedraw();
+    return 1;
+  }
+  game.clickCell(c);
+  // The click may have fired events; read the mission's state again.
+  m = game.mission;
+  p = m ? m->current() : nullptr;
+  if (!p || !m->map) return 1;
+  const uint32_t bits = actionBits(c);
+  GenericUI* ui = sys->ui;
+  if (bits) {
+    const int x = cellPixelX(c), y = cellPixelY(c);
+    const int beside = x < kBeside ? x + kBeside : x - kBeside;
+    for (const ActionTemplate& a : kActions) {
+      if (!(bits & a.bit)) continue;
+      UIWnd* w = ui->createWindowByName(a.name, this);
+      if (!w) continue;  // a template the script lacks gives no button
+      int bx = x;
+      if (a.bit == ActionOwnTransport || (a.bit == ActionOwnBuilding && bits != ActionOwnBuilding)) bx = beside;
+      if (a.bit == ActionClimb || a.bit == ActionDive) bx = x + kBeside;
+      if (w->hasClass(L"UIButton"))
+        static_cast<UIButton*>(w)->setPosition(bx, y);
+      else
+        w->setRect(bx, y, w->rect.width(), w->rect.height());
+      w->setCallback(onActionButton);
+      popupButtons.push_back(w);
+    }
+    requestRedraw();
+    return 1;
+  }
+  // A press on a foreign unit that cannot be attacked: the selection goes, and the press inspects it.
+  const Unit* there = m->map->unitAt(game.cursor);
+  const Unit* selected = game.selected;
+  if (there && selected && there != selected && !there->isFriendOf(selected->owner)) {
+    game.deselect();
+    p->orderMode = 0;
+    return showActionButtons(px, py);
+  }
+  requestRedraw();
+  return 1;
+}
+
+void UIScreen::closeActionButtons() {
+  GenericUI* ui = sys ? sys->ui : nullptr;
+  std::vector<UIWnd*> buttons;
+  buttons.swap(popupButtons);
+  if (ui)
+    for (UIWnd* b : buttons) ui->destroyWindow(b);
+  requestRedraw();
+}
+
+void UIScreen::onActionButton(int32_t, UIWnd* sender) {
+  const int order = sender->id;  // the sender is gone after the next line
+  if (UIScreen* screen = gameScreen()) screen->closeActionButtons();
+  if (order >= OrderCancel && order <= OrderDive) game.doOrder(order);
+}
+
+void UIScreen::confirmEndTurn() {
+  // Quitting while the question is open counts as its Cancel.
+  if (showMessageBox(texts.get(L"SureEndTurn").c_str(), MessageOkCancel) == 1) game.endTurn();
+}
+
+int UIScreen::mapKeyDown(int key) {
+  Mission* m = game.mission;
+  if (!m || !m->map) return 1;
+  requestRedraw();
+  const Map& map = *m->map;
+  if (key >= KeyLeft && key <= KeyDown) {
+    static const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
+    const int x = std::clamp(game.cursor.x + dx[key], 0, map.width - 1);
+    const int y = std::clamp(game.cursor.y + dy[key], 0, map.height - 1);
+    game.cursor = CellPos(x, y);
+    centerOn(x, y);
+    // The panel shows what the player sees on the cell: nothing of a cell out of sight, and no
+    // unit the map view hides.
+    const Player* p = m->current();
+    Unit* u = map.unitAt(game.cursor);
+    if (!p || !seesCell(*p, map, game.cursor)) {
+      showUnitInfo(nullptr);
+      showBuildingInfo(nullptr);
+    } else if (u && seesUnit(*p, map, *u)) {
+      showUnitInfo(u);
+    } else {
+      showBuildingInfo(map.buildingAt(game.cursor));
+    }
+    return 1;
+  }
+  if (key == KeyAction) showActionButtons(cellPixelX(game.cursor), cellPixelY(game.cursor));
+  return 1;
+}
+
+int UIScreen::mapKeyUp(int key) {
+  requestRedraw();
+  Mission* m = game.mission;
+  switch (key) {
+    case KeyAction:
+      // A pop-up button on the cursor cell fires; otherwise every pop-up goes.
+      return UIScreen::onPenUp(cellPixelX(game.cursor), cellPixelY(game.cursor));
+    case KeyExtra5:
+      if (m) game.openContainer(game.cursor);
+      return 1;
+    case KeyExtra6:
+      if (m) confirmEndTurn();
+      return 1;
+    case KeyExtra7: {
+      const Unit* u = game.selected;
+      if (!m || !u || u->owner != m->current()) return 1;
+      if (u->type->hasTrait(TraitDive)) {
+        if (u->layer == LayerUnderwater)
+          game.climbSelected();
+        else
+          game.diveSelected();
+      } else if (u->type->hasTrait(TraitClimb)) {
+        if (u->layer == LayerHighAir)
+          game.diveSelected();
+        else
+          game.climbSelected();
+      }
+      return 1;
+    }
+    default:
+      return 1;
+  }
+}

@@ -1,0 +1,187 @@
+// Whole games of the computer player on the shipped maps, through the match runner (one process
+// per match): the trace is the same for the same seed and for any step of the virtual clock, the
+// small maps keep their recorded games, and the computer plays every map well enough: it beats a
+// passive side, or holds what it can reach, within the stated number of rounds; and in a game of
+// computers every side acts, no armed unit idles the whole game, and the game ends or is sound.
+//
+// To record the golden games again after a change of the rules or the computer player:
+//     TVN_UPDATE_GOLDENS=1 build/tests/ai/ai_tests --gtest_filter='Match*'
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+struct Match {
+  std::string map;
+  std::string sides;
+  int rounds;
+  unsigned seed = 1;
+  unsigned clockStep = 1;
+};
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The runner's report of one match.
+std::string play(const Match& m) {
+  TempDir dir;
+  const std::string out = dir.file("report.txt");
+  pid_t pid = startProcess(TVN_MATCHRUN_EXE, {"--seed", std::to_string(m.seed), "--rounds", std::to_string(m.rounds),
+                                              "--sides", m.sides, "--clock-step", std::to_string(m.clockStep),
+                                              "--out", out, m.map});
+  EXPECT_EQ(finishProcess(pid, std::chrono::seconds(240)), 0) << m.map << " " << m.sides;
+  return readAll(out);
+}
+
+std::vector<std::string> linesStarting(const std::string& report, const std::string& start) {
+  std::vector<std::string> out;
+  std::istringstream in(report);
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, start.size(), start) == 0) out.push_back(line.substr(start.size()));
+  return out;
+}
+
+TEST(MatchRuns, TheSameSeedAndAnyClockStepGiveTheSameGame) {
+  const Match m{"duel", "hc", 12, 5};
+  const std::string first = play(m);
+  ASSERT_NE(first.find("hash: "), std::string::npos);
+  EXPECT_EQ(play(m), first);
+  Match slowClock = m;
+  slowClock.clockStep = 37;
+  EXPECT_EQ(play(slowClock), first);
+  Match otherSeed = m;
+  otherSeed.seed = 6;
+  EXPECT_NE(play(otherSeed), first);
+}
+
+TEST(MatchRuns, TheRecordedGamesOfTheSmallMaps) {
+  const struct {
+    Match match;
+    const char* golden;
+  } games[] = {
+      {{"duel", "pc", 10, 1}, "duel-computer-against-passive.txt"},
+      {{"duel", "hc", 8, 2}, "duel-computer-against-computer.txt"},
+  };
+  const bool update = std::getenv("TVN_UPDATE_GOLDENS") != nullptr;
+  for (const auto& g : games) {
+    const std::string path = std::string(TVN_SOURCE_DIR) + "/tests/ai/goldens/" + g.golden;
+    const std::string report = play(g.match);
+    if (update) {
+      std::ofstream(path, std::ios::binary) << report;
+      continue;
+    }
+    EXPECT_EQ(report, readAll(path)) << g.golden << " differs; if the change is meant, record it again (see the top of "
+                                     << "this file)";
+  }
+}
+
+// How well the computer must play each shipped map. Where the sides' land lies across water only
+// ships and aircraft cross (the computer player boards no transports and its capturers walk), it
+// must instead take and hold every building its capturers can walk to. On the tutorial maps the
+// computer's side only holds its ground (its units are on hold and it has no factory), so there
+// the computer plays the learner's side.
+struct Quality {
+  const char* map;
+  const char* againstPassive;  // the computer's sides are c, the passive ones p
+  int rounds;                  // within which it wins, or holds what it can reach
+  std::vector<std::string> winners;  // the computer's players; none: hold what team `team` can reach
+  int team;
+  const char* computers;  // every side played by the computer, one of them as the human seat
+  const char* standsFirm = "";  // a side whose units all hold their ground: it may not act at all
+};
+
+void PrintTo(const Quality& q, std::ostream* os) { *os << q.map; }
+
+const Quality qualities[] = {
+    {"archipelago", "pc", 30, {}, 1, "hc"},
+    {"attack", "cp", 8, {"Blue"}, 0, "hc", "P1"},
+    {"campaign1", "pc", 14, {"Red"}, 0, "hc"},
+    {"campaign2", "pc", 16, {"Red"}, 0, "hc"},
+    {"campaign3", "pc", 30, {}, 1, "hc"},
+    {"campaign4", "pc", 12, {"Red"}, 0, "hc"},
+    {"campaign5", "pc", 15, {"Red"}, 0, "hc"},
+    {"campaign6", "pcc", 13, {"Red", "Green"}, 0, "hcc"},
+    {"crossroads", "cppp", 35, {"Blue"}, 0, "hccc"},
+    {"duel", "pc", 10, {"Green"}, 0, "hc"},
+    {"fjords", "pc", 16, {"Green"}, 0, "hc"},
+    {"frontier", "ppcc", 40, {}, 1, "chcc"},
+    {"highlands", "pc", 10, {"Green"}, 0, "hc"},
+    {"supply", "cp", 9, {"Blue"}, 0, "hc", "P1"},
+    {"tutorial0", "cp", 6, {"Blue"}, 0, "hc", "P1"},
+    {"twinrivers", "pc", 22, {"Green"}, 0, "hc"},
+};
+
+TEST(MatchQuality, EveryShippedMapIsListed) {
+  std::set<std::string> listed;
+  for (const Quality& q : qualities) listed.insert(q.map);
+  for (const fs::directory_entry& e : fs::directory_iterator(std::string(TVN_SOURCE_DIR) + "/data/maps")) {
+    if (e.path().extension() == ".bim") {
+      EXPECT_TRUE(listed.count(e.path().stem().string())) << e.path().filename() << " has no row here";
+    }
+  }
+}
+
+class MapQuality : public ::testing::TestWithParam<Quality> {};
+
+TEST_P(MapQuality, TheComputerBeatsAPassiveSideOrHoldsWhatItCanReach) {
+  const Quality& q = GetParam();
+  for (unsigned seed : {1u, 2u}) {
+    const std::string report = play({q.map, q.againstPassive, q.rounds, seed});
+    const std::vector<std::string> end = linesStarting(report, "end: ");
+    ASSERT_EQ(end.size(), 1u) << report;
+    const std::string context = "seed " + std::to_string(seed) + ": " + end.front();
+    if (!q.winners.empty()) {
+      bool won = false;
+      for (const std::string& w : q.winners) won |= end.front().find(", " + w + " won") != std::string::npos;
+      EXPECT_TRUE(won) << context;
+    } else {
+      const std::string prefix = "team " + std::to_string(q.team) + " holds ";
+      bool all = false;
+      for (const std::string& r : linesStarting(report, "reach: " + prefix)) {
+        int held = 0, reachable = -1;
+        std::sscanf(r.c_str(), "%d of the %d", &held, &reachable);
+        all = held == reachable;
+        EXPECT_TRUE(all) << context << "\n" << r;
+      }
+      EXPECT_TRUE(all || !linesStarting(report, "reach: " + prefix).empty()) << context << ": no reach line";
+    }
+  }
+}
+
+TEST_P(MapQuality, InAGameOfComputersEverySideActsAndNothingIdles) {
+  const Quality& q = GetParam();
+  const std::string report = play({q.map, q.computers, 30, 3});
+  const std::vector<std::string> end = linesStarting(report, "end: ");
+  ASSERT_EQ(end.size(), 1u) << report;
+  // Every side still in the game has acted (a beaten one no longer holds anything).
+  for (const std::string& a : linesStarting(report, "acting:")) {
+    for (const std::string& h : linesStarting(report, "holds: P")) {
+      const std::string player = "P" + h.substr(0, h.find(' '));
+      if (player == q.standsFirm) continue;
+      EXPECT_NE((a + " ").find(" " + player + " "), std::string::npos) << end.front() << ": " << player << " never acted";
+    }
+  }
+  EXPECT_EQ(linesStarting(report, "stuck: "), std::vector<std::string>{}) << end.front();
+  if (end.front().find("the game is over") == std::string::npos) {
+    EXPECT_EQ(linesStarting(report, "sound: "), std::vector<std::string>{"yes"}) << end.front();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedMaps, MapQuality, ::testing::ValuesIn(qualities),
+                         [](const ::testing::TestParamInfo<Quality>& info) { return std::string(info.param.map); });
+
+}  // namespace

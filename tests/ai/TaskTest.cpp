@@ -1,0 +1,383 @@
+// What computer units do for their objectives, through the game's own orders: defend, attack,
+// find supply, capture and supply; the retreat after firing; and whole turns in which units die
+// while the planner's lists still name them.
+#include <gtest/gtest.h>
+
+#include "ai/AITestKit.h"
+#include "game/Building.h"
+#include "game/Mission.h"
+#include "game/MoveMap.h"
+#include "game/Player.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class Tasks : public AITurnFixture {
+ protected:
+  Tasks() {
+    TypeSpec carrier;
+    carrier.name = L"lorry";
+    carrier.ability = AbilityTransport;
+    carrier.capacity = 40;
+    carrier.canCarry = {L"tank", L"rifle"};
+    carrier.weight = 20;
+    lorry = shelf.unit(carrier);
+    TypeSpec fast;
+    fast.name = L"raider";
+    fast.traits = TraitMoveAfterFire;
+    fast.moveRange = 6;
+    raider = shelf.unit(fast);
+    TypeShelf::addWeapon(raider, 20, 1, 1, 10, TargetGround);
+    TypeSpec strong;
+    strong.name = L"killer";
+    killer = shelf.unit(strong);
+    TypeShelf::addWeapon(killer, 2000, 1, 1, 10, TargetGround | TargetWater);
+  }
+  // The planner, with every enemy in sight until the next move (so nothing ambushes).
+  AIPlayer& seeing() {
+    AIPlayer& p = planner();
+    world.exploreAll(computer, true);
+    return p;
+  }
+  // Rocks everywhere but column x from row y0 to row y1: the only way there is.
+  void corridor(int x, int y0, int y1) {
+    for (int y = 0; y < world.map().height; ++y)
+      for (int cx = 0; cx < world.map().width; ++cx)
+        world.map().cellAt(CellPos(cx, y)).terrain = (cx == x && y >= y0 && y <= y1) ? TerrainPlains : TerrainRocks;
+  }
+  AIObjective& objective(uint32_t type) {
+    if (planner().objectives.empty()) planner().buildObjectives();
+    return *planner().findObjective(type, CellPos(-1, -1));
+  }
+  UnitType* lorry;
+  UnitType* raider;
+  UnitType* killer;
+};
+
+// ---- Defend ----
+
+TEST_F(Tasks, ADefenderInsideATransportOnlyMovesOut) {
+  Unit* carrier = unit(lorry, computer, 5, 2);
+  Unit* defender = unit(tank, computer, 5, 2);
+  ASSERT_EQ(defender->container, asTransport(carrier));
+  Unit* enemy = unit(tank, human, 5, 8);
+  seeing().buildRange(defender);
+  planner().defendTask(defender, nullptr);
+  EXPECT_FALSE(defender->hasFlag(StateInside));
+  EXPECT_EQ(log.only("move"), (Strings{"move tank (5,2)->(5,7)"}));
+  EXPECT_TRUE(defender->hasFlag(StateDone));  // leaving a carrier ends its turn
+  EXPECT_EQ(enemy->troopers, 10);
+  EXPECT_TRUE(log.only("attack").empty());
+}
+
+TEST_F(Tasks, ADefenderOnHoldFiresOnlyAtWhatItReaches) {
+  Unit* guard = unit(tank, computer, 5, 2);
+  guard->setFlag(StateHold);
+  unit(tank, human, 5, 6);
+  planner().buildRange(guard);
+  planner().defendTask(guard, nullptr);
+  EXPECT_TRUE(log.lines.empty());
+  unit(tank, human, 5, 3);
+  planner().defendTask(guard, nullptr);
+  EXPECT_EQ(log.lines, (Strings{"attack tank on tank"}));
+  EXPECT_EQ(guard->cell, CellPos(5, 2));
+}
+
+TEST_F(Tasks, ADefenderThatMayMoveAfterFiringFallsBackToItsBuilding) {
+  building(computer, 5, 0, ShopLand);
+  Unit* r = unit(raider, computer, 5, 1);
+  unit(tank, human, 5, 6);
+  seeing().buildRange(r);
+  planner().defendTask(r, nullptr);
+  // In next to the tank with 2 of its 6 points left, a shot, and back with them.
+  EXPECT_EQ(log.lines, (Strings{"move raider (5,1)->(5,5)", "attack raider on tank", "move raider (5,5)->(5,3)"}));
+  EXPECT_TRUE(r->hasFlag(StateDone));
+}
+
+// ---- Attack ----
+
+TEST_F(Tasks, AnAttackFromWhereItStandsIsNeverFollowedByARetreat) {
+  building(computer, 5, 0, ShopLand);
+  Unit* r = unit(raider, computer, 5, 5);
+  r->movePointsLeft = 4;  // left from a move of an earlier turn: it may move on after firing
+  unit(tank, human, 5, 6);
+  seeing().buildRange(r);
+  planner().attackTask(r);
+  EXPECT_EQ(log.lines, (Strings{"attack raider on tank"}));
+  EXPECT_EQ(r->cell, CellPos(5, 5));
+  EXPECT_FALSE(r->hasFlag(StateDone));
+  // Not a second shot in the same turn, whatever task it is handed to.
+  planner().attackTask(r);
+  EXPECT_EQ(log.only("attack").size(), 1u);
+}
+
+TEST_F(Tasks, AnAttackerMovesUpAndFiresUnlessOnHoldOrOutOfFuel) {
+  struct Case {
+    bool hold;
+    int fuel;
+    Strings orders;
+  };
+  const Case cases[] = {
+      {false, 50, {"move tank (5,2)->(5,5)", "attack tank on tank"}},
+      {true, 50, {}},
+      {false, 0, {}},
+  };
+  for (const Case& c : cases) {
+    Unit* a = unit(tank, computer, 5, 2);
+    Unit* target = unit(tank, human, 5, 6);
+    if (c.hold) a->setFlag(StateHold);
+    a->fuel = static_cast<uint8_t>(c.fuel);
+    log.lines.clear();
+    seeing().buildRange(a);
+    planner().attackTask(a);
+    EXPECT_EQ(log.lines, c.orders) << c.hold << " " << c.fuel;
+    game.selected = nullptr;
+    world.map().placeUnit(nullptr, a->cell);
+    world.map().placeUnit(nullptr, target->cell);
+    world.mission->units.deleteAll();
+  }
+}
+
+// ---- Find supply ----
+
+TEST_F(Tasks, AnAircraftShortOfFuelWaitsForItsSupplier) {
+  Unit* plane = unit(jet, computer, 2, 2);
+  plane->fuel = 2;
+  Unit* tanker = unit(truck, computer, 8, 2);
+  AIObjective& findSupply = objective(ObjectiveFindSupply);
+  findSupply.assignForSupply(plane, NeedRefuel);
+  objective(ObjectiveSupply).assignUnit(tanker);
+  planner().buildRange(plane);
+  EXPECT_EQ(planner().findSupplyTask(plane, &findSupply), 1);
+  EXPECT_EQ(objective(ObjectiveSupply).nodeOf(tanker)->partner, plane);
+  EXPECT_TRUE(log.only("move").empty());
+}
+
+TEST_F(Tasks, ASupplierAlreadyPromisedIsPassedOver) {
+  Unit* plane = unit(jet, computer, 2, 2);
+  plane->fuel = 20;
+  Unit* promised = unit(truck, computer, 2, 4);
+  Unit* free = unit(truck, computer, 2, 6);
+  Unit* other = unit(tank, computer, 0, 0);
+  AIObjective& findSupply = objective(ObjectiveFindSupply);
+  findSupply.assignForSupply(plane, NeedRefuel);
+  AIObjective& supply = objective(ObjectiveSupply);
+  supply.assignUnit(promised);
+  supply.assignUnit(free);
+  supply.nodeOf(promised)->partner = other;
+  planner().buildRange(plane);
+  EXPECT_EQ(planner().findSupplyTask(plane, &findSupply), 1);
+  EXPECT_EQ(supply.nodeOf(free)->partner, plane);
+  EXPECT_EQ(cellDistance(plane->cell, free->cell), 1);
+}
+
+TEST_F(Tasks, AUnitMendedInAShopGoesOnFromIt) {
+  Building* shop = building(computer, 5, 5, ShopLand | ShopWorkshop);
+  shop->materialIncome = 2;
+  shop->stock = 20;
+  computer->energy = 20;
+  Unit* t = unit(tank, computer, 5, 5);
+  t->troopers = 3;
+  unit(tank, human, 5, 9);
+  AIObjective& findSupply = objective(ObjectiveFindSupply);
+  findSupply.assignForSupply(t, NeedRepair);
+  seeing().runUnit(&findSupply, t);
+  EXPECT_EQ(t->troopers, 10);
+  EXPECT_EQ(log.lines.front(), "served tank in " + narrow(shop->name));
+  EXPECT_FALSE(t->hasFlag(StateInside));  // on toward the enemy, its turn over
+  EXPECT_TRUE(t->hasFlag(StateDone));
+}
+
+// ---- Capture ----
+
+TEST_F(Tasks, ACapturerNearItsTargetFightsARivalCapturerFirst) {
+  Building* target = building(nullptr, 5, 5);
+  Unit* r = unit(rifle, computer, 5, 3);
+  unit(rifle, human, 5, 8);
+  planner().buildObjectives();
+  AIObjective* capture = planner().findObjective(ObjectiveCapture, target->cell);
+  capture->assignUnit(r);
+  seeing().buildRange(r);
+  EXPECT_EQ(planner().captureTask(r, capture), 0);
+  EXPECT_EQ(target->owner, nullptr);
+  EXPECT_EQ(log.only("attack"), (Strings{"attack rifle on rifle"}));
+}
+
+TEST_F(Tasks, ACaptureEndsTheObjectiveAndTheUnitsInsideActOnce) {
+  Building* target = building(human, 5, 5, ShopLand);
+  Unit* garrison = unit(tank, human, 5, 5);
+  TypeSpec unarmed;
+  unarmed.name = L"cart";
+  Unit* cart = unit(shelf.unit(unarmed), human, 5, 5);
+  unit(tank, human, 10, 10);
+  Unit* first = unit(rifle, computer, 5, 3);
+  Unit* second = unit(rifle, computer, 1, 1);
+  planner().buildObjectives();
+  AIObjective* capture = planner().findObjective(ObjectiveCapture, target->cell);
+  capture->assignUnit(first);
+  capture->assignUnit(second);
+  EXPECT_EQ(seeing().runObjective(capture), 1);
+  EXPECT_EQ(target->owner, computer);
+  EXPECT_EQ(garrison->owner, computer);
+  EXPECT_EQ(second->cell, CellPos(1, 1));  // its turn comes under the attack objective
+  EXPECT_NE(objective(ObjectiveAttack).nodeOf(second), nullptr);
+  EXPECT_FALSE(garrison->hasFlag(StateInside));
+  EXPECT_TRUE(cart->hasFlag(StateInside));
+  EXPECT_EQ(log.only("move").size(), 2u);
+}
+
+// A capturer that has left its carrier has made its move for the turn: it does not fire as well.
+TEST_F(Tasks, ACapturerOutOfACarrierFiresNoShotThatTurn) {
+  corridor(5, 2, 11);
+  Building* target = building(human, 5, 11);
+  unit(lorry, computer, 5, 2);
+  Unit* r = unit(rifle, computer, 5, 2);
+  unit(tank, human, 4, 7);
+  seeing().buildObjectives();
+  AIObjective* capture = planner().findObjective(ObjectiveCapture, target->cell);
+  capture->assignUnit(r);
+  planner().buildRange(r);
+  planner().captureTask(r, capture);
+  EXPECT_EQ(log.only("move"), (Strings{"move rifle (5,2)->(5,6)"}));  // next to the tank
+  EXPECT_FALSE(r->hasFlag(StateInside));
+  EXPECT_TRUE(r->hasFlag(StateDone));
+  EXPECT_TRUE(log.only("attack").empty());
+}
+
+// ---- Supply ----
+
+TEST_F(Tasks, ASupplierWithEveryToolRepairs) {
+  Unit* s = unit(truck, computer, 5, 5);
+  Unit* t = unit(tank, computer, 5, 6);
+  t->troopers = 5;
+  t->fuel = 10;
+  AIObjective& supply = objective(ObjectiveSupply);
+  supply.assignUnit(s);
+  planner().buildRange(s);
+  planner().supplyTask(s, &supply);
+  EXPECT_EQ(log.lines, (Strings{"repair truck -> tank"}));
+  EXPECT_EQ(t->troopers, 10);
+  EXPECT_EQ(t->fuel, 10);
+}
+
+TEST_F(Tasks, ASupplierOnHoldServesOnlyANeighbourAndNeverItself) {
+  Unit* s = unit(truck, computer, 5, 5);
+  s->troopers = 5;
+  s->fuel = 10;  // it lacks what it carries, but cannot stand next to itself
+  AIObjective& supply = objective(ObjectiveSupply);
+  supply.assignUnit(s);
+  planner().buildRange(s);
+  planner().supplyTask(s, &supply);
+  EXPECT_EQ(supply.nodeOf(s)->partner, nullptr);
+  s->setFlag(StateHold);
+  Unit* far = unit(tank, computer, 5, 8);
+  far->fuel = 10;
+  planner().supplyTask(s, &supply);
+  EXPECT_EQ(supply.nodeOf(s)->partner, far);
+  EXPECT_TRUE(log.lines.empty());
+  Unit* near = unit(tank, computer, 5, 6);
+  near->fuel = 10;
+  supply.nodeOf(s)->partner = near;
+  planner().supplyTask(s, &supply);
+  EXPECT_EQ(log.lines, (Strings{"repair truck -> tank"}));
+}
+
+TEST_F(Tasks, ADiverDivesAndAClimberClimbsExceptInsideAContainer) {
+  TypeSpec sub;
+  sub.name = L"sub";
+  sub.whereMove = MoveWater | MoveUnderwater;
+  sub.traits = TraitDive;
+  UnitType* diver = shelf.unit(sub);
+  TypeSpec plane;
+  plane.name = L"climber";
+  plane.whereMove = MoveAir | MoveHighAir;
+  plane.traits = TraitClimb;
+  UnitType* climber = shelf.unit(plane);
+  Building* port = building(computer, 8, 8, ShopNavy);
+  Unit* docked = unit(diver, computer, 8, 8);
+  ASSERT_EQ(docked->container, port);
+  Unit* out = unit(diver, computer, 2, 2);
+  Unit* flying = unit(climber, computer, 4, 2);
+  AIObjective& attack = objective(ObjectiveAttack);
+  for (Unit* u : {docked, out, flying}) seeing().runUnit(&attack, u);
+  EXPECT_EQ(out->layer, LayerUnderwater);
+  EXPECT_EQ(flying->layer, LayerHighAir);
+  EXPECT_EQ(docked->layer, LayerSurface);
+}
+
+// ---- Whole turns ----
+
+class Turns : public Tasks {};
+
+TEST_F(Turns, ProgressFramesAndTheDestructionListener) {
+  unit(tank, computer, 2, 2);
+  unit(tank, computer, 3, 2);
+  Unit* done = unit(tank, computer, 4, 2);
+  done->setFlag(StateDone);
+  unit(tank, human, 9, 9);
+  bool told = false;
+  game.unitDestroyed = [&told](Unit*) { told = true; };
+  {
+    AIPlayer turn(game, world.mission);
+    world.exploreAll(human, true);
+    world.exploreAll(computer, true);
+    const int framesBefore = view.frames;
+    turn.doTurn();
+    EXPECT_EQ(game.computerProgressTotal, 22);
+    EXPECT_EQ(game.computerProgressDone, 22);
+    EXPECT_GE(view.frames - framesBefore, 5);  // three stages and one per acting unit, at least
+  }
+  ASSERT_TRUE(game.unitDestroyed);
+  game.unitDestroyed(nullptr);
+  EXPECT_TRUE(told);
+  game.unitDestroyed = nullptr;
+}
+
+// A carrier ambushed to death takes its cargo with it, while both stand in the attack objective.
+TEST_F(Turns, ACarrierLostWithItsCargoLeavesNothingBehindInTheLists) {
+  TypeSpec armedCarrier;
+  armedCarrier.name = L"gunboat";
+  armedCarrier.ability = AbilityTransport;
+  armedCarrier.capacity = 40;
+  armedCarrier.canCarry = {L"tank"};
+  UnitType* gunboat = shelf.unit(armedCarrier);
+  TypeShelf::addWeapon(gunboat, 20, 1, 1, 10, TargetWater);
+  corridor(5, 1, 5);
+  Unit* carrier = unit(gunboat, computer, 5, 1);
+  carrier->troopers = 1;
+  unit(tank, computer, 5, 1);
+  unit(boat, human, 5, 6);          // what the carrier goes for
+  unit(killer, human, 4, 5);        // hidden beside where it stops
+  planner().doTurn();
+  EXPECT_EQ(world.mission->units.count(), 2);
+  for (const AIObjective* o : each<AIObjective>(planner().objectives))
+    for (const AIAllocNode* n : each<AIAllocNode>(o->units)) EXPECT_EQ(n->unit, nullptr) << narrow(o->name);
+}
+
+// The first capturer of an objective dies in an ambush; the second takes the building, and the
+// hand-over to the attack objective passes the dead one by.
+TEST_F(Turns, ACaptureAfterTheFirstCapturerFell) {
+  Building* target = building(human, 5, 6, ShopLand);
+  TypeSpec runnerSpec;
+  runnerSpec.name = L"runner";
+  runnerSpec.ability = AbilityCapture;
+  runnerSpec.moveRange = 9;
+  UnitType* runner = shelf.unit(runnerSpec);
+  corridor(5, 0, 6);
+  Unit* first = unit(rifle, computer, 5, 1);
+  first->troopers = 1;
+  Unit* second = unit(runner, computer, 5, 0);
+  unit(killer, human, 4, 5);
+  planner().buildObjectives();
+  AIObjective* capture = planner().findObjective(ObjectiveCapture, target->cell);
+  capture->assignUnit(first);
+  capture->assignUnit(second);
+  ASSERT_EQ(capture->units.first(), capture->nodeOf(first));
+  EXPECT_EQ(planner().runObjective(capture), 1);
+  EXPECT_EQ(target->owner, computer);
+  EXPECT_EQ(static_cast<AIAllocNode*>(capture->units.first())->unit, nullptr);
+  EXPECT_EQ(objective(ObjectiveAttack).units.count(), 0);
+}
+
+}  // namespace

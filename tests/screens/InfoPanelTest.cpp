@@ -1,0 +1,119 @@
+// The information panel: made once, placed above the menu bar, and filled from a unit or a
+// building; shown only while a human plays a turn with it turned on.
+#include <gtest/gtest.h>
+
+#include "ScreenKit.h"
+#include "engine/GenericUI.h"
+#include "engine/UIDialog.h"
+#include "engine/UIMenu.h"
+#include "engine/UIStatic.h"
+#include "engine/Texture.h"
+#include "game/Building.h"
+#include "game/Mission.h"
+#include "game/Player.h"
+#include "game/Unit.h"
+#include "game/UnitType.h"
+#include "screens/UIWeaponType.h"
+
+namespace {
+
+class InfoPanel : public ::testing::Test {
+ protected:
+  UIWnd* control(int id) { return k.stage.ui.findChild(id, k.screen().infoPanel, true); }
+  int icon(int id) { return static_cast<UIStatic*>(control(id))->icon; }
+  uint32_t marks(int id) { return static_cast<UIWeaponType*>(control(id))->targets; }
+  std::wstring text(int id) { return control(id)->text; }
+
+  ScreenKit k;
+};
+
+}  // namespace
+
+TEST_F(InfoPanel, MadeOnceAndPlacedHalfTheBarsTextureAboveTheBottom) {
+  UIScreen& s = k.screen();
+  UIWnd* panel = s.infoPanel;
+  ASSERT_NE(panel, nullptr);
+  // The game initialises again after every game that ends: the panels stay the ones there are.
+  s.createPanels();
+  int panels = 0, bars = 0;
+  for (UIWnd* c = s.firstChild; c; c = c->next) {
+    panels += c == panel;
+    bars += c->hasClass(L"UIMenu");
+  }
+  EXPECT_EQ(panels, 1);
+  EXPECT_EQ(bars, 1);
+  EXPECT_EQ(s.infoPanel, panel);
+  const Rect r = panel->getScreenRect();
+  const Texture* frame = static_cast<UIDialog*>(panel)->background;
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(r.width(), frame->width);
+  EXPECT_EQ(r.left, (240 - frame->width) / 2);
+  EXPECT_EQ(r.bottom, 320 - mainMenu->texture->height / 2);
+  // Hidden outside the draw, so input walks never reach it.
+  k.frame();
+  EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(InfoPanel, AUnitThenABuildingThenNothing) {
+  Unit* u = k.unit(L"condor", k.enemy, CellPos(2, 2));  // two weapons
+  u->rank = 3;
+  u->troopers = 7;
+  u->fuel = 40;
+  u->ammo[1] = 5;
+  k.screen().showUnitInfo(u);
+  EXPECT_EQ(icon(InfoRank), 2);
+  EXPECT_EQ(icon(InfoOwner), 25);
+  EXPECT_EQ(text(InfoTroopers), L"7");
+  EXPECT_EQ(text(InfoFuel), L"40");
+  EXPECT_EQ(text(InfoName), L"condor / " + u->type->displayText);
+  const WeaponType* w = u->type->weapon(1);
+  ASSERT_NE(w, nullptr);
+  wchar_t line[128];
+  swprintf(line, 128, L"%2d %4d %d/%d %ls", 5, w->power, w->minrange, w->maxrange, w->displayName.c_str());
+  EXPECT_EQ(text(InfoWeaponLine + 1), line);
+  EXPECT_EQ(marks(InfoWeaponMarks), u->type->weapon(0)->targets);
+  EXPECT_EQ(marks(InfoWeaponMarks + 1), w->targets);
+  EXPECT_EQ(text(InfoWeaponLine + 2), L"");
+  EXPECT_EQ(marks(InfoWeaponMarks + 2), 0u);
+  EXPECT_EQ(marks(InfoWeaponMarks + 3), 0u);
+
+  // A building after it keeps the owner's colour.
+  Building* b = k.building(L"factory", k.human, CellPos(5, 5));
+  k.screen().showBuildingInfo(b);
+  EXPECT_EQ(text(InfoName), L"Westfort / " + b->type->displayText);
+  EXPECT_EQ(icon(InfoRank), -1);
+  EXPECT_EQ(icon(InfoOwner), 25);
+  EXPECT_EQ(text(InfoTroopers), L"");
+  EXPECT_EQ(text(InfoWeaponLine), L"");
+  EXPECT_EQ(marks(InfoWeaponMarks), 0u);
+
+  k.screen().showUnitInfo(nullptr);
+  EXPECT_EQ(icon(InfoOwner), -1);
+  EXPECT_EQ(text(InfoName), L"");
+
+  // After a change of language: what stands on the cursor cell, the building first.
+  game.cursor = b->cell;
+  k.screen().refreshInfo();
+  EXPECT_EQ(text(InfoName), L"Westfort / " + b->type->displayText);
+}
+
+TEST_F(InfoPanel, ShownOnlyWhileAHumanPlaysATurnWithItOn) {
+  UIWnd* panel = k.screen().infoPanel;
+  const Rect r = panel->getScreenRect();
+  Texture* frame = static_cast<UIDialog*>(panel)->background;
+  // A pixel of the frame's middle, where the map would be without it.
+  const int x = r.left + 8, y = r.top + 30;
+  const int framePixel = k.texel(frame, 8, 30);
+  k.frame();
+  EXPECT_EQ(k.stage.pixel(x, y), framePixel);
+  for (auto hide : {+[](ScreenKit& kit) { kit.human->infoPanelShown = 0; },
+                    +[](ScreenKit&) { game.turnRunning = 0; },
+                    +[](ScreenKit& kit) { kit.mission().currentPlayer = 1; }}) {
+    k.human->infoPanelShown = 1;
+    game.turnRunning = 1;
+    k.mission().currentPlayer = 0;
+    hide(k);
+    k.frame();
+    EXPECT_NE(k.stage.pixel(x, y), framePixel);
+  }
+}

@@ -1,0 +1,296 @@
+// The game screen's input on each build (this file is compiled once per build's variants): the
+// pixel of a press and the cell it means, dragging and centring the view, the pop-up action
+// buttons each situation gives and the orders they carry, and the keys as each build has them.
+// Also: the screens' hooks each build installs, none of them left empty.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ScreenKit.h"
+#include "engine/GenericSys.h"
+#include "engine/GenericUI.h"
+#include "engine/UIButton.h"
+#include "game/Building.h"
+#include "game/Map.h"
+#include "game/Mission.h"
+#include "game/Player.h"
+#include "game/Unit.h"
+#include "game/UnitType.h"
+#include "screens/ScreenHooks.h"
+#include "engine/TextTable.h"
+#include "standin.h"
+
+namespace {
+
+#if defined(TVN_VARIANT_WM5)
+constexpr bool kDigits = true;
+#else
+constexpr bool kDigits = false;
+#endif
+
+class ScreenInput : public ::testing::Test {
+ protected:
+  // A press and a release as the window procedure hands them over.
+  void press(int x, int y) { k.stage.ui.onInput(InputPenDown, x, y); }
+  void release(int x, int y) { k.stage.ui.onInput(InputPenUp, x, y); }
+  void tap(int x, int y) {
+    press(x, y);
+    release(x, y);
+  }
+  void tapCell(CellPos c) { tap(k.screen().cellPixelX(c) + 8, k.screen().cellPixelY(c) + 8); }
+  // A key pressed (its first key-down goes out on the next pass of the loop) and released.
+  void keyDown(int key) {
+    k.stage.ui.onInput(InputKeyDown, key, 0);
+    k.stage.s.tick += 1;
+    k.stage.ui.updateKeyRepeat();
+  }
+  void keyUp(int key) { k.stage.ui.onInput(InputKeyUp, key, 0); }
+  // The open pop-ups as "template id at x,y".
+  std::vector<std::string> popups() {
+    std::vector<std::string> out;
+    for (UIWnd* b : k.screen().popupButtons) {
+      const Rect r = b->getScreenRect();
+      out.push_back(std::to_string(b->id) + " at " + std::to_string(r.left) + "," + std::to_string(r.top));
+    }
+    return out;
+  }
+  // Lets the selection go, as a second tap on the selected unit does.
+  void unselect() {
+    game.deselect();
+    human->orderMode = 0;
+  }
+  std::string at(CellPos c, int dx = 0) {
+    return std::to_string(k.screen().cellPixelX(c) + dx) + "," + std::to_string(k.screen().cellPixelY(c));
+  }
+
+  ScreenKit k;
+  Player* human = k.human;
+  Player* enemy = k.enemy;
+};
+
+}  // namespace
+
+TEST(ScreenHooks, EveryHookOfThisBuildIsFilled) {
+  GenericUI ui;
+  installScreenHooks(ui);
+  const UIHooks& h = ui.hooks;
+  EXPECT_TRUE(h.loadSprites);
+  EXPECT_TRUE(h.newScreen);
+  EXPECT_TRUE(h.loadBattleLands);
+  EXPECT_TRUE(h.freeBattleLands);
+  EXPECT_TRUE(h.textsReloaded);
+  EXPECT_TRUE(h.playMusic);
+  EXPECT_TRUE(h.newTutorialHelp);
+  for (const wchar_t* cls : {L"UICellInfo", L"UIContainerWindow", L"UIWeaponType", L"UIMinimap", L"UIFightWindow",
+                             L"UIUnitGuideWindow"})
+    EXPECT_NE(ui.widgetClass(cls), nullptr) << std::wstring(cls).size();
+}
+
+TEST_F(ScreenInput, APixelMeansTheCellItLiesOnColumnFirst) {
+  struct Case {
+    int viewX, viewY, px, py, x, y;
+  };
+  for (const Case& c : std::vector<Case>{
+           {0, 0, 20, 10, 1, 0},    // column 1 is odd: (10 - 12) / 24 drops its fraction to row 0
+           {0, 0, 15, 23, 0, 0},    {0, 0, 16, 36, 1, 1},  {0, 0, 31, 35, 1, 0}, {0, 0, 32, 24, 2, 1},
+           {2, 3, 0, 0, 2, 3},      {2, 3, 17, 40, 3, 4},  // the view origin counts in whole cells
+           {-7, -5, 112, 120, 0, 0},  // a negative origin: centred on cell (0, 0)
+       }) {
+    k.screen().viewX = c.viewX;
+    k.screen().viewY = c.viewY;
+    const CellPos got = k.screen().cellAt(c.px, c.py);
+    EXPECT_EQ((std::vector<int>{got.x, got.y}), (std::vector<int>{c.x, c.y})) << c.px << "," << c.py << " view " << c.viewX;
+  }
+}
+
+TEST_F(ScreenInput, DraggingScrollsACellPerSixPixelsAndStopsAtTheEdges) {
+  // Every press on the map may drag; the remainder below six pixels carries over.
+  press(100, 100);
+  k.stage.ui.onInput(InputPenMove, 117, 100);
+  EXPECT_EQ(k.screen().viewX, 2);
+  EXPECT_EQ(k.screen().dragX, 112);
+  k.stage.ui.onInput(InputPenMove, 112, 100);
+  EXPECT_EQ(k.screen().viewX, 2);
+  k.stage.ui.onInput(InputPenMove, 112 + 6 * 40, 100 + 6 * 40);
+  EXPECT_EQ(k.screen().viewX, k.map().width - 1);
+  EXPECT_EQ(k.screen().viewY, k.map().height - 1);
+  k.stage.ui.onInput(InputPenMove, -500, -500);
+  EXPECT_EQ((std::vector<int>{k.screen().viewX, k.screen().viewY}), (std::vector<int>{0, 0}));
+  release(0, 0);
+  // After the release, moves scroll nothing.
+  k.stage.ui.onInput(InputPenMove, 300, 300);
+  EXPECT_EQ((std::vector<int>{k.screen().viewX, k.screen().viewY}), (std::vector<int>{0, 0}));
+
+  // Centring on the corner gives a negative origin; the first drag brings it back to the map.
+  k.screen().centerOn(0, 0);
+  EXPECT_EQ((std::vector<int>{k.screen().viewX, k.screen().viewY}), (std::vector<int>{-7, -5}));
+  press(120, 120);
+  k.stage.ui.onInput(InputPenMove, 122, 121);
+  EXPECT_EQ((std::vector<int>{k.screen().viewX, k.screen().viewY}), (std::vector<int>{0, 0}));
+  release(122, 121);
+  k.screen().centerOn(50, 50);  // clamped to the map's last cell first
+  EXPECT_EQ((std::vector<int>{k.screen().viewX, k.screen().viewY}), (std::vector<int>{9 - 7, 7 - 5}));
+}
+
+TEST_F(ScreenInput, PopUpsOfEachSituationAndTheOrdersTheyGive) {
+  Unit* tank = k.unit(L"alpha", human, CellPos(2, 2));
+  tank->movePointsLeft = tank->type->moveRange;
+  Unit* carrier = k.unit(L"rook", human, CellPos(5, 2));
+  Unit* rider = k.unit(L"alpha", human, CellPos(5, 2));  // boards the carrier
+  ASSERT_TRUE(rider->hasFlag(StateInside));
+  Unit* diver = k.unit(L"narwhal", human, CellPos(7, 6));
+  k.world.paint({"", "", "", "", "", "      WWW", "      WWW", "      WWW"});
+  Building* shop = k.building(L"factory", human, CellPos(1, 5));
+  Unit* foe = k.unit(L"alpha", enemy, CellPos(8, 1));
+
+  // A press on an own building with nothing selected: one container button on the cell.
+  press(k.screen().cellPixelX(shop->cell) + 8, k.screen().cellPixelY(shop->cell) + 8);
+  EXPECT_EQ(popups(), (std::vector<std::string>{"3 at " + at(shop->cell)}));
+  release(230, 20);  // over no button (on the map): every pop-up goes
+  EXPECT_TRUE(popups().empty());
+
+  // A loaded own transport: its container button beside the cell.
+  press(k.screen().cellPixelX(carrier->cell) + 8, k.screen().cellPixelY(carrier->cell) + 8);
+  EXPECT_EQ(popups(), (std::vector<std::string>{"3 at " + at(carrier->cell, -24)}));
+  release(230, 20);
+  ASSERT_EQ(game.selected, carrier);  // the press selected it
+  tapCell(carrier->cell);             // a second tap lets it go
+  ASSERT_EQ(game.selected, nullptr);
+
+  // A unit selected, a press on a reachable empty cell: a single move button under the pen, and
+  // its release moves the unit there.
+  tapCell(tank->cell);
+  ASSERT_EQ(game.selected, tank);
+  const CellPos to(2, 1);
+  press(k.screen().cellPixelX(to) + 8, k.screen().cellPixelY(to) + 8);
+  EXPECT_EQ(popups(), (std::vector<std::string>{"1 at " + at(to)}));
+  release(k.screen().cellPixelX(to) + 8, k.screen().cellPixelY(to) + 8);
+  EXPECT_TRUE(popups().empty());
+  EXPECT_EQ(tank->cell, to);
+
+  // A press on the diver on the surface selects it; on its own cell it gets neither a move nor
+  // an attack, but the dive button 24 pixels right of the cell.
+  unselect();
+  press(k.screen().cellPixelX(diver->cell) + 8, k.screen().cellPixelY(diver->cell) + 8);
+  ASSERT_EQ(game.selected, diver);
+  EXPECT_EQ(popups(), (std::vector<std::string>{"8 at " + at(diver->cell, 24)}));
+  release(230, 20);
+  unselect();
+
+  // A press on a foreign unit the player does not see: only the cursor goes there.
+  ScreenKit::grid(human->visible, k.map(), 8, 1, 9, 2, 0);
+  game.cursor = CellPos(0, 0);
+  tapCell(foe->cell);
+  EXPECT_EQ(game.cursor, foe->cell);
+  EXPECT_EQ(game.selected, nullptr);
+  EXPECT_TRUE(popups().empty());
+
+  // A press off the map makes nothing and keeps the selection.
+  tapCell(carrier->cell);
+  ASSERT_EQ(game.selected, carrier);
+  k.screen().viewX = -3;
+  tap(2, 30);
+  EXPECT_EQ(game.selected, carrier);
+  EXPECT_TRUE(popups().empty());
+}
+
+TEST_F(ScreenInput, KeysMoveTheCursorAndActAsThisBuildHasThem) {
+  Unit* tank = k.unit(L"alpha", human, CellPos(4, 4));
+  Building* shop = k.building(L"factory", human, CellPos(6, 4));
+  game.cursor = CellPos(4, 4);
+  struct Case {
+    int key;
+    int dx, dy;  // cursor movement
+  };
+  std::vector<Case> moves = {{KeyLeft, -1, 0}, {KeyRight, 1, 0}, {KeyUp, 0, -1}, {KeyDown, 0, 1}};
+  // (Not digits 1 to 4: on the smartphone they are the menu bar's hotkeys.)
+  // The smartphone's digits: 0 down, 5 up, 7 left, 9 right; elsewhere digits do nothing.
+  for (auto [digit, dx, dy] : {std::tuple{0, 0, 1}, {5, 0, -1}, {7, -1, 0}, {9, 1, 0}, {6, 0, 0}})
+    moves.push_back({KeyDigit0 + digit, kDigits ? dx : 0, kDigits ? dy : 0});
+  for (const Case& c : moves) {
+    SCOPED_TRACE(c.key);
+    const CellPos before = game.cursor;
+    keyDown(c.key);
+    keyUp(c.key);
+    EXPECT_EQ(game.cursor, CellPos(before.x + c.dx, before.y + c.dy));
+    if (c.dx || c.dy) {  // the view follows: the cursor in the middle
+      EXPECT_EQ(k.screen().viewX, game.cursor.x - 7);
+      EXPECT_EQ(k.screen().viewY, game.cursor.y - 5);
+    }
+    game.cursor = CellPos(4, 4);
+  }
+  // The cursor stops at the map's edges.
+  game.cursor = CellPos(0, 0);
+  keyDown(KeyLeft);
+  keyDown(KeyUp);
+  EXPECT_EQ(game.cursor, CellPos(0, 0));
+  keyUp(KeyLeft);
+  keyUp(KeyUp);
+
+  // The action key: the pop-ups at the cursor cell on key-down, the main one fires on key-up.
+  game.cursor = tank->cell;
+  keyDown(KeyAction);
+  EXPECT_EQ(game.selected, tank);
+  keyUp(KeyAction);
+  game.cursor = CellPos(4, 3);
+  keyDown(KeyAction);
+  EXPECT_EQ(popups(), (std::vector<std::string>{"1 at " + at(CellPos(4, 3))}));
+  keyUp(KeyAction);
+  EXPECT_EQ(tank->cell, CellPos(4, 3));
+  EXPECT_TRUE(popups().empty());
+
+  // Key 5 opens the container at the cursor; key 6 asks before it ends the turn.
+  std::vector<std::wstring> opened;
+  standin::setIdleHook([&] {
+    if (k.screen().containerWindow) {
+      opened.push_back(k.screen().containerWindow->text);
+      sys->endModal = 1;
+    }
+  });
+  game.cursor = shop->cell;
+  keyDown(KeyExtra5);
+  keyUp(KeyExtra5);
+  EXPECT_EQ(opened.size(), 1u);
+  standin::setIdleHook(nullptr);
+  int asked = 0;
+  {
+    GameBoxAnswers boxes([&](const GameBoxAnswers::Box&) { return ++asked, 2; });  // Cancel
+    const int turn = k.mission().turn;
+    keyDown(KeyExtra6);
+    keyUp(KeyExtra6);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(k.mission().turn, turn);
+    EXPECT_EQ(boxes.count(texts.get(L"SureEndTurn")), 1u);
+  }
+
+  // On the smartphone digits 1 to 4 are the pop-ups' hotkeys.
+  unselect();
+  tank->movePointsLeft = tank->type->moveRange;
+  tank->clearFlag(StateTurnBits);
+  tapCell(tank->cell);  // selected again
+  game.cursor = CellPos(4, 2);
+  keyDown(KeyAction);
+  ASSERT_EQ(popups().size(), 1u);
+  keyDown(KeyDigit0 + 1);
+  keyUp(KeyDigit0 + 1);
+  if (kDigits) {
+    EXPECT_EQ(tank->cell, CellPos(4, 2));
+  } else {
+    EXPECT_EQ(tank->cell, CellPos(4, 3));
+    EXPECT_EQ(k.screen().onKeyDown(KeyDigit0 + 5), 1);  // given to it anyway, a digit does nothing
+    EXPECT_EQ(game.cursor, CellPos(4, 2));
+  }
+}
+
+TEST_F(ScreenInput, KeySevenDivesAndSurfacesTheSelectedUnit) {
+  k.world.paint({"WWW", "WWW", "WWW"});
+  Unit* diver = k.unit(L"narwhal", human, CellPos(1, 1));
+  tapCell(diver->cell);
+  ASSERT_EQ(game.selected, diver);
+  const int layer = diver->layer;
+  keyDown(KeyExtra7);
+  keyUp(KeyExtra7);
+  EXPECT_NE(diver->layer, layer);
+}

@@ -1,0 +1,425 @@
+#include "tools/matchrun/Match.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "ai/AIPlayer.h"
+#include "ai/ComputerPlayer.h"
+#include "crt.h"
+#include "engine/CheckFile.h"
+#include "engine/GenericUI.h"
+#include "engine/Text.h"
+#include "engine/TextTable.h"
+#include "game/Building.h"
+#include "game/Game.h"
+#include "game/GameView.h"
+#include "game/Map.h"
+#include "game/Mission.h"
+#include "game/MoveMap.h"
+#include "game/Player.h"
+#include "game/RuleCounters.h"
+#include "game/Unit.h"
+#include "game/UnitType.h"
+#include "standin.h"
+#include "tools/matchrun/MatchView.h"
+#include "tools/matchrun/PlayFolder.h"
+#include "tools/support/Windowless.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string narrow(const std::wstring& w) { return standin::toUtf8(w); }
+
+std::string cellText(CellPos c) { return "(" + std::to_string(c.x) + "," + std::to_string(c.y) + ")"; }
+
+std::string playerText(const Player* p) { return p ? "P" + std::to_string(p->id) : "nobody"; }
+
+uint64_t fnv1a(const std::string& bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes the trace and keeps what the checks need: which units could act and which did.
+class Recorder : public AITurnListener {
+ public:
+  explicit Recorder(MatchReport& report) : report_(report) {}
+
+  std::string label(const Unit* u) {
+    auto it = serials_.find(u);
+    if (it == serials_.end()) it = serials_.emplace(u, ++lastSerial_).first;
+    return narrow(u->type->name) + "#" + std::to_string(it->second);
+  }
+  void line(const std::string& text) { report_.trace.push_back(text); }
+
+  // At the start of a computer-played turn: who can act.
+  void turnStarts(const Mission& m, const Player* p) {
+    mover_ = p;
+    line("round " + std::to_string(m.turn) + " " + playerText(p) + " " + narrow(p->name));
+    for (const Unit* u : each<Unit>(m.units)) {
+      if (u->owner != p) continue;
+      label(u);
+      // A unit could do something when it can get nearer an enemy its weapons hit; the others
+      // (unarmed, suppliers, a satellite gun with no satellite about, a boat boxed in by its own
+      // side's boats or in a pond) may wait.
+      if (!u->hasFlag(StateDone | StateHold) && !actedUnits_.count(u) && hasWayToTarget(m, *u)) ++freeTurns_[u];
+    }
+    noteBuildings(m);
+  }
+
+  // Whether the unit can get nearer this turn to the nearest enemy out in the open that its
+  // weapons hit: something to do, and a way to do it.
+  static bool hasWayToTarget(const Mission& m, const Unit& u) {
+    const Unit* nearest = nullptr;
+    for (const Unit* t : each<Unit>(m.units)) {
+      if (t->isFriendOf(u.owner) || t->hasFlag(StateInside) || !u.longestRangeWeaponVs(*t)) continue;
+      if (!nearest || cellDistance(t->cell, u.cell) < cellDistance(nearest->cell, u.cell)) nearest = t;
+    }
+    if (!nearest) return false;
+    const int now = cellDistance(nearest->cell, u.cell);
+    const MoveMap range(m.map, &u, false);
+    for (const MoveCell& c : range.cells)
+      if (c.flags == MoveReachable && c.cell != u.cell && cellDistance(c.cell, nearest->cell) < now) return true;
+    return false;
+  }
+
+  void moving(const Unit& u, CellPos from, CellPos to) override {
+    pending_ = playerText(mover_) + " move " + label(&u) + " " + cellText(from) + "->" + cellText(to);
+    movingUnit_ = &u;
+    moved_ = from != to;
+  }
+  void moved(int result) override {
+    if (moved_) {
+      line(pending_ + (result == 0 ? " ambushed" : ""));
+      acted(movingUnit_);
+    }
+    if (game.mission) noteBuildings(*game.mission);
+  }
+  void attacking(const Unit& a, const Unit& d) override {
+    line(playerText(mover_) + " attack " + label(&a) + " " + cellText(a.cell) + " " + std::to_string(a.troopers) +
+         " on " + label(&d) + " of " + playerText(d.owner) + " " + cellText(d.cell) + " " + std::to_string(d.troopers));
+    attacker_ = &a;
+    defender_ = &d;
+    acted(&a);
+  }
+  void attacked(int result) override {
+    std::string a = (result & AttackerDestroyed) ? "destroyed" : std::to_string(attacker_->troopers);
+    std::string d = (result & DefenderDestroyed) ? "destroyed" : std::to_string(defender_->troopers);
+    line("  left " + a + " and " + d);
+  }
+  void supplying(const Unit& s, const Unit& t, int kind) override {
+    static const char* const kinds[] = {"refuel", "reammo", "repair"};
+    line(playerText(mover_) + " " + kinds[kind] + " " + label(&s) + " -> " + label(&t));
+    acted(&s);
+  }
+  void served(const Building& shop, const Unit& u) override {
+    line(playerText(mover_) + " served " + label(&u) + " in " + narrow(shop.name));
+    acted(&u);
+  }
+  void built(const Building& shop, const Unit& u) override {
+    gone_.erase(&u);  // a new unit where a lost one was
+    line(playerText(mover_) + " build " + label(&u) + " in " + narrow(shop.name));
+    actingPlayers_.insert(mover_ ? mover_->id : -1);
+  }
+  void destroyed(const Unit* u) {
+    line("lost " + label(u) + " of " + playerText(u->owner) + " " + cellText(u->cell));
+    serials_.erase(u);
+    freeTurns_.erase(u);
+    actedUnits_.erase(u);
+    gone_.insert(u);
+  }
+
+  // Captures show as a change of owner, wherever it came from.
+  void noteBuildings(const Mission& m) {
+    for (const Building* b : each<Building>(m.buildings)) {
+      auto it = owners_.find(b);
+      if (it != owners_.end() && it->second != b->owner)
+        line("capture " + narrow(b->name) + " by " + playerText(b->owner) + " from " + playerText(it->second));
+      owners_[b] = b->owner;
+    }
+  }
+
+  void finish(const Mission& m) {
+    report_.stuck.clear();
+    for (const Unit* u : each<Unit>(m.units)) {
+      auto it = freeTurns_.find(u);
+      if (it != freeTurns_.end() && it->second >= 3 && !actedUnits_.count(u))
+        report_.stuck.push_back(label(u) + " of " + playerText(u->owner) + " at " + cellText(u->cell));
+    }
+    report_.acting.assign(actingPlayers_.begin(), actingPlayers_.end());
+  }
+
+ private:
+  void acted(const Unit* u) {
+    if (!gone_.count(u)) actedUnits_.insert(u);
+    actingPlayers_.insert(mover_ ? mover_->id : -1);
+  }
+
+  MatchReport& report_;
+  const Player* mover_ = nullptr;
+  // Looked up by address only; nothing is ever listed in address order.
+  std::map<const Unit*, int> serials_;
+  std::map<const Unit*, int> freeTurns_;
+  std::set<const Unit*> actedUnits_;
+  std::set<const Unit*> gone_;  // destroyed during the match, until the address is used again
+  std::set<int> actingPlayers_;
+  std::map<const Building*, const Player*> owners_;
+  int lastSerial_ = 0;
+  std::string pending_;
+  const Unit* movingUnit_ = nullptr;
+  bool moved_ = false;
+  const Unit* attacker_ = nullptr;
+  const Unit* defender_ = nullptr;
+};
+
+// The buildings the team's capturers can reach over land (the team's own ones among them), and in
+// `held` those the team holds; -1 when the team has no capturer. Units do not block the way.
+int buildingsWithinWalk(const Mission& m, int team, int& held) {
+  const Map& map = *m.map;
+  const MoveMap costs(&map, nullptr, false);  // the cost rules only
+  std::vector<uint8_t> seen(map.cells.size(), 0);
+  std::vector<CellPos> open;
+  const Unit* walker = nullptr;
+  for (const Unit* u : each<Unit>(m.units)) {
+    if (!u->owner || u->owner->team != team || !u->hasFlag(AbilityCapture)) continue;
+    walker = u;
+    if (!seen[static_cast<size_t>(map.index(u->cell))]) {
+      seen[static_cast<size_t>(map.index(u->cell))] = 1;
+      open.push_back(u->cell);
+    }
+  }
+  if (!walker) return -1;
+  while (!open.empty()) {
+    const CellPos c = open.back();
+    open.pop_back();
+    for (int d = 0; d < HexDirections; ++d) {
+      CellPos n;
+      if (map.neighbour(c, d, n) != 0 || seen[static_cast<size_t>(map.index(n))]) continue;
+      if (costs.moveCost(*walker, n) < 0.0f) continue;
+      seen[static_cast<size_t>(map.index(n))] = 1;
+      open.push_back(n);
+    }
+  }
+  int reachable = 0;
+  held = 0;
+  for (const Building* b : each<Building>(m.buildings)) {
+    if (!seen[static_cast<size_t>(map.index(b->cell))]) continue;
+    ++reachable;
+    held += b->owner && b->owner->team == team;
+  }
+  return reachable;
+}
+
+// The mission's state as the report gives it at the end: hash and holdings.
+void takeStock(const Mission& m, const fs::path& folder, MatchReport& report) {
+  const fs::path file = folder / "stock.bim";
+  report.hash = m.saveFile(standin::fromUtf8(file.string()).c_str(), nullptr) ? fnv1a(readFile(file)) : 0;
+  report.holdings.clear();
+  auto describe = [&](const Player* p) {
+    int buildings = 0, units = 0;
+    for (const Building* b : each<Building>(m.buildings)) buildings += b->owner == p;
+    for (const Unit* u : each<Unit>(m.units)) units += u->owner == p;
+    report.holdings.push_back(playerText(p) + " " + std::to_string(buildings) + " buildings " +
+                              std::to_string(units) + " units");
+  };
+  for (const Player* p : each<Player>(m.players)) describe(p);
+  int unowned = 0;
+  for (const Building* b : each<Building>(m.buildings)) unowned += b->owner == nullptr;
+  report.holdings.push_back("nobody " + std::to_string(unowned) + " buildings");
+  report.reach.clear();
+  std::set<int> teams;
+  for (const Player* p : each<Player>(m.players)) teams.insert(p->team);
+  for (int team : teams) {
+    int held = 0;
+    const int reachable = buildingsWithinWalk(m, team, held);
+    if (reachable >= 0)
+      report.reach.push_back("team " + std::to_string(team) + " holds " + std::to_string(held) + " of the " +
+                             std::to_string(reachable) + " buildings its capturers can walk to");
+  }
+}
+
+// Whether the mission saves, reads back and saves to the same bytes, with its grid consistent.
+std::string soundness(const Mission& m, const fs::path& folder) {
+  for (const Unit* u : each<Unit>(m.units)) {
+    if (u->troopers == 0) return "a unit without troopers: " + narrow(u->type->name);
+    if (u->hasFlag(StateInside)) {
+      if (!u->container) return "a unit inside nothing at " + cellText(u->cell);
+      const MapObject* holder = u->container->holder();
+      if (!holder || holder->cell != u->cell) return "a unit away from its container at " + cellText(u->cell);
+    } else if (m.map->objectAt(u->cell) != u) {
+      return "a unit missing from the grid at " + cellText(u->cell);
+    }
+  }
+  const fs::path first = folder / "sound1.bim";
+  const fs::path second = folder / "sound2.bim";
+  if (!m.saveFile(standin::fromUtf8(first.string()).c_str(), nullptr)) return "the mission does not save";
+  std::unique_ptr<Mission> again(Mission::loadFile(standin::fromUtf8(first.string()).c_str(), nullptr));
+  if (!again) return "the saved mission does not load";
+  if (!again->saveFile(standin::fromUtf8(second.string()).c_str(), nullptr)) return "the loaded mission does not save";
+  if (readFile(first) != readFile(second)) return "the loaded mission saves differently";
+  return "";
+}
+
+}  // namespace
+
+MatchReport playMatch(const MatchOptions& options) {
+  MatchReport report;
+  standin::selectBackend(standin::Backend::Headless);
+  standin::reset();
+  standin::setClockStep(options.clockStep < 1 ? 1 : options.clockStep);
+  standin::captureDebugOutput(!options.log);
+  PlayFolder folder(options.dataFolder);
+  if (folder.path().empty()) return report;
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder.path());  // the log goes there
+  standin::setModulePath(folder.programPath("matchrun"));
+
+  const RuleCounters before = ruleCounters;
+  const uint32_t startTick = standin::clockNow();
+  {
+    PictureLoader pictures;  // outlives the application object, which does not own it
+    WindowlessSys app;
+    app.attachRenderer(&pictures);
+    app.loadingScreen = 0;
+    GenericUI ui;
+    app.setUI(&ui);
+    ui.setIntVar(L"WasStarted", 1);
+    ui.setIntVar(L"BattleSpeed", 2);
+    ui.setIntVar(L"EnemySpeed", options.enemySpeed);
+    ui.setIntVar(L"Logging", options.log ? 1 : 0);
+    texts.loadLanguage(0);
+    // The winner is read from the message that names him; without the text there is none to read.
+    if (texts.get(L"GameWin").find(L"%s") == std::wstring::npos) texts.table[L"GameWin"] = L"%s wins";
+    MatchView view;
+    Recorder recorder(report);
+    game.screen = &view;
+    game.unitDestroyed = [&recorder](Unit* u) { recorder.destroyed(u); };
+    installComputerPlayer(game, &recorder);
+    const auto computerTurn = game.computerTurn;
+    game.computerTurn = [&](Mission& m) {
+      recorder.turnStarts(m, m.current());
+      computerTurn(m);
+    };
+    int firstTurn = 0;
+    view.onMessage = [&](const std::wstring& text) {
+      if (!game.mission || game.turnsAtMapStart != -1) return;
+      report.trace.push_back("message: " + narrow(text));
+      const std::wstring& win = texts.get(L"GameWin");
+      for (const NodeList* list : {&game.mission->players, &game.mission->removedPlayers})
+        for (const Player* p : each<Player>(*list))
+          if (!win.empty() && text == formatString(win.c_str(), p->name.c_str())) report.winner = narrow(p->name);
+      takeStock(*game.mission, folder.path(), report);
+      recorder.finish(*game.mission);
+      report.roundsPlayed = game.mission->turn - firstTurn;
+    };
+
+    if (loadCheckFile()) {
+      game.init();
+      report.loaded = game.loadMap(L"maps\\" + standin::fromUtf8(options.map) + L".bim");
+    }
+    if (report.loaded) {
+      firstTurn = game.mission->turn;
+      crt::srand(options.seed);
+      std::vector<char> sides;
+      int i = 0;
+      for (Player* p : each<Player>(game.mission->players)) {
+        const char side = i < static_cast<int>(options.sides.size()) ? options.sides[static_cast<size_t>(i)]
+                                                                     : (p->type == PlayerComputer ? 'c' : 'p');
+        p->type = side == 'c' ? PlayerComputer : PlayerHuman;
+        sides.push_back(side);
+        ++i;
+      }
+      auto seatOf = [&](const Player* p) {
+        int index = 0;
+        for (const Player* q : each<Player>(game.mission->players)) {
+          if (q == p) break;
+          ++index;
+        }
+        return index < static_cast<int>(sides.size()) ? sides[static_cast<size_t>(index)] : 'p';
+      };
+      // Beaten players leave the turn order; the seats are by player.
+      std::map<const Player*, char> seats;
+      for (const Player* p : each<Player>(game.mission->players)) seats[p] = seatOf(p);
+      // A game that ends ends the match: no game left, a lost campaign map started again or the
+      // next one loaded. Every end of a game sets the turns at its start, which nothing else
+      // does but a load, so a value no game has tells that this one goes on.
+      game.turnsAtMapStart = -1;
+      auto goesOn = [] { return game.mission && game.turnsAtMapStart == -1; };
+      game.startTurn();
+      while (goesOn() && game.mission->turn < firstTurn + options.rounds) {
+        Player* p = game.mission->current();
+        if (!p) break;
+        if (seats[p] == 'h') game.computerTurn(*game.mission);
+        if (goesOn()) game.endTurn();
+      }
+      report.over = !goesOn();
+      if (!report.over) {
+        report.roundsPlayed = game.mission->turn - firstTurn;
+        recorder.finish(*game.mission);
+        takeStock(*game.mission, folder.path(), report);
+        report.unsound = soundness(*game.mission, folder.path());
+      }
+    }
+    game.terminate();
+    game.computerTurn = nullptr;
+    game.unitDestroyed = nullptr;
+    game.screen = nullptr;
+    report.frames = view.frames;
+    unitTypes.deleteAll();
+    buildingTypes.deleteAll();
+    app.setUI(nullptr);
+    app.renderer = nullptr;
+  }
+  report.virtualMs = standin::clockNow() - startTick;
+  report.moveMaps = ruleCounters.moveMaps - before.moveMaps;
+  report.pathGrids = ruleCounters.pathGrids - before.pathGrids;
+  report.visibilityUpdates = ruleCounters.visibilityUpdates - before.visibilityUpdates;
+  report.fights = ruleCounters.fights - before.fights;
+  std::error_code e;
+  fs::current_path(previous, e);
+  return report;
+}
+
+std::string formatReport(const MatchReport& report, bool stats) {
+  std::ostringstream out;
+  if (!report.loaded) {
+    out << "the map does not load\n";
+    return out.str();
+  }
+  for (const std::string& l : report.trace) out << l << "\n";
+  if (report.over)
+    out << "end: the game is over in round " << report.roundsPlayed + 1
+        << (report.winner.empty() ? "" : ", " + report.winner + " won") << "\n";
+  else
+    out << "end: the round limit, after " << report.roundsPlayed << " rounds\n";
+  for (const std::string& h : report.holdings) out << "holds: " << h << "\n";
+  for (const std::string& r : report.reach) out << "reach: " << r << "\n";
+  out << "acting:";
+  for (int id : report.acting) out << " P" << id;
+  out << "\n";
+  for (const std::string& s : report.stuck) out << "stuck: " << s << "\n";
+  if (!report.over) out << "sound: " << (report.unsound.empty() ? "yes" : "no, " + report.unsound) << "\n";
+  char hash[32];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(report.hash));
+  out << "hash: " << hash << "\n";
+  if (stats)
+    out << "work: " << report.frames << " frames, " << report.moveMaps << " ranges, " << report.pathGrids
+        << " paths, " << report.visibilityUpdates << " visibility updates, " << report.fights << " fights, "
+        << report.virtualMs << " virtual ms\n";
+  return out.str();
+}
