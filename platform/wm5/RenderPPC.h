@@ -50,8 +50,11 @@ class RenderPPC : public GenericRender {
   int32_t lowest = 0;
   int32_t highest = 0;
 
- private:
+ protected:
+  // Pixels in backBuffer.
   size_t backBufferSize = 0;
+
+ private:
   // Build variant: what the display needs before its properties are read.
   void setViewport();
   bool copyImage(int x, int y, int w, int h, Texture* texture, int sx, int sy, bool masked);

@@ -65,13 +65,24 @@ TEST(SdlBackend, ShowsTheGapiFrameBufferInTheWindow) {
     if (SDL_Window* candidate = SDL_GetWindowFromID(id))
       if (std::string(SDL_GetWindowTitle(candidate)) == "Tarvenn display test") win = candidate;
   ASSERT_NE(win, nullptr);
-  SDL_Renderer* renderer = SDL_GetRenderer(win);
-  ASSERT_NE(renderer, nullptr);  // made for the first frame
-  Uint32 pixel = 0;
-  SDL_Rect one{10, 10, 1, 1};
-  if (SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGB888, &pixel, 4) == 0) {
-    EXPECT_EQ(pixel & 0xFFFFFF, 0xFF0000u);
-  }
+  // Shown through the window's own software surface, not through a graphics driver.
+  EXPECT_EQ(SDL_GetRenderer(win), nullptr);
+  SDL_Surface* surface = SDL_GetWindowSurface(win);
+  ASSERT_NE(surface, nullptr);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(win, &width, &height);
+  ASSERT_EQ(surface->w, width);
+  const int scale = width / 240;
+  ASSERT_GE(scale, 1);
+  ASSERT_EQ(surface->format->BytesPerPixel, 4);
+  auto at = [&](int x, int y) {
+    Uint32 p = static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x];
+    Uint8 r, g, b;
+    SDL_GetRGB(p, surface->format, &r, &g, &b);
+    return static_cast<Uint32>(r << 16 | g << 8 | b);
+  };
+  EXPECT_EQ(at(10 * scale, 10 * scale), 0xFF0000u);
+  EXPECT_EQ(at(width - 1, height - 1), 0xFF0000u);
   GXCloseDisplay();
   EXPECT_TRUE(DestroyWindow(w));
 }

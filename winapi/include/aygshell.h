@@ -12,8 +12,16 @@
 #define SHFS_HIDESTARTICON 0x0020
 BOOL SHFullScreen(HWND window, DWORD state);
 
-// Ordinal 83: settings-change handling.
-BOOL SHHandleWMSettingChange(HWND window, WPARAM wParam, LPARAM lParam, void* info);
+// Ordinal 83: settings-change handling, with the window's activation record.
+typedef struct SHACTIVATEINFO {
+  DWORD cbSize;
+  HWND hwndLastFocus;
+  UINT fSipUp;
+  UINT fSipOnDeactivation;
+  UINT fActive;
+  UINT fReserved;
+} SHACTIVATEINFO;
+BOOL SHHandleWMSettingChange(HWND window, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info);
 
 // Ordinal 9: the shell start-up call made first by the entry function.
 BOOL SHInitExtraControls();

@@ -39,3 +39,29 @@ int GXSetViewport(DWORD top, DWORD height, DWORD reserved1, DWORD reserved2);
 
 int GXOpenInput();
 int GXCloseInput();
+
+// The device's buttons as virtual-key codes, each with the point of the screen it lies beside.
+struct GXKeyList {
+  short vkUp;
+  POINT ptUp;
+  short vkDown;
+  POINT ptDown;
+  short vkLeft;
+  POINT ptLeft;
+  short vkRight;
+  POINT ptRight;
+  short vkA;
+  POINT ptA;
+  short vkB;
+  POINT ptB;
+  short vkC;
+  POINT ptC;
+  short vkStart;
+  POINT ptStart;
+};
+
+// GXGetDefaultKeys options
+#define GX_NORMALKEYS 0x02
+#define GX_LANDSCAPEKEYS 0x03
+
+GXKeyList GXGetDefaultKeys(int options);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gx.h"
 #include "winapi/types.h"
 
 namespace standin {
@@ -108,6 +109,86 @@ long frameOrigin();
 // The number of GXEndDraw calls since the last reset.
 int presentedFrames();
 
+// While set, GXOpenDisplay or GXOpenInput fails (returns 0).
+void setGapiFailures(bool openDisplay, bool openInput);
+// The device's buttons that GXGetDefaultKeys lists; reset() brings back the default: the arrow
+// keys, Enter as the action (start) key, and F1, F2 and F3 as the buttons A, B and C.
+void setDefaultKeys(const GXKeyList& keys);
+GXKeyList defaultKeys();
+
+// ---- DirectDraw (ddraw.dll, loaded by name) ----
+// The primary surface is the display's screen: the width, height, depth and format of the
+// display geometry, with rows `pitch` bytes apart. Unlocking it shows it in the window of the
+// cooperative level.
+struct DirectDrawDevice {
+  bool library = true;  // LoadLibraryW finds ddraw.dll
+  bool entry = true;    // which exports "DirectDrawCreate"
+  long pitch = 0;       // bytes per row; 0 for exactly one row of pixels
+  bool failCreate = false;
+  bool failCooperativeLevel = false;
+  bool failCreateSurface = false;
+  std::vector<int> failingLocks;  // which Lock calls fail, counted from 1
+  bool pointerValid = true;       // a successful Lock marks its surface pointer valid
+};
+// Until this is called, TVN_DDRAW decides: "none" (no ddraw.dll), "noentry" (a ddraw.dll
+// without the entry), anything else or unset (a complete one). reset() returns to that.
+void setDirectDrawDevice(const DirectDrawDevice& device);
+struct DirectDrawCounts {
+  int libraryLoads = 0;
+  int libraryFrees = 0;
+  int objectsAlive = 0;   // DirectDraw objects not yet released
+  int surfacesAlive = 0;  // surfaces not yet released
+  int locks = 0;          // Lock calls, failed ones included
+  int unlocks = 0;
+};
+DirectDrawCounts directDrawCounts();
+// A pixel of the primary surface (0 outside it or without one).
+uint16_t surfacePixel(int x, int y);
+
+// ---- The screen ----
+// The last picture shown, by GXEndDraw or by unlocking the DirectDraw primary surface: width x
+// height native 16-bit pixels, row after row, in the display's format.
+struct ScreenImage {
+  int width = 0;
+  int height = 0;
+  DWORD format = 0;
+  std::vector<uint16_t> pixels;
+};
+const ScreenImage& screenImage();
+// Writes the screen as a binary PPM picture; false when it cannot.
+bool writeScreenPicture(const std::string& path);
+// Called after every frame shown; null removes it.
+void setPresentHook(std::function<void()> hook);
+
+// ---- Battery ----
+// What GetSystemPowerStatusEx2 reports on the headless backend (the SDL backend reports the
+// machine's); with `ok` false the call fails.
+void setPowerStatus(bool ok, BYTE batteryFlag, BYTE lifePercent);
+
+// ---- Input scripts ----
+// A program started with TVN_INPUT_SCRIPT naming a file plays the input in it, one step a line
+// ('#' starts a comment):
+//   key <name> [down|up]    a PC key (SDL's key names: Left, Return, F2, 5, Keypad 5...) pressed
+//                           and released, which is two steps, or one half
+//   pen down|move|up <x> <y>  the stylus at screen pixel (x, y); `tap <x> <y>` is down and up
+//   wait <ms>               the next step comes no earlier than that many ms later
+//   shot <file>             the screen as a PPM picture (writeScreenPicture)
+//   close                   the window's close button
+// A step is taken when the program waits for input with nothing queued, or when it has gone
+// on for a second of its clock without waiting (an animation that keeps drawing). On the
+// headless backend a program still running two minutes after its script ended is stopped with
+// exit code 98, so a script that lost its way ends rather than hangs.
+// Starts a script from a file (what TVN_INPUT_SCRIPT does at the first wait); false when it
+// cannot be read or has a line it does not understand (named on stderr).
+bool startInputScript(const std::string& path);
+// Steps not yet taken.
+size_t inputScriptSteps();
+
+// ---- The first frame ----
+// With TVN_FIRST_FRAME_MARK naming a file, the moment the first frame is on the screen is written
+// there (monotonic nanoseconds); with TVN_FIRST_PICTURE naming one, a handheld build's first
+// frame itself (writeScreenPicture).
+
 // ---- File faults ----
 // Makes one file operation fail as a failing disk would: the n-th call from now (1 the next) of
 // WriteFile (which writes half of its bytes first, then fails with ERROR_DISK_FULL),
@@ -139,7 +220,7 @@ std::string instanceFolder();
 
 // ---- Platform calls without effect here ----
 // Calls such as SHFullScreen or GXOpenInput are recorded as one line each: "SHFullScreen 0x2a",
-// "GXSetViewport 105 50 0 0".
+// "GXSetViewport 105 50 0 0". The headless backend keeps the record; the SDL backend keeps none.
 const std::vector<std::string>& callLog();
 void recordCall(const std::string& line);
 

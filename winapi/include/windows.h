@@ -5,4 +5,5 @@
 #include "winapi/user.h"
 #include "winapi/kernel.h"
 #include "winapi/gdi.h"
+#include "winapi/handheld.h"
 #include "shellapi.h"

@@ -19,6 +19,19 @@ void layOutFrame(State& s) {
   s.frameZero = -lowest;
 }
 
+GXKeyList defaultKeyList() {
+  GXKeyList k{};
+  k.vkUp = VK_UP;
+  k.vkDown = VK_DOWN;
+  k.vkLeft = VK_LEFT;
+  k.vkRight = VK_RIGHT;
+  k.vkA = VK_F1;
+  k.vkB = VK_F2;
+  k.vkC = VK_F3;
+  k.vkStart = VK_RETURN;
+  return k;
+}
+
 }  // namespace standin::detail
 
 namespace standin {
@@ -41,6 +54,13 @@ uint16_t framePixel(int x, int y) {
   return s.frame[static_cast<size_t>(i)];
 }
 
+void setGapiFailures(bool openDisplay, bool openInput) {
+  state().failOpenDisplay = openDisplay;
+  state().failOpenInput = openInput;
+}
+void setDefaultKeys(const GXKeyList& keys) { state().keys = keys; }
+GXKeyList defaultKeys() { return state().keys; }
+
 const std::vector<uint16_t>& frameMemory() { return state().frame; }
 long frameOrigin() { return state().frameZero; }
 int presentedFrames() { return state().presented; }
@@ -53,6 +73,7 @@ int GXOpenDisplay(HWND window, DWORD flags) {
   char line[64];
   std::snprintf(line, sizeof line, "GXOpenDisplay 0x%02x", static_cast<unsigned>(flags));
   standin::recordCall(line);
+  if (state().failOpenDisplay) return 0;
   state().displayWindow = window;
   return 1;
 }
@@ -72,7 +93,9 @@ void* GXBeginDraw() {
 int GXEndDraw() {
   State& s = state();
   ++s.presented;
-  if (s.displayWindow && !s.frame.empty()) impl().presentFrame(s.displayWindow, s.frame.data() + s.frameZero, s.display);
+  const standin::DisplayGeometry& d = s.display;
+  if (s.displayWindow && !s.frame.empty() && d.bitsPerPixel == 16)
+    presentScreen(s.displayWindow, s.frame.data() + s.frameZero, d.xPitch / 2, d.yPitch / 2, d.width, d.height, d.format);
   return 1;
 }
 
@@ -96,4 +119,11 @@ int GXSetViewport(DWORD top, DWORD height, DWORD reserved1, DWORD reserved2) {
                 static_cast<unsigned>(reserved1), static_cast<unsigned>(reserved2));
   standin::recordCall(line);
   return 1;
+}
+
+GXKeyList GXGetDefaultKeys(int options) {
+  char line[48];
+  std::snprintf(line, sizeof line, "GXGetDefaultKeys %d", options);
+  standin::recordCall(line);
+  return state().keys;
 }

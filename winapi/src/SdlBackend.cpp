@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "SdlScreen.h"
 #include "State.h"
 
 namespace standin::detail {
@@ -12,33 +13,6 @@ namespace standin::detail {
 namespace {
 
 const auto processStart = std::chrono::steady_clock::now();
-
-// Keys of the PC keyboard as Windows virtual keys; the platform layers map them to game keys.
-int virtualKey(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_END: return VK_END;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    default: break;
-  }
-  if (key >= SDLK_F1 && key <= SDLK_F10) return VK_F1 + (key - SDLK_F1);
-  if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
-  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return '1' + (key - SDLK_KP_1);
-  if (key == SDLK_KP_0) return '0';
-  if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
-  return 0;
-}
 
 class SdlBackend : public BackendImpl {
  public:
@@ -114,7 +88,7 @@ class SdlBackend : public BackendImpl {
     int w = rec.rect.right - rec.rect.left, h = rec.rect.bottom - rec.rect.top;
     // A desktop window is drawn by OpenGL at its own size; a handheld's screen is scaled up.
     const bool desktop = ownsDC(rec);
-    scale_ = desktop ? 1 : displayScale(w, h);
+    scale_ = desktop ? 1 : screenScale(w, h);
     std::string title = toUtf8(rec.title);
     SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale_,
                                        h * scale_, SDL_WINDOW_HIDDEN | (desktop ? desktopWindowFlags(rec) : 0));
@@ -153,44 +127,15 @@ class SdlBackend : public BackendImpl {
     if (rec.visible) SDL_ShowWindow(win);
   }
 
-  // The frame buffer is read pixel by pixel along its pitches into a plain image of the screen,
-  // which SDL scales to the window.
-  void presentFrame(HWND handle, const uint16_t* frame, const DisplayGeometry& d) override {
+  void presentFrame(HWND handle, const ScreenImage& image) override {
     WindowRec* rec = findWindow(handle);
-    auto* win = rec ? static_cast<SDL_Window*>(rec->native) : nullptr;
-    if (!win || d.bitsPerPixel != 16 || d.width <= 0 || d.height <= 0) return;
-    Uint32 format = (d.format & 0x80) ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
-    Screen& screen = screens_[win];
-    // The software renderer: a 240 x 320 picture needs no graphics driver.
-    if (!screen.renderer) screen.renderer = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
-    if (!screen.renderer) return;
-    if (!screen.texture || screen.width != d.width || screen.height != d.height || screen.format != format) {
-      if (screen.texture) SDL_DestroyTexture(screen.texture);
-      screen.texture = SDL_CreateTexture(screen.renderer, format, SDL_TEXTUREACCESS_STREAMING, d.width, d.height);
-      screen.width = d.width;
-      screen.height = d.height;
-      screen.format = format;
-      if (!screen.texture) return;
-    }
-    screen.image.resize(static_cast<size_t>(d.width) * d.height);
-    long xStep = d.xPitch / 2, yStep = d.yPitch / 2;
-    for (int y = 0; y < d.height; ++y)
-      for (int x = 0; x < d.width; ++x) screen.image[static_cast<size_t>(y) * d.width + x] = frame[x * xStep + y * yStep];
-    SDL_UpdateTexture(screen.texture, nullptr, screen.image.data(), d.width * 2);
-    SDL_RenderClear(screen.renderer);
-    SDL_RenderCopy(screen.renderer, screen.texture, nullptr, nullptr);
-    SDL_RenderPresent(screen.renderer);
+    if (auto* win = rec ? static_cast<SDL_Window*>(rec->native) : nullptr) showOnWindowSurface(win, image, scale_);
   }
 
   void windowDestroyed(HWND, WindowRec& rec) override {
     auto* win = static_cast<SDL_Window*>(rec.native);
     if (!win) return;
-    auto screen = screens_.find(win);
-    if (screen != screens_.end()) {
-      if (screen->second.texture) SDL_DestroyTexture(screen->second.texture);
-      if (screen->second.renderer) SDL_DestroyRenderer(screen->second.renderer);
-      screens_.erase(screen);
-    }
+    forgetWindowSurface(win);
     byId_.erase(SDL_GetWindowID(win));
     SDL_DestroyWindow(win);
     rec.native = nullptr;
@@ -209,14 +154,6 @@ class SdlBackend : public BackendImpl {
     }
     videoReady_ = true;
     return true;
-  }
-
-  // A handheld screen is small: scale it up by a whole factor that still fits the desktop.
-  static int displayScale(int w, int h) {
-    SDL_Rect usable;
-    if (w <= 0 || h <= 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    int s = std::min(usable.w / w, (usable.h - 40) / h);
-    return std::max(1, std::min(s, 3));
   }
 
   HWND windowOf(Uint32 id) const {
@@ -263,7 +200,10 @@ class SdlBackend : public BackendImpl {
         if (!w) return;
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE: postMessage(w, WM_CLOSE, 0, 0); break;
-          case SDL_WINDOWEVENT_EXPOSED: InvalidateRect(w, nullptr, FALSE); break;
+          case SDL_WINDOWEVENT_EXPOSED:
+            if (WindowRec* rec = findWindow(w)) refreshWindowSurface(static_cast<SDL_Window*>(rec->native));
+            InvalidateRect(w, nullptr, FALSE);
+            break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             if (state().foreground != w) SetForegroundWindow(w);
             break;
@@ -285,17 +225,8 @@ class SdlBackend : public BackendImpl {
     }
   }
 
-  struct Screen {
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;
-    Uint32 format = 0;
-    std::vector<uint16_t> image;
-  };
-
   bool videoReady_ = false;
   int scale_ = 1;
-  std::map<SDL_Window*, Screen> screens_;
   std::map<Uint32, HWND> byId_;
 };
 

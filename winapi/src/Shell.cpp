@@ -18,7 +18,7 @@ BOOL SHFullScreen(HWND window, DWORD state) {
   return TRUE;
 }
 
-BOOL SHHandleWMSettingChange(HWND, WPARAM, LPARAM, void*) {
+BOOL SHHandleWMSettingChange(HWND, WPARAM, LPARAM, SHACTIVATEINFO*) {
   standin::recordCall("SHHandleWMSettingChange");
   return TRUE;
 }
@@ -42,7 +42,7 @@ int SHVibrateStop() {
 
 int GXOpenInput() {
   standin::recordCall("GXOpenInput");
-  return 1;
+  return standin::detail::state().failOpenInput ? 0 : 1;
 }
 
 int GXCloseInput() {

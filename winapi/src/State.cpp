@@ -86,6 +86,17 @@ void reset() {
   s.displayAvailable = true;
   s.displayWindow = nullptr;
   s.presented = 0;
+  s.failOpenDisplay = s.failOpenInput = false;
+  s.keys = defaultKeyList();
+  s.screen = ScreenImage{};
+  s.presentHook = nullptr;
+  s.firstFrameMarked = false;
+  s.firstPictureSaved = false;
+  s.powerOk = true;
+  s.batteryFlag = 0x01;
+  s.batteryPercent = 100;
+  resetDirectDraw();
+  resetInputScript();
   s.fileFaults = State::FileFaults{};
   layOutFrame(s);
   resetDisplay();
@@ -105,7 +116,10 @@ void setModulePath(const std::wstring& path) { state().modulePath = path; }
 void setStringResource(UINT id, const std::wstring& text) { state().strings[id] = text; }
 void setAvailableMemory(uint64_t bytes) { state().availableMemory = bytes; }
 const std::vector<std::string>& callLog() { return state().callLog; }
-void recordCall(const std::string& line) { state().callLog.push_back(line); }
+// A game on the SDL backend calls some of these before every frame: only tests keep the record.
+void recordCall(const std::string& line) {
+  if (impl().kind() == Backend::Headless) state().callLog.push_back(line);
+}
 void setScreenSize(int width, int height) {
   state().screenWidth = width;
   state().screenHeight = height;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gx.h"
 #include "standin.h"
 #include "windows.h"
 
@@ -44,12 +45,15 @@ class BackendImpl {
   virtual void windowShown(HWND, WindowRec&) {}
   virtual void windowMoved(HWND, WindowRec&) {}
   virtual void windowDestroyed(HWND, WindowRec&) {}
-  // Shows a finished frame of the GAPI display in the window that opened it.
-  virtual void presentFrame(HWND, const uint16_t* /*frame*/, const DisplayGeometry&) {}
+  // Shows a finished frame of the handheld display in the window that opened it.
+  virtual void presentFrame(HWND, const ScreenImage&) {}
 };
 
 std::unique_ptr<BackendImpl> makeHeadlessBackend();
 std::unique_ptr<BackendImpl> makeSdlBackend();
+
+// The buttons of the device the stand-in plays (Gapi.cpp).
+GXKeyList defaultKeyList();
 
 struct State {
   std::unique_ptr<BackendImpl> backend;
@@ -82,6 +86,20 @@ struct State {
   bool displayAvailable = true;
   HWND displayWindow = nullptr;
   int presented = 0;
+  bool failOpenDisplay = false;
+  bool failOpenInput = false;
+  GXKeyList keys = defaultKeyList();
+
+  // The last picture shown (Screen.cpp).
+  ScreenImage screen;
+  std::function<void()> presentHook;
+  bool firstFrameMarked = false;
+  bool firstPictureSaved = false;
+
+  // Headless battery.
+  bool powerOk = true;
+  BYTE batteryFlag = 0x01;  // high
+  BYTE batteryPercent = 100;
 
   // Headless backend: the virtual clock and the scripted input.
   struct Scheduled {
@@ -140,6 +158,28 @@ void driveFrame(HWND window, int width, int height);
 
 // Lays out a cleared frame buffer for `display` (Gapi.cpp).
 void layOutFrame(State& s);
+
+// Shows a frame of the handheld display: `frame` points at pixel (0, 0), pixel (x, y) lies
+// x * xStep + y * yStep pixels from it (Screen.cpp).
+void presentScreen(HWND window, const uint16_t* frame, long xStep, long yStep, int width, int height, DWORD format);
+
+// A key of the PC keyboard (an SDL key code) as the virtual key the game receives; 0 for keys
+// the game has no use for (Keyboard.cpp).
+int virtualKey(int sdlKey);
+
+// The first frame of the process is on the screen: when TVN_FIRST_FRAME_MARK names a file, the
+// moment (monotonic nanoseconds) is written there, for the start-up benchmarks (Screen.cpp).
+void noteFirstFrame();
+
+// DirectDraw's objects and modules back to their state at start (DirectDraw.cpp).
+void resetDirectDraw();
+
+// Input scripts (InputScript.cpp): the next step when the program waits with nothing queued
+// (`waiting`) or has gone on too long without waiting; true when a step was taken.
+bool takeScriptStep(bool waiting);
+// A wait for input lasts no longer than the script's next step needs.
+uint32_t scriptWaitLimit(uint32_t ms);
+void resetInputScript();
 
 // Single-instance rendezvous (Instance.cpp).
 void instanceListen(HWND window, WindowRec& rec);

@@ -49,21 +49,15 @@ F glFunction(const char* name) {
   return reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
 }
 
-// When TVN_FIRST_FRAME_MARK names a file, the moment the first frame is on the screen is written
-// there (monotonic nanoseconds): what the start-up benchmark measures.
+// The first frame, once OpenGL has finished it, is on the screen (noteFirstFrame).
 void markFirstFrame() {
   GlState& g = gl();
   if (g.frameMarked) return;
   g.frameMarked = true;
   const char* path = std::getenv("TVN_FIRST_FRAME_MARK");
-  if (!path || !*path) return;
-  if (auto finish = glFunction<void (*)()>("glFinish")) finish();
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  if (FILE* f = std::fopen(path, "w")) {
-    std::fprintf(f, "%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-    std::fclose(f);
-  }
+  if (path && *path)
+    if (auto finish = glFunction<void (*)()>("glFinish")) finish();
+  noteFirstFrame();
 }
 
 }  // namespace

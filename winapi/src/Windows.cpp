@@ -335,6 +335,7 @@ int GetSystemMetrics(int index) {
 BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT remove) {
   State& s = state();
   impl().pump();
+  if (s.queue.empty()) takeScriptStep(false);
   for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
     if (window && it->hwnd != window) continue;
     if ((filterMin || filterMax) && (it->message < filterMin || it->message > filterMax)) continue;
@@ -392,8 +393,8 @@ DWORD waitForInput(DWORD count, DWORD milliseconds) {
   State& s = state();
   s.waitLog.push_back(milliseconds);
   impl().pump();
-  if (s.queue.empty() && !s.quitPosted) {
-    impl().wait(milliseconds);
+  if (s.queue.empty() && !s.quitPosted && !takeScriptStep(true)) {
+    impl().wait(scriptWaitLimit(milliseconds));
     impl().pump();
   }
   return (s.queue.empty() && !s.quitPosted) ? WAIT_TIMEOUT : WAIT_OBJECT_0 + count;

@@ -1,0 +1,19 @@
+// The entry function of tvn-ppc: always GAPI's frame buffer.
+#include "aygshell.h"
+#include "platform/wm5/Entry.h"
+#include "platform/ppc/SysPPC.h"
+#include "platform/wm5/HandheldMain.h"
+#include "platform/wm5/RenderPPC.h"
+
+namespace {
+
+GenericRender* newPocketPCRenderer() { return new RenderPPC; }
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
+  SHInitExtraControls();
+  SysPPC app;
+  app.instance = instance;
+  return runHandheld(app, showCommand, newPocketPCRenderer);
+}

@@ -1,0 +1,103 @@
+#include "HandheldTestSupport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "support/Process.h"
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+}  // namespace
+
+std::filesystem::path shippedData() { return TVN_DATA_DIR; }
+
+void linkProgramData(const TempDir& dir, const std::set<std::string>& except) {
+  for (const auto& entry : fs::directory_iterator(shippedData())) {
+    const std::string name = entry.path().filename().string();
+    if (!except.count(name)) fs::create_symlink(entry.path(), fs::path(dir.path()) / name);
+  }
+}
+
+void ownInstanceScope() {
+  static int counter = 0;
+  const std::string scope = "handheld-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+  setenv("TVN_INSTANCE_SCOPE", scope.c_str(), 1);
+}
+
+ProgramRun::ProgramRun(const std::string& program) {
+  const fs::path built = fs::path(TVN_GAME_DIR) / program;
+  executable = (fs::path(folder.path()) / program).string();
+  std::error_code ec;
+  fs::create_hard_link(built, executable, ec);
+  if (ec) fs::copy_file(built, executable);
+  linkProgramData(folder);
+}
+
+ProgramRun::~ProgramRun() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool ProgramRun::start(const std::string& script, const std::map<std::string, std::string>& environment) {
+  folder.write("script.txt", script);
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const size_t eq = entry.find('=');
+    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  for (const auto& [name, value] : environment) env[name] = value;
+  env["TVN_INPUT_SCRIPT"] = folder.file("script.txt");
+  std::vector<std::string> strings;
+  for (const auto& [name, value] : env) strings.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& s : strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::string exe = executable;
+  char* argv[] = {exe.data(), nullptr};
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
+  const std::string out = folder.file("output.txt");
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  const int result = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  pid_ = result == 0 ? pid : -1;
+  return pid_ > 0;
+}
+
+int ProgramRun::finish(std::chrono::seconds limit) {
+  if (pid_ <= 0) return -1;
+  const int code = finishProcess(pid_, limit);
+  pid_ = -1;
+  return code;
+}
+
+int ProgramRun::run(const std::string& script, const std::map<std::string, std::string>& environment,
+                    std::chrono::seconds limit) {
+  if (!start(script, environment)) return -1;
+  return finish(limit);
+}
+
+std::map<std::string, std::string> headlessRun() { return {{"TVN_BACKEND", "headless"}}; }
+
+std::map<std::string, std::string> offscreenRun() {
+  return {{"TVN_BACKEND", "sdl"}, {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
+}

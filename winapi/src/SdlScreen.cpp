@@ -1,0 +1,103 @@
+// The handheld display in an SDL window without any graphics driver: each picture goes straight
+// into the window's software surface, every pixel as a block of scale x scale. Framebuffer
+// acceleration stays off, since SDL would otherwise route the window through OpenGL, which
+// costs a small program most of its memory and start-up time.
+#include "SdlScreen.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace standin::detail {
+
+namespace {
+
+struct Palette {
+  Uint32 surfaceFormat = 0;
+  bool is565 = false;
+  std::vector<Uint32> native;  // every 16-bit pixel as the surface's pixel
+};
+
+// The surfaces of window systems are packed RGB: each channel is its top bits at its shift.
+Uint32 pack(const SDL_PixelFormat* f, Uint8 r, Uint8 g, Uint8 b) {
+  return static_cast<Uint32>(r >> f->Rloss) << f->Rshift | static_cast<Uint32>(g >> f->Gloss) << f->Gshift |
+         static_cast<Uint32>(b >> f->Bloss) << f->Bshift | f->Amask;
+}
+
+void fill(Palette& p, const SDL_PixelFormat* f, bool is565) {
+  p.surfaceFormat = f->format;
+  p.is565 = is565;
+  p.native.resize(65536);
+  for (Uint32 v = 0; v < 65536; ++v) {
+    Uint32 r = is565 ? v >> 11 : (v >> 10) & 0x1F, b = v & 0x1F;
+    Uint32 g = is565 ? (v >> 5) & 0x3F : (v >> 5) & 0x1F;
+    const Uint8 r8 = static_cast<Uint8>(r << 3 | r >> 2), b8 = static_cast<Uint8>(b << 3 | b >> 2);
+    const Uint8 g8 = static_cast<Uint8>(is565 ? (g << 2 | g >> 4) : (g << 3 | g >> 2));
+    p.native[v] = pack(f, r8, g8, b8);
+  }
+}
+
+// The windows whose surface holds a picture.
+std::set<SDL_Window*>& shown() {
+  static std::set<SDL_Window*> windows;
+  return windows;
+}
+
+}  // namespace
+
+int screenScale(int width, int height) {
+  if (const char* chosen = std::getenv("TVN_SCALE")) {
+    const int s = std::atoi(chosen);
+    if (s >= 1 && s <= 8) return s;
+  }
+  SDL_Rect usable;
+  if (width <= 0 || height <= 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  const int s = std::min(usable.w / width, (usable.h - 40) / height);
+  return std::max(1, std::min(s, 3));
+}
+
+bool showOnWindowSurface(SDL_Window* window, const ScreenImage& image, int scale) {
+  if (image.pixels.empty() || scale < 1) return false;
+  // Read when the window's surface is made, the first time; a user's own setting goes first.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface) return false;
+  const int bytes = surface->format->BytesPerPixel;
+  if (bytes != 2 && bytes != 4) return false;
+  static Palette palette;
+  const bool is565 = (image.format & 0x80) != 0;
+  if (palette.native.empty() || palette.surfaceFormat != surface->format->format || palette.is565 != is565)
+    fill(palette, surface->format, is565);
+
+  const int width = std::min(image.width, surface->w / scale);
+  const int height = std::min(image.height, surface->h / scale);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  auto* base = static_cast<Uint8*>(surface->pixels);
+  for (int y = 0; y < height; ++y) {
+    Uint8* row = base + static_cast<size_t>(y) * scale * surface->pitch;
+    const uint16_t* src = image.pixels.data() + static_cast<size_t>(y) * image.width;
+    if (bytes == 4) {
+      auto* out = reinterpret_cast<Uint32*>(row);
+      for (int x = 0; x < width; ++x)
+        for (int i = 0; i < scale; ++i) *out++ = palette.native[src[x]];
+    } else {
+      auto* out = reinterpret_cast<Uint16*>(row);
+      for (int x = 0; x < width; ++x)
+        for (int i = 0; i < scale; ++i) *out++ = static_cast<Uint16>(palette.native[src[x]]);
+    }
+    for (int i = 1; i < scale; ++i)
+      std::memcpy(row + static_cast<size_t>(i) * surface->pitch, row, static_cast<size_t>(width) * scale * bytes);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  shown().insert(window);
+  return SDL_UpdateWindowSurface(window) == 0;
+}
+
+void refreshWindowSurface(SDL_Window* window) {
+  if (shown().count(window)) SDL_UpdateWindowSurface(window);
+}
+
+void forgetWindowSurface(SDL_Window* window) { shown().erase(window); }
+
+}  // namespace standin::detail
