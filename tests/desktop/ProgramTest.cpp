@@ -102,6 +102,7 @@ TEST(DesktopProgram, AFirstStartASingleMapAMoveASaveAndTheQuitCommand) {
       gameMenu,
       at("tap", cx - 87, bottom - 194),  // Single map
       listOk,                            // the first of the list, Two Bridges
+      "key Space",                       // Ok to the map's objective
       "key Space",                       // Ok to the greeting of the first turn
       cell("tap", 7, 7),                 // the light tank of the blue side
       // The move button comes under the pointer when it is pressed on a cell the unit can
