@@ -1,6 +1,7 @@
 // Internal state of the stand-in, shared by its source files; never included by the game.
 #pragma once
 
+#include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
@@ -188,5 +189,8 @@ void instanceClose(WindowRec& rec);
 bool instanceProbe(const std::wstring& className, const std::wstring& title, std::string* name);
 void instanceSend(const std::string& name, char command);
 void instancePoll();
+
+// A calendar time as a SYSTEMTIME (Kernel.cpp).
+void fillSystemTime(const std::tm& t, int milliseconds, LPSYSTEMTIME out);
 
 }  // namespace standin::detail
