@@ -8,6 +8,7 @@
 #include "../screens/ScreenStage.h"
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
+#include "engine/UIList.h"
 #include "engine/UIMenu.h"
 #include "engine/UIMessageBox.h"
 #include "game/Game.h"
@@ -79,6 +80,18 @@ void ScriptedPlayer::stop() {
   PostQuitMessage(0);
 }
 
+void ScriptedPlayer::note(const std::string& line) {
+  constexpr size_t kKept = 80;
+  if (notes_.size() == kKept) notes_.erase(notes_.begin());
+  notes_.push_back(std::to_string(standin::clockNow()) + " " + line);
+}
+
+std::string ScriptedPlayer::lastNotes() const {
+  std::string all = "the player's last steps:\n";
+  for (const std::string& n : notes_) all += "  " + n + "\n";
+  return all;
+}
+
 void ScriptedPlayer::again(uint32_t after) {
   if (!stopped_) standin::scheduleMessage(standin::clockNow() + after, stage_.s.window, kStep, 0, 0);
 }
@@ -92,6 +105,7 @@ uint32_t ScriptedPlayer::posted(uint32_t at) {
 
 void ScriptedPlayer::tap(int x, int y) {
   const uint32_t at = std::max(standin::clockNow(), inputUntil_) + 5;
+  note("tap " + std::to_string(x) + "," + std::to_string(y));
   schedulePen(stage_.s, posted(at), WM_LBUTTONDOWN, x, y);
   schedulePen(stage_.s, posted(at + kPress), WM_LBUTTONUP, x, y);
   posted(at + kPress + kPause);
@@ -116,11 +130,26 @@ void ScriptedPlayer::tapChild(UIWnd* window, int id) {
 
 void ScriptedPlayer::tapCell(CellPos c) {
   EXPECT_TRUE(cellOnScreen(c)) << "cell " << c.x << "," << c.y << " is off the screen";
+  note("cell " + std::to_string(c.x) + "," + std::to_string(c.y));
   tap(screen().cellPixelX(c) + 8, screen().cellPixelY(c) + 12);
+}
+
+void ScriptedPlayer::tapListRow(UIWnd* w, int row) {
+  auto* list = w && (w->hasClass(L"UIList") || w->hasClass(L"UIIconList")) ? static_cast<UIListBase*>(w) : nullptr;
+  if (!list || row < list->topRow || row >= list->topRow + list->rows()) {
+    ADD_FAILURE() << "no row " << row << " in view";
+    stop();
+    return;
+  }
+  const Rect r = list->getScreenRect();
+  // Rows lie below a 16-pixel margin.
+  tap((r.left + r.right) / 2, r.top + 16 + (row - list->topRow) * list->rowHeight + list->rowHeight / 2);
 }
 
 void ScriptedPlayer::drag(int fromX, int fromY, int toX, int toY) {
   uint32_t at = std::max(standin::clockNow(), inputUntil_) + 5;
+  note("drag " + std::to_string(fromX) + "," + std::to_string(fromY) + " to " + std::to_string(toX) + "," +
+       std::to_string(toY));
   schedulePen(stage_.s, posted(at), WM_LBUTTONDOWN, fromX, fromY);
   constexpr int kMoves = 8;
   for (int i = 1; i <= kMoves; ++i)
@@ -132,6 +161,7 @@ void ScriptedPlayer::drag(int fromX, int fromY, int toX, int toY) {
 
 void ScriptedPlayer::key(int k) {
   const uint32_t at = std::max(standin::clockNow(), inputUntil_) + 5;
+  note("key " + std::to_string(k));
   scheduleKey(stage_.s, posted(at), WM_KEYDOWN, k);
   scheduleKey(stage_.s, posted(at + kPress), WM_KEYUP, k);
   posted(at + kPress + kPause);
@@ -145,6 +175,7 @@ void ScriptedPlayer::chooseMenu(int command) {
     stop();
     return;
   }
+  note("menu " + std::to_string(command));
   menuPaths_.push_back(path);
 }
 
@@ -197,7 +228,10 @@ void ScriptedPlayer::noteHint() {
 
 void ScriptedPlayer::answerBox(UIWnd* box) {
   const std::wstring text = static_cast<UIMessageBox*>(box)->message;
-  if (box != lastBox_ || destroyedWidgets != lastBoxAt_) boxes.push_back(text);
+  if (box != lastBox_ || destroyedWidgets != lastBoxAt_) {
+    boxes.push_back(text);
+    note("box: " + narrow(text));
+  }
   lastBox_ = box;
   lastBoxAt_ = destroyedWidgets;
   tapChild(box, answer ? answer(text) : 1);
@@ -208,7 +242,8 @@ void ScriptedPlayer::step() {
   ++steps;
   const uint32_t now = standin::clockNow();
   if (now - startedAt_ > timeLimit) {
-    ADD_FAILURE() << "the play did not end within " << timeLimit / 1000 << " s of the game's clock";
+    ADD_FAILURE() << "the play did not end within " << timeLimit / 1000 << " s of the game's clock; "
+                  << lastNotes();
     stop();
     return;
   }
@@ -260,7 +295,7 @@ void ScriptedPlayer::step() {
   }
   if (!onDialog || !onDialog(modal)) {
     ADD_FAILURE() << "a window the player does not know: " << narrow(modal->className) << " "
-                  << narrow(modal->textKey);
+                  << narrow(modal->textKey) << "; " << lastNotes();
     stop();
   }
 }

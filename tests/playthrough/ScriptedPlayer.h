@@ -54,6 +54,8 @@ class ScriptedPlayer {
   void tapChild(UIWnd* window, int id);
   // A tap in the middle of a map cell, which must be on screen.
   void tapCell(CellPos cell);
+  // A tap on a row of a list (UIList or UIIconList), which must be in view.
+  void tapListRow(UIWnd* list, int row);
   void drag(int fromX, int fromY, int toX, int toY);
   void key(int uiKey);
   // The menu command, chosen as a player does: its bar button, then the popups down to it.
@@ -74,6 +76,9 @@ class ScriptedPlayer {
   // ---- What happened ----
   std::vector<std::wstring> hints;  // the text keys of the tutorial hints, in the order shown
   std::vector<int> hintBoxes;       // for each, the pixels of its box's fill on the screen
+  // What the player did last, for the message of a failing play: its input and the plays' notes.
+  void note(const std::string& line);
+  std::string lastNotes() const;
   std::vector<std::wstring> boxes;  // every message box's text, once each
   int steps = 0;
 
@@ -92,6 +97,7 @@ class ScriptedPlayer {
   const UIWnd* lastBox_ = nullptr;
   uint64_t lastBoxAt_ = 0;
   std::vector<std::vector<int>> menuPaths_;
+  std::vector<std::string> notes_;
 };
 
 // ---- What a player works out from the map ----
