@@ -63,7 +63,9 @@ void Game::clickCell(CellPos cell) {
   if (!mission || !mission->map) return;
   Player* p = mission->current();
   if (!p) return;
+  // A unit the player does not see is not there for him: no panel, no hint of it.
   Unit* u = mission->map->unitAt(cell);
+  if (u && !p->seesUnit(*mission->map, *u)) u = nullptr;
   cursor = cell;
   // An order pending for a unit that is no longer selected (it was lost) pends for nobody.
   if (p->orderMode != NoOrder && !selected) p->orderMode = NoOrder;

@@ -10,7 +10,9 @@
 #include "game/Hex.h"
 
 class BinaryFile;
+class Map;
 class Mission;
+class Unit;
 
 enum PlayerType : uint8_t { PlayerHuman = 1, PlayerComputer = 2 };
 
@@ -51,6 +53,9 @@ class Player : public Node {
   // enemy jamming and lengthened by high ground, and of every friendly building. Grids of another
   // size than the mission's map start again from nothing.
   void updateVisibility(const Mission& mission);
+  // Whether the unit is shown to this player: a friend's always, another's where the player's
+  // team sees units now (a submarine under water only to those that see submarines).
+  bool seesUnit(const Map& map, const Unit& unit) const;
 
   uint8_t id = 0;
   uint8_t type = PlayerHuman;

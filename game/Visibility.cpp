@@ -75,3 +75,9 @@ void Player::updateVisibility(const Mission& mission) {
       });
   }
 }
+
+bool Player::seesUnit(const Map& map, const Unit& unit) const {
+  if (unit.isFriendOf(this)) return true;
+  if (!map.contains(unit.cell) || unitVisible.size() != map.cells.size()) return false;
+  return unitVisible[static_cast<size_t>(map.index(unit.cell))] != 0;
+}

@@ -227,8 +227,10 @@ void UIScreen::refreshInfo() {
   if (!m || !m->map) return;
   if (Building* b = m->map->buildingAt(game.cursor))
     showBuildingInfo(b);
-  else if (Unit* u = m->map->unitAt(game.cursor))
-    showUnitInfo(u);
+  else if (Unit* u = m->map->unitAt(game.cursor)) {
+    const Player* v = viewer();
+    if (v && v->seesUnit(*m->map, *u)) showUnitInfo(u);
+  }
 }
 
 void UIScreen::showContainer(MapObject* holder) { runContainer(holder); }

@@ -25,7 +25,7 @@ bool hasExplored(const Player& player, const Map& map, CellPos cell) { return gr
 bool seesCell(const Player& player, const Map& map, CellPos cell) { return gridSet(player.visible, map, cell); }
 
 bool seesUnit(const Player& player, const Map& map, const Unit& unit) {
-  return seesCell(player, map, unit.cell) && gridSet(player.unitVisible, map, unit.cell);
+  return seesCell(player, map, unit.cell) && player.seesUnit(map, unit);
 }
 
 bool isTargetCell(const Mission& mission, CellPos cell) {

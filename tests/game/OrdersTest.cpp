@@ -109,6 +109,12 @@ TEST_F(Orders, TapsOnForeignUnitsAndBuildingsOnlyInform) {
   game.clickCell({1, 1});
   EXPECT_EQ(view.infoUnit, nullptr);
   EXPECT_EQ(view.infoBuilding, nullptr);
+  // A unit blue does not see (in the fog, or a submarine under water) tells him nothing.
+  game.clickCell({7, 7});
+  blue->unitVisible[world.map().index({7, 7})] = 0;
+  game.clickCell({7, 7});
+  EXPECT_EQ(view.infoUnit, nullptr);
+  EXPECT_EQ(game.cursor, CellPos(7, 7));
 }
 
 // One order to a selected unit: who acts, the order and its cell, the rest of the scene; then who

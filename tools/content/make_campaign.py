@@ -215,9 +215,10 @@ def campaign1():
                 factory_name="Beach Depot", shipyard=(6, 8), airfield=(3, 13),
                 army=["alpha", "alpha", "thistle", "ferret", "badger"], navy=["cormorant"], air=["heron"],
                 cargo=[("otter", ["alpha", "bramble"])])
-    red = Side(3, 1, False, (17, 8), energy=30, name="Red", builds=["alpha", "thistle", "badger"], stock=10,
-               factory_name="Port Gray", shipyard=(14, 9),
-               army=["alpha", "alpha", "thistle", "badger", "vane"], navy=["cormorant"])
+    # The first map teaches: Red holds the town with a few squads and a tank, has no harbour and
+    # little to build with, so a player who simply marches on Port Gray and builds takes it.
+    red = Side(3, 1, False, (17, 8), energy=20, name="Red", builds=["alpha", "thistle", "badger"], stock=6,
+               factory_name="Port Gray", army=["alpha", "alpha", "thistle", "badger"])
     build("campaign1", 20, 16, 101, field, 0.40, [blue, red], "Tidewater 1: Landfall", "campaign",
           "Tidewater, map 1: a landing across the bay; take Port Gray.", next_map="campaign2.bim", score=(65535, 1),
           neutrals=[("powerplant", 10, 1, "Bay Dam")], villages=[(5, 3), (14, 13)])
