@@ -80,9 +80,27 @@ namespace {
 }
 }  // namespace
 
+namespace {
+// The table's spelling of a relative name: lower case, parts joined by single backslashes, no "."
+// parts. "maps/Duel.bim" and "maps\.\duel.bim" open the same file as "maps\duel.bim", so they
+// must meet its sum and not end the game as unlisted.
+std::wstring tableName(const wchar_t* name) {
+  std::wstring key, part;
+  for (const wchar_t* p = name;; ++p) {
+    if (*p == 0 || *p == L'\\' || *p == L'/') {
+      if (!part.empty() && part != L".") key += (key.empty() ? L"" : L"\\") + part;
+      part.clear();
+      if (*p == 0) break;
+    } else {
+      part.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(*p))));
+    }
+  }
+  return key;
+}
+}  // namespace
+
 bool checkDataFile(const wchar_t* name) {
-  std::wstring lower = name;
-  for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  std::wstring lower = tableName(name);
   std::wstring path = std::wstring(sys ? sys->folder : L"") + lower;
   FILE* f = _wfopen(path.c_str(), L"rb");
   if (!f) failCheck(L"Not found file %s\nExiting...", name);

@@ -13,7 +13,7 @@ constexpr uint32_t checkSumStart = 0x7A4E5631u;
 
 bool loadCheckFile();
 void freeCheckFile();
-// True when the file (relative to the program folder, any case) has its expected sum. A missing,
-// altered or unlisted file ends the process with exit code 1 after telling the user.
+// True when the file (relative to the program folder, any case, either separator) has its expected
+// sum. A missing, altered or unlisted file ends the process with exit code 1 after telling the user.
 bool checkDataFile(const wchar_t* name);
 uint32_t byteSum(const uint8_t* bytes, long length, uint32_t start);

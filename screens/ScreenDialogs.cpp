@@ -4,7 +4,8 @@
 //
 // Every list dialog is a template with a UIList (id 50), an OK button (id 10) and a Cancel
 // button (id 11). An OK callback that succeeds has already loaded or saved and ends the run with
-// 10; one that fails leaves the dialog open. The dialog exists only during its run.
+// 10; one that fails tells the player and leaves the dialog open. The dialog exists only during
+// its run.
 #include <strings.h>
 #include <tinyxml.h>
 
@@ -103,6 +104,9 @@ const TiXmlElement* campaignElement(const TiXmlDocument* doc, bool forStart) {
   return nullptr;
 }
 
+// A load or save that failed leaves its dialog open; the player is told.
+void tellFailure(const wchar_t* key) { showMessageBox(texts.get(key).c_str(), MessageOk); }
+
 void hideControl(UIWnd* w) {
   if (w) w->flags &= ~WndVisible;
 }
@@ -170,10 +174,12 @@ void UIScreen::onCampaignChosen(int32_t, UIWnd* sender) {
   const std::wstring firstMap = narrowToWide(campaign->Attribute("firstmap"));
   // A missing map keeps the dialog open; it must not reach the data check, which would end the
   // program for a shipped map that is not there.
-  if (!isBareFileName(firstMap) || !fileExists(L"maps\\" + firstMap)) return;
   const std::wstring descKey = narrowToWide(campaign->Attribute("desc"));
   const int id = sender->id;
-  if (!game.loadMap(L"maps\\" + firstMap)) return;
+  if (!isBareFileName(firstMap) || !fileExists(L"maps\\" + firstMap) || !game.loadMap(L"maps\\" + firstMap)) {
+    tellFailure(L"LoadFailed");
+    return;
+  }
   showMessageBox(texts.get(descKey).c_str(), MessageOk);
   endRun(id);
   setMapKind(MapCampaign);
@@ -203,7 +209,10 @@ void loadChosenMap(UIWnd* sender, int kind) {
   const std::wstring file = selectedValue(sender);
   if (file.empty()) return;
   const int id = sender->id;
-  if (!game.loadMap(file)) return;
+  if (!game.loadMap(file)) {
+    tellFailure(L"LoadFailed");
+    return;
+  }
   endRun(id);
   setMapKind(kind);
 }
@@ -357,12 +366,18 @@ void UIScreen::onLoadChosen(int32_t, UIWnd* sender) {
   const std::wstring file = selectedValue(sender);
   if (file.empty()) return;  // an "<empty>" row
   const int id = sender->id;
-  if (game.loadSavedGame(file)) endRun(id);
+  if (game.loadSavedGame(file))
+    endRun(id);
+  else
+    tellFailure(L"LoadFailed");
 }
 
 void UIScreen::onSaveChosen(int32_t, UIWnd* sender) {
   const std::wstring file = selectedValue(sender);
   if (file.empty()) return;
   const int id = sender->id;
-  if (game.saveGame(file)) endRun(id);
+  if (game.saveGame(file))
+    endRun(id);
+  else
+    tellFailure(L"SaveFailed");
 }

@@ -156,6 +156,43 @@ void UIFightWindow::draw() {
   if (e > 3 * phase) endRun();
 }
 
+void UIFightWindow::soldierPlace(bool isAttacker, int i, float f, int& x, int& y, int& frame) const {
+  const FightSide& side = isAttacker ? attacker : defender;
+  const Formation& formation = side.soldiers[i].formation ? *side.soldiers[i].formation : fightFormations[FormationStanding];
+  const Rect s = getScreenRect();
+  // The soldiers walk from keyframe 0 to 1 during the first half phase, from 1 to 2 during the
+  // second, then stand. The full layout is drawn only with phases of one second.
+  const float m = std::min(f, phase);
+  const int k0 = std::min(static_cast<int>(m * 2), 2);
+  const int k1 = std::min(k0 + 1, 2);
+  const float t = std::min((m - static_cast<float>(k0) * 0.5f) * 2, 1.0f);
+  const FormationEntry& e0 = formation[k0][i];
+  const FormationEntry& e1 = formation[k1][i];
+  // The attacker's half is the defender's mirrored: its rows count up from the bottom.
+  auto offsetY = [isAttacker](const FormationEntry& e) {
+    const int odd = e.column & 1 ? 12 : 0;
+    return static_cast<float>(isAttacker ? 24 * (12 - static_cast<int>(e.row)) + odd : 24 * static_cast<int>(e.row) + odd);
+  };
+  const float dx0 = 16.0f * e0.column, dx1 = 16.0f * e1.column;
+  const int base = isAttacker ? s.top + 16 : s.top + 28;
+  x = static_cast<int>(dx0 * (1 - t) + dx1 * t + static_cast<float>(s.left + 12));
+  y = static_cast<int>(offsetY(e0) * (1 - t) + offsetY(e1) * t + static_cast<float>(base)) - 12 - (isAttacker ? 24 : 0);
+  frame = e0.frame;
+  if (isAttacker) frame = frame < 4 ? 3 - frame : 9 - frame;
+}
+
+int UIFightWindow::fastTroopers(const FightSide& side, float e) const {
+  const int before = side.troopersBefore, after = side.unit ? side.unit->troopers : before;
+  if (e > 2 * phase) return after;
+  if (e > phase)
+    return static_cast<int>(static_cast<float>(before) - static_cast<float>(before - after) * (e - phase) / phase);
+  return before;
+}
+
+int UIFightWindow::fastRank(const FightSide& side, float e) const {
+  return e < 2 * phase || !side.unit ? side.rankBefore : side.unit->rank;
+}
+
 void UIFightWindow::drawHalf(FightSide& side, bool isAttacker, float f) {
   GenericRender* r = renderer();
   if (!r) return;
@@ -177,31 +214,13 @@ void UIFightWindow::drawHalf(FightSide& side, bool isAttacker, float f) {
       }
   }
 
-  // The soldiers walk from keyframe 0 to 1 during the first half phase, from 1 to 2 during the
-  // second, then stand.
-  const float m = std::min(f, phase);
-  const int k0 = std::min(static_cast<int>(m * 2), 2);
-  const int k1 = std::min(k0 + 1, 2);
-  const float t = std::min((m - static_cast<float>(k0) * 0.5f) * 2, 1.0f);
-  const int base = isAttacker ? T + 16 : T + 28;
   Texture* image = side.unit ? side.unit->type->image : nullptr;
   const int owner = ownerId(side.unit);
-  auto offsetY = [isAttacker](const FormationEntry& e) {
-    const int odd = e.column & 1 ? 12 : 0;
-    return isAttacker ? 24 * (12 - static_cast<int>(e.row)) + odd : 24 * static_cast<int>(e.row) + odd;
-  };
-
   for (int i = 0; i < fightSoldiers; ++i) {
     FightSoldier& soldier = side.soldiers[i];
     if (!soldier.present || !soldier.formation) continue;
-    const FormationEntry& e0 = (*soldier.formation)[k0][i];
-    const FormationEntry& e1 = (*soldier.formation)[k1][i];
-    const float dx0 = 16.0f * e0.column, dx1 = 16.0f * e1.column;
-    const float dy0 = static_cast<float>(offsetY(e0)), dy1 = static_cast<float>(offsetY(e1));
-    const int x = static_cast<int>(dx0 * (1 - t) + dx1 * t + static_cast<float>(L + 12));
-    const int y = static_cast<int>(dy0 * (1 - t) + dy1 * t + static_cast<float>(base)) - 12 - (isAttacker ? 24 : 0);
-    int frame = e0.frame;
-    if (isAttacker) frame = frame < 4 ? 3 - frame : 9 - frame;
+    int x, y, frame;
+    soldierPlace(isAttacker, i, f, x, y, frame);
     if (image) r->drawImageMasked(x, y, 24, 24, image, frame * 24, owner * 24);
 
     if (!soldier.fired && f > soldier.fireDelay) {
@@ -257,20 +276,14 @@ void UIFightWindow::drawFastPanel(float e) {
     const int nameX = &p.side == &attacker ? X0 + 32 : X0 + 240 - r->textWidth(0, name) - 32;
     r->drawText(0, nameX, Y0 + 28, name);
 
-    // The troopers fall during the second phase.
-    const int before = p.side.troopersBefore, after = unit->troopers;
-    int n = before;
-    if (e > 2 * phase)
-      n = after;
-    else if (e > phase)
-      n = static_cast<int>(static_cast<float>(before) -
-                           static_cast<float>(before - after) * (e - phase) / phase);
+    const int n = fastTroopers(p.side, e);
     const Color color = unit->owner ? unit->owner->color : 0x808080;
     for (int i = 0; i < n; ++i) r->fillRect(p.boxX + i * p.boxStep, Y0 + 9, 7, 6, color);
 
-    const int rank = e < 2 * phase ? p.side.rankBefore : unit->rank;
+    // Through the mask: the icons are drawn on their wells, as everywhere else.
+    const int rank = fastRank(p.side, e);
     if (iconsTexture && rank >= MinRank && rank <= MaxRank)
-      r->drawImage(p.rankX, Y0 + 4, 16, 16, iconsTexture, rank * 16 - 16, 0);
+      r->drawImageMasked(p.rankX, Y0 + 4, 16, 16, iconsTexture, rank * 16 - 16, 0);
   }
 }
 

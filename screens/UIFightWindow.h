@@ -74,6 +74,13 @@ class UIFightWindow : public UIDialog {
 
   // Whether this window draws the fast panel (fast mode, or a screen lower than 320 pixels).
   bool drawsFastPanel() const;
+  // Where soldier i of a side stands at f phases (screen pixels of the picture's top-left corner)
+  // and the column of the unit's picture it shows; the full layout draws it there.
+  void soldierPlace(bool isAttacker, int i, float f, int& x, int& y, int& frame) const;
+  // What the fast panel shows of a side at e seconds: the troopers counting down during the
+  // second phase, and the rank, which changes at the end of it.
+  int fastTroopers(const FightSide& side, float e) const;
+  int fastRank(const FightSide& side, float e) const;
   // The formation a unit stands in during the battle.
   static FormationKind formationOf(const Unit& unit);
 

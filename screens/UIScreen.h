@@ -9,9 +9,9 @@
 // Where each part lives: UIScreen.cpp (the object, the GameView operations), ScreenMap.cpp (map
 // sprites and all drawing), ScreenInput.cpp (pen input, the cursor keys' actions, the action
 // buttons), ScreenCommands.cpp (menu commands, information panel, container window, credits),
-// ScreenDialogs.cpp (the dialog flows: maps, campaigns, saves, options, tutorials, kill history,
-// quit, the unit guide, the weapon choice, the battle window and the minimap toggle). The key
-// handlers are build variants (platform/*/ScreenVariants.cpp).
+// ScreenDialogs.cpp (the dialog flows of maps, campaigns and saves) and ScreenWindows.cpp
+// (options, tutorials, kill history, quit, the unit guide, the weapon choice, the battle window and
+// the minimap). The key handlers are build variants (platform/*/ScreenVariants.cpp).
 //
 // Lifetimes: the action buttons and menu items that call into the screen are destroyed inside
 // their own callbacks, and the orders they give then run nested (moves, battles, whole computer
@@ -185,7 +185,7 @@ class UIScreen : public UIWnd, public GameView {
   bool isContainerShown() const override;
   int showCredits();
 
-  // ---- Dialog flows (ScreenDialogs.cpp) ----
+  // ---- Dialog flows (ScreenDialogs.cpp, ScreenWindows.cpp) ----
   // Each list dialog: true when it started a turn (campaign, single map, load), loaded a map
   // (hot-seat) or saved.
   bool showCampaigns();

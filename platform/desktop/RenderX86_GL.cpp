@@ -129,10 +129,9 @@ void RenderX86_GL::prepareTexture(Texture* t) {
       texel[3] = 255;
     }
   }
-  const size_t count = static_cast<size_t>(t->width) * static_cast<size_t>(t->height > 0 ? t->height : 0);
-  std::unique_ptr<uint8_t[]> native(new uint8_t[count * 4 + 1]);
-  std::memcpy(native.get(), words.get(), count * 4);
-  t->pixels = std::move(native);
+  // The texture object is the picture the renderer draws: no other copy is kept in memory, but
+  // the 0x00RRGGBB one of a pinned texture, which others read.
+  t->pixels.reset();
   t->bytesPerPixel = 0;
   if (t->pinned)
     t->rgb = std::move(words);

@@ -1,13 +1,10 @@
 #include "desktop/GameProcess.h"
 
-#include <signal.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include "support/Process.h"
 
@@ -20,60 +17,47 @@ GameProcess::GameProcess(bool withCheckFile) {
     if (!withCheckFile && entry.path().filename() == "checkfile.bin") continue;
     fs::create_symlink(entry.path(), fs::path(dir.path()) / entry.path().filename());
   }
-  script_ = dir.file("drive.txt");
-  answers_ = dir.file("answers.txt");
-  std::ofstream(script_).flush();
 }
 
 GameProcess::~GameProcess() {
   if (pid_ > 0) finish(std::chrono::seconds(1));
 }
 
-bool GameProcess::start() {
+void GameProcess::script(const std::vector<std::string>& steps) {
+  std::ofstream out(dir.file("script.txt"));
+  for (const std::string& step : steps) {
+    // Pictures land in the program folder.
+    if (step.rfind("shot ", 0) == 0)
+      out << "shot " << dir.file(step.substr(5)) << "\n";
+    else
+      out << step << "\n";
+  }
+  scripted_ = true;
+}
+
+pid_t GameProcess::spawn(bool first) {
+  const bool scripted = first && scripted_;
   ScopedEnv video("SDL_VIDEODRIVER", std::string("offscreen"));
   ScopedEnv audio("SDL_AUDIODRIVER", std::string("dummy"));
-  ScopedEnv drive("TVN_DRIVE", script_);
-  ScopedEnv answers("TVN_DRIVE_ACK", answers_);
   ScopedEnv backend("TVN_BACKEND", std::nullopt);
+  ScopedEnv input("TVN_INPUT_SCRIPT", scripted ? std::optional<std::string>(dir.file("script.txt")) : std::nullopt);
+  ScopedEnv mark("TVN_FIRST_FRAME_MARK", first ? std::optional<std::string>(dir.file("first-frame")) : std::nullopt);
   // Under the sanitizers: the OpenGL driver is unloaded before the leak check, which then cannot
   // tell its leaks from the game's (the game's own are checked by the headless tests).
   std::optional<ScopedEnv> sanitizer;
   if (std::getenv("ASAN_OPTIONS")) sanitizer.emplace("ASAN_OPTIONS", std::string("detect_leaks=0:abort_on_error=1"));
-  pid_ = startProcess(dir.file("tvn-pc"));
+  return startProcess(dir.file("tvn-pc"));
+}
+
+bool GameProcess::start() {
+  pid_ = spawn(true);
   return pid_ > 0;
 }
 
-void GameProcess::send(const std::string& command) {
-  std::ofstream out(script_, std::ios::app);
-  out << command << "\n";
-}
+pid_t GameProcess::startAnother() { return spawn(false); }
 
-bool GameProcess::settle(std::chrono::seconds limit) {
-  const std::string token = "t" + std::to_string(++tokens_);
-  send("idle " + token);
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::istringstream lines(dir.read("answers.txt"));
-    for (std::string line; std::getline(lines, line);)
-      if (line == token) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
-bool GameProcess::shot(const std::string& name, int* width, int* height) {
-  fs::remove(dir.file(name));
-  send("shot " + dir.file(name));
-  if (!waitForFile(dir.file(name), std::chrono::seconds(30))) return false;
-  const std::string png = dir.read(name);
-  if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) return false;
-  auto be32 = [&](size_t at) {
-    return static_cast<int>(static_cast<uint8_t>(png[at]) << 24 | static_cast<uint8_t>(png[at + 1]) << 16 |
-                            static_cast<uint8_t>(png[at + 2]) << 8 | static_cast<uint8_t>(png[at + 3]));
-  };
-  if (width) *width = be32(16);
-  if (height) *height = be32(20);
-  return true;
+bool GameProcess::firstFrame(std::chrono::seconds limit) {
+  return waitForFile(dir.file("first-frame"), limit);
 }
 
 int GameProcess::finish(std::chrono::seconds limit) {
@@ -81,4 +65,22 @@ int GameProcess::finish(std::chrono::seconds limit) {
   const int code = finishProcess(pid_, limit);
   pid_ = -1;
   return code;
+}
+
+bool GameProcess::picture(const std::string& name, int* width, int* height, std::vector<uint32_t>* pixels) const {
+  std::ifstream in(dir.file(name), std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, depth = 0;
+  if (!(in >> magic >> w >> h >> depth) || magic != "P6" || depth != 255 || w <= 0 || h <= 0) return false;
+  in.get();
+  std::vector<unsigned char> bytes(static_cast<size_t>(w) * h * 3);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return false;
+  *width = w;
+  *height = h;
+  if (pixels) {
+    pixels->clear();
+    for (size_t i = 0; i < bytes.size(); i += 3)
+      pixels->push_back(static_cast<uint32_t>(bytes[i]) << 16 | bytes[i + 1] << 8 | bytes[i + 2]);
+  }
+  return true;
 }

@@ -1,12 +1,14 @@
 // The real tvn-pc in a program folder of its own (the executable copied there, the shipped data
-// linked), on SDL's offscreen video driver, driven by scripted input (the stand-in's TVN_DRIVE
-// commands: keys, clicks, the close button, screenshots, and the moments the game goes idle).
+// linked), on SDL's offscreen video driver, played by an input script (the stand-in's
+// TVN_INPUT_SCRIPT: one step each time the game waits for input).
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/TempDir.h"
 
@@ -18,25 +20,30 @@ class GameProcess {
   GameProcess(const GameProcess&) = delete;
   GameProcess& operator=(const GameProcess&) = delete;
 
-  // Starts the game (another copy may start in the same folder); false when it cannot start.
+  // The steps the game plays (before start): "tap x y", "pen down|up x y", "key Space",
+  // "shot <file in the program folder>", "close", "wait <ms>".
+  void script(const std::vector<std::string>& steps);
+  // Starts the game; false when it cannot start.
   bool start();
+  // Starts another copy in the same folder, which plays no script.
+  pid_t startAnother();
   pid_t pid() const { return pid_; }
-  // Appends one command to the script.
-  void send(const std::string& command);
-  // Sends "idle <token>" and waits for the answer: everything sent before has been handled and
-  // drawn. False when the game does not go idle within the limit.
-  bool settle(std::chrono::seconds limit = std::chrono::seconds(30));
-  // A screenshot of the next frame, as 0x00RRGGBB; empty when none came.
-  bool shot(const std::string& name, int* width = nullptr, int* height = nullptr);
+  // Waits until the first frame is on the screen.
+  bool firstFrame(std::chrono::seconds limit = std::chrono::seconds(30));
   // The exit code (-1 for a signal or when it did not end within the limit; it is then killed).
-  int finish(std::chrono::seconds limit = std::chrono::seconds(30));
+  int finish(std::chrono::seconds limit = std::chrono::seconds(60));
+
+  // A picture the script took: its size, and its pixels as 0x00RRGGBB. False when it is missing.
+  bool picture(const std::string& name, int* width, int* height, std::vector<uint32_t>* pixels = nullptr) const;
   std::string file(const std::string& name) const { return dir.file(name); }
   std::string read(const std::string& name) const { return dir.read(name); }
 
   TempDir dir;
 
  private:
+  // The copy under test (scripted when it has a script, its first frame marked), or another.
+  pid_t spawn(bool first);
+
   pid_t pid_ = -1;
-  int tokens_ = 0;
-  std::string script_, answers_;
+  bool scripted_ = false;
 };

@@ -9,6 +9,7 @@
 #include "engine/GenericUI.h"
 #include "engine/UIWnd.h"
 #include "platform/desktop/SysX86.h"
+#include "platform/desktop/VideoChoices.h"
 #include "standin.h"
 #include "support/TestSys.h"
 
@@ -107,6 +108,10 @@ TEST_F(Desktop, ModesAreOnePerSizeAtTheDesktopDepthInTheDriversOrderAndLogged) {
   EXPECT_EQ(desk->videoModes[0].frequency, 60u);  // the first of its refresh rates
   EXPECT_EQ(desk->videoModes[1].width, 800u);
   EXPECT_EQ(desk->videoModes[2].height, 1024u);
+  // The options' Resolution selector offers the same list.
+  ASSERT_EQ(offeredVideoModes.size(), 3u);
+  EXPECT_EQ(offeredVideoModes[1].width, 800);
+  EXPECT_EQ(offeredVideoModes[2].height, 1024);
   // The numbers are the driver's, not the list's.
   EXPECT_EQ(standin::debugOutput(),
             (std::vector<std::wstring>{L"VMode(2): 640x480x32\n", L"VMode(5): 800x600x32\n", L"VMode(8): 1280x1024x32\n"}));

@@ -75,6 +75,9 @@ TEST_F(CheckFileTest, CheckedFilesPassOrEndTheProcess) {
   dir.write("scripts/units/unlisted.xml", "abc");
   ASSERT_TRUE(loadCheckFile());
   EXPECT_TRUE(checkDataFile(L"Scripts\\Units\\Tank.xml"));  // matched without regard to case
+  // Other spellings of the same file: its sum, never the exit of an unlisted file.
+  EXPECT_TRUE(checkDataFile(L"scripts/units/tank.xml"));
+  EXPECT_TRUE(checkDataFile(L"scripts\\\\units\\.\\tank.xml"));
   EXPECT_EXIT(checkDataFile(L"scripts\\units\\bad.xml"), ::testing::ExitedWithCode(1), "");
   EXPECT_EXIT(checkDataFile(L"scripts\\units\\unlisted.xml"), ::testing::ExitedWithCode(1), "");
   EXPECT_EXIT(checkDataFile(L"scripts\\units\\gone.xml"), ::testing::ExitedWithCode(1), "");

@@ -78,6 +78,7 @@ size_t GameBoxAnswers::count(const std::wstring& text) const {
 }
 
 void GameBoxAnswers::onIdle() {
+  if (alsoOnIdle) alsoOnIdle();
   if (!sys || !sys->ui) return;
   auto* box = dynamic_cast<UIMessageBox*>(sys->ui->modalWnd);
   if (!box) return;

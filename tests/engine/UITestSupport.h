@@ -44,6 +44,8 @@ class GameBoxAnswers {
   size_t count(const std::wstring& text) const;
 
   std::vector<Box> boxes;
+  // Called first at every wait, for tests that look at or act on the windows there.
+  std::function<void()> alsoOnIdle;
 
  private:
   void onIdle();

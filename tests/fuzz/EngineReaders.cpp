@@ -16,6 +16,7 @@
 #include "engine/Texture.h"
 #include "engine/UIWnd.h"
 #include "engine/XmlFile.h"
+#include "screens/ScreenHooks.h"
 #include "standin.h"
 
 namespace fuzz {
@@ -155,6 +156,7 @@ void setUpUi() {
 void runUi(const uint8_t* data, size_t size) {
   writeProgramFile("scripts/ui.xml", data, size);
   GenericUI ui;
+  installScreenHooks(ui);  // the game screens' widget classes too
   if (!loadXmlFile(programPath("scripts/ui.xml"), &ui.uiScript)) return;
   app().ui = &ui;
   app().loadingScreen = 0;

@@ -40,16 +40,19 @@ void unlinkShipped(const std::string& relative);
 // A broken promise: says which and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void fail(const char* reader, const char* what);
 
-// The stand-in as at start, before every input; the game's own message boxes are answered (they
-// end as cancelled).
+// The stand-in as at start, before every input; a modal run that waits ends (as if quit).
 void freshStandIn();
 
 // A renderer that loads textures (through the real TGA reader and the texture cache), with the
-// shipped fonts when asked, and draws nothing.
+// shipped fonts when asked, and draws nothing. A modal run ends after its first frame, answered
+// as if quit: a run that draws on every pass (an animation holds the redraw) never waits.
 class Renderer : public CountingRenderer {
  public:
   explicit Renderer(bool fonts) : fonts_(fonts) { width = 240, height = 320; }
   bool init(HWND window) override { return !fonts_ || GenericRender::init(window); }
+  void endDraw() override {
+    if (sys && sys->modalRunning) sys->endModal = 1;
+  }
 
  private:
   bool fonts_;

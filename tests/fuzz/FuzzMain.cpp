@@ -108,7 +108,7 @@ void freshStandIn() {
   standin::reset();
   standin::captureDebugOutput(true);
   standin::setModulePath(standin::fromUtf8(program + "fuzzer"));
-  // The game's own message boxes run modally: the first wait ends them, as a quit would.
+  // The game's own message boxes and dialogs run modally: the first wait ends them, as a quit would.
   standin::setIdleHook([] {
     if (sys && sys->modalRunning) sys->endModal = 1;
   });

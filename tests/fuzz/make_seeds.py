@@ -176,6 +176,14 @@ def maps_seeds():
          "\\abs\nC:\\drive\nmaps\\" + "x" * 1100 + "\nmaps\\\xc0\xff\x00tail")
 
 
+def campaign_seeds():
+    shipped("campaign", "scripts/campaigns/tidewater.xml")
+    seed("campaign", "odd.xml", "<?xml version='1.0'?><!-- two --><Campaign name='CampTidewater'/>"
+         "<CAMPAIGN desc='CampTidewaterDesc' firstmap='..\\maps\\duel.bim'/><campaign desc='NoSuchKey' "
+         "firstmap='missing.bim'/><campaign name='CampTidewater' desc='CampTidewaterDesc' firstmap='duel.bim'>"
+         "<campaign name='inner'/></campaign>")
+
+
 # ---- The cabinet's setup file ----
 def setup_file(strings, directories, files):
     def text(value):
@@ -204,7 +212,7 @@ def cabinet_seeds():
 
 if __name__ == "__main__":
     for reader in ("tga", "font", "syms", "strings", "config", "ui", "checkfile", "unit", "shop", "landscape", "maps",
-                   "cabinet"):
+                   "campaign", "cabinet"):
         shutil.rmtree(os.path.join(CORPUS, reader), ignore_errors=True)
     tga_seeds()
     font_seeds()
@@ -217,4 +225,5 @@ if __name__ == "__main__":
     shop_seeds()
     landscape_seeds()
     maps_seeds()
+    campaign_seeds()
     cabinet_seeds()

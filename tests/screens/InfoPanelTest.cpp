@@ -117,3 +117,27 @@ TEST_F(InfoPanel, ShownOnlyWhileAHumanPlaysATurnWithItOn) {
     EXPECT_NE(k.stage.pixel(x, y), framePixel);
   }
 }
+
+TEST_F(InfoPanel, TheWeaponMarksLayTheClassesOverTheStrip) {
+  // A weapon that hits ground and air: the strip's ground with the ground and the air marks on it.
+  auto* strip = static_cast<UIWeaponType*>(control(InfoWeaponMarks));
+  Texture* t = strip->texture;
+  ASSERT_NE(t, nullptr);
+  strip->targets = TargetGround | TargetAir;
+  k.frame();
+  const Rect r = strip->getScreenRect();
+  // How many opaque pixels of a row of the strip's texture are on the screen.
+  auto shown = [&](int row) {
+    int n = 0;
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < t->width; ++x) {
+        const int mark = k.texel(t, x, 9 * row + y);
+        n += mark >= 0 && k.stage.pixel(r.left + x, r.top + y) == mark;
+      }
+    return n;
+  };
+  EXPECT_GT(shown(3), 5);  // ground
+  EXPECT_GT(shown(4), 5);  // air
+  EXPECT_EQ(shown(1), 0);  // underwater
+  EXPECT_EQ(shown(5), 0);  // high air
+}

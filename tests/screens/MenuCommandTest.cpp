@@ -189,9 +189,14 @@ TEST_F(MenuCommands, RestartObjectiveAndQuit) {
   int answer = 1;
   GameBoxAnswers boxes([&](const GameBoxAnswers::Box& b) { return b.text == texts.get(L"ConfirmQuit") ? answer : 1; });
   choose(CmdRestart);
-  check([&] { EXPECT_LT(game.mission->turn, 9); });
+  // The restarted map shows its objective at its first turn; the command shows it once more.
+  size_t shown = 0;
+  check([&] {
+    EXPECT_LT(game.mission->turn, 9);
+    shown = boxes.count(game.mission->objectiveText());
+  });
   choose(CmdObjective);
-  check([&] { EXPECT_EQ(boxes.count(game.mission->objectiveText()), 1u); });
+  check([&] { EXPECT_EQ(boxes.count(game.mission->objectiveText()), shown + 1); });
   // Cancelled, the quit leaves the game running; confirmed, it ends the program's loop.
   check([&] { answer = 2; });
   choose(CmdQuit);

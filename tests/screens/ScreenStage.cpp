@@ -61,9 +61,16 @@ ScreenStage::~ScreenStage() {
 
 bool ScreenStage::load() {
   ui.loadConfig();
+  ui.setIntVar(L"Logging", 1);  // the log of a failing test tells why
   installScreenHooks(ui);
   installBattleLandHooks(ui);
-  return ui.loadUI();
+  standin::captureDebugOutput(true);
+  const bool loaded = ui.loadUI();
+  if (!loaded)
+    for (const std::wstring& line : standin::debugOutput()) ADD_FAILURE() << standin::toUtf8(line);
+  standin::captureDebugOutput(false);
+  s.loadingScreen = 0;  // as the game's start leaves it
+  return loaded;
 }
 
 void ScreenStage::ownFolder(const std::string& name) {

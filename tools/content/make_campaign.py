@@ -168,7 +168,7 @@ def build(name, w, h, seed, field, sea_level, sides, title, kind, header, neutra
     # Objectives, and the goals: taking an enemy's factory wins the map for the taker's side.
     for s in sides:
         if s.human and humans_text:
-            L.events.append("event player %d when turn 0 do text maps\\%s-%d" % (s.owner, name, s.owner))
+            L.events.append("event player %d when turn 1 do text maps\\%s-%d" % (s.owner, name, s.owner))
     for s in sides:
         for t in sides:
             if t.team != s.team:

@@ -295,7 +295,7 @@ def crossroads():
         L.place("heron", i, (cx, cy), facing=facing[i])
         L.place("cormorant", i, ((cx + 11) // 2 + 1, (cy + 11) // 2 + 1), facing=facing[i], max_r=6)
     for i in range(4):
-        L.events.append("event player %d when turn 0 do text maps\\crossroads-%d" % (i, i))
+        L.events.append("event player %d when turn 1 do text maps\\crossroads-%d" % (i, i))
     players = ["player %d human team %d energy 70 cursor %d %d view %d %d name \"%s\"" %
                (i, i, cx, cy, max(0, cx - 7), max(0, cy - 6), n)
                for i, ((cx, cy), n) in enumerate(zip(corners, ["Blue", "Green", "Yellow", "Red"]))]
@@ -427,7 +427,7 @@ def frontier():
         cell, _ = L.place("pelican", owner, field_cell, facing=face, max_r=10)
         L.cargo("alpha", owner, cell)
     for owner in range(4):
-        L.events.append("event player %d when turn 0 do text maps\\frontier-%d" % (owner, owner))
+        L.events.append("event player %d when turn 1 do text maps\\frontier-%d" % (owner, owner))
     for cap, owner in capitals:
         for enemy in ((2, 3) if owner < 2 else (0, 1)):
             L.events.append("event player %d when captured %d do win" % (enemy, cap))

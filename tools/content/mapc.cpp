@@ -722,6 +722,8 @@ std::unique_ptr<Mission> compile(const Source& src, const MapSrc& m, const fs::p
       src.fail(e.line, "no unit has id %d", ev.objectId);
     if (ev.condition == EventBuildingCaptured && !buildingIds.count(ev.objectId))
       src.fail(e.line, "no building has id %d", ev.objectId);
+    if (ev.condition == EventTurnReached && ev.turn < ms.turn)
+      src.fail(e.line, "turn %d has passed when the map starts (turn %d): the event never fires", ev.turn, ms.turn);
     if ((ev.condition == EventUnitInArea || ev.action == ActionCell) && !map.contains(CellPos(ev.areaX, ev.areaY)))
       src.fail(e.line, "the cell lies outside the map");
     if (GameEvent::actionHasText(ev.action) && !texts.table.count(ev.textKey))

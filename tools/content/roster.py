@@ -15,7 +15,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 DATA = os.path.join(ROOT, "data")
 sys.path.insert(0, HERE)
 
-from unit_texts import SHOP_TEXTS, UNIT_TEXTS, WEAPON_TEXTS, LANGUAGES  # noqa: E402
+from unit_texts import GUIDE_PHRASES, LANGUAGES, SHOP_TEXTS, TARGET_WORDS, UNIT_TEXTS, WEAPON_TEXTS  # noqa: E402
 
 # Move costs by terrain: plains, forest, water_shallow, water, water_deep, hills, swamp, rocks.
 # -1 closes a terrain; the where_move words close most of them already, -1 says so in the script.
@@ -418,13 +418,53 @@ def escape(text):
     return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
 
 
+def target_list(text, language):
+    """The classes a weapon's word list hits, as the game reads it ("highair" also hits low aircraft,
+    "underwater" also ships on the surface)."""
+    bits = targets(text)
+    names = [names[language] for word, names in TARGET_WORDS if bits & TARGET_BITS[word]]
+    phrases = GUIDE_PHRASES[language]
+    return names[0] if len(names) == 1 else ", ".join(names[:-1]) + phrases["and"] + names[-1]
+
+
+def realm(u):
+    """Where a type is met: "land", "sea" or "sky"."""
+    d = u["domain"]
+    return "sky" if "air" in d or "space" in d else "sea" if "water" in d else "land"
+
+
+def guide_facts(u):
+    """What the unit guide adds to a type's description, in each language. The dangerous foes are
+    the cheapest types that win an exchange against it, of those that meet it where it goes (its own
+    realm, or the sky); for a type only others reach, any."""
+    found = sorted(counters(u), key=lambda c: cost_of(c[0]))
+    near = [c for c in found if realm(next(o for o in ROSTER if o["name"] == c[0])) in (realm(u), "sky")]
+    foes = [n for n, layer, e in (near or found)[:2]]
+    out = {}
+    for language, _ in LANGUAGES:
+        phrases = GUIDE_PHRASES[language]
+        parts = [phrases["built"] % SHOP_TEXTS[u["shop"]]["info"][language]]
+        arms = []
+        for key in u["weapons"]:
+            lo, hi, power, ammo, text = WEAPONS[key]
+            if targets(text) & 0xFF:
+                reach = str(hi) if lo == hi else "%d-%d" % (lo, hi)
+                arms.append(phrases["weapon"] % (WEAPON_TEXTS[key][language], reach, target_list(text, language)))
+        parts.append(phrases["weapons"] % "; ".join(arms) if arms else phrases["unarmed"])
+        if foes:
+            parts.append(phrases["foes"] % ", ".join(UNIT_TEXTS[n]["info"][language] for n in foes))
+        out[language] = " ".join(parts)
+    return out
+
+
 def strings_bytes():
     """The string script: one Str per key, each language attribute in its own code page."""
     entries = []
     for u in ROSTER:
         t = UNIT_TEXTS[u["name"]]
         entries.append((t["key"], t["info"]))
-        entries.append((u["name"] + "Desc", t["desc"]))
+        facts = guide_facts(u)
+        entries.append((u["name"] + "Desc", {lang: t["desc"][lang] + " " + facts[lang] for lang, _ in LANGUAGES}))
     for key in sorted(WEAPON_TEXTS):
         entries.append((key, WEAPON_TEXTS[key]))
     for s in SHOPS:

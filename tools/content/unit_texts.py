@@ -278,3 +278,27 @@ SHOP_TEXTS = {
     "powerplant": {"key": "ShopPowerplant", "info": t("Power plant", "Kraftwerk", "Central eléctrica", "Электростанция")},
     "bunker": {"key": "ShopBunker", "info": t("Bunker", "Bunker", "Búnker", "Бункер")},
 }
+
+
+# The unit guide's facts after each description: where a type is built, its weapons with their
+# ranges and targets, and its most dangerous enemies. Each language's phrases; the target words of
+# Russian are in the genitive that "против" takes.
+GUIDE_PHRASES = {
+    "English": {"built": "Built at: %s.", "weapons": "Weapons: %s.", "unarmed": "Unarmed.",
+                "weapon": "%s, range %s, against %s", "foes": "Dangerous foes: %s.", "and": " and "},
+    "German": {"built": "Gebaut in: %s.", "weapons": "Waffen: %s.", "unarmed": "Unbewaffnet.",
+               "weapon": "%s, Reichweite %s, gegen %s", "foes": "Gefährliche Gegner: %s.", "and": " und "},
+    "Spanish": {"built": "Se construye en: %s.", "weapons": "Armas: %s.", "unarmed": "Sin armas.",
+                "weapon": "%s, alcance %s, contra %s", "foes": "Enemigos peligrosos: %s.", "and": " y "},
+    "Russian": {"built": "Строится: %s.", "weapons": "Оружие: %s.", "unarmed": "Без оружия.",
+                "weapon": "%s, дальность %s, против %s", "foes": "Опасные враги: %s.", "and": " и "},
+}
+# The target classes of the weapon scripts, in the order they are named.
+TARGET_WORDS = [
+    ("ground", t("land units", "Landeinheiten", "unidades terrestres", "наземных войск")),
+    ("water", t("ships", "Schiffe", "barcos", "кораблей")),
+    ("underwater", t("submarines", "U-Boote", "submarinos", "подлодок")),
+    ("air", t("aircraft", "Flugzeuge", "aviones", "самолётов")),
+    ("highair", t("high flyers", "Höhenflieger", "aviones a gran altura", "высотных целей")),
+    ("space", t("satellites", "Satelliten", "satélites", "спутников")),
+]

@@ -153,6 +153,9 @@ struct ScreenImage {
   int height = 0;
   DWORD format = 0;
   std::vector<uint16_t> pixels;
+  // A frame drawn by OpenGL (the desktop build) instead: 0x00RRGGBB, row after row. It is read
+  // back only while an input script runs or the first picture is asked for.
+  std::vector<uint32_t> rgb;
 };
 const ScreenImage& screenImage();
 // Writes the screen as a binary PPM picture; false when it cannot.
@@ -186,8 +189,8 @@ size_t inputScriptSteps();
 
 // ---- The first frame ----
 // With TVN_FIRST_FRAME_MARK naming a file, the moment the first frame is on the screen is written
-// there (monotonic nanoseconds); with TVN_FIRST_PICTURE naming one, a handheld build's first
-// frame itself (writeScreenPicture).
+// there (monotonic nanoseconds); with TVN_FIRST_PICTURE naming one, the first frame itself
+// (writeScreenPicture).
 
 // ---- File faults ----
 // Makes one file operation fail as a failing disk would: the n-th call from now (1 the next) of

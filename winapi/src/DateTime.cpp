@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "State.h"
 #include "windows.h"
 
 namespace {
@@ -92,14 +93,7 @@ BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime) {
   const std::time_t secs = static_cast<std::time_t>(ticks / ticksPerSecond) - static_cast<std::time_t>(secondsFrom1601To1970);
   std::tm t{};
   if (!gmtime_r(&secs, &t)) return FALSE;
-  systemTime->wYear = static_cast<WORD>(t.tm_year + 1900);
-  systemTime->wMonth = static_cast<WORD>(t.tm_mon + 1);
-  systemTime->wDayOfWeek = static_cast<WORD>(t.tm_wday);
-  systemTime->wDay = static_cast<WORD>(t.tm_mday);
-  systemTime->wHour = static_cast<WORD>(t.tm_hour);
-  systemTime->wMinute = static_cast<WORD>(t.tm_min);
-  systemTime->wSecond = static_cast<WORD>(t.tm_sec);
-  systemTime->wMilliseconds = static_cast<WORD>((ticks / 10000u) % 1000u);
+  standin::detail::fillSystemTime(t, static_cast<int>((ticks / 10000u) % 1000u), systemTime);
   return TRUE;
 }
 

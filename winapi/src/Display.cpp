@@ -8,6 +8,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -49,6 +50,8 @@ void queryHost(DisplayState& d) {
     std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
     return;
   }
+  // However the program ends, a display switched for a full-screen window gets its mode back.
+  std::atexit(SDL_Quit);
   SDL_DisplayMode m;
   if (SDL_GetDesktopDisplayMode(0, &m) == 0) d.desktop = fromSdl(m);
   const int n = SDL_GetNumDisplayModes(0);

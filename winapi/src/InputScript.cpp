@@ -200,6 +200,11 @@ uint32_t scriptWaitLimit(uint32_t ms) {
 
 void resetInputScript() { script() = Script{}; }
 
+bool inputScriptActive() {
+  takeScriptStep(false);  // reads TVN_INPUT_SCRIPT the first time
+  return script().active;
+}
+
 }  // namespace standin::detail
 
 namespace standin {

@@ -23,17 +23,6 @@ std::wstring realModulePath() {
   return fromUtf8(std::string(buf, static_cast<size_t>(n)));
 }
 
-void fillSystemTime(const std::tm& t, int milliseconds, LPSYSTEMTIME out) {
-  out->wYear = static_cast<WORD>(t.tm_year + 1900);
-  out->wMonth = static_cast<WORD>(t.tm_mon + 1);
-  out->wDayOfWeek = static_cast<WORD>(t.tm_wday);
-  out->wDay = static_cast<WORD>(t.tm_mday);
-  out->wHour = static_cast<WORD>(t.tm_hour);
-  out->wMinute = static_cast<WORD>(t.tm_min);
-  out->wSecond = static_cast<WORD>(t.tm_sec);
-  out->wMilliseconds = static_cast<WORD>(milliseconds);
-}
-
 void currentTime(bool local, LPSYSTEMTIME out) {
   if (!out) return;
   auto now = std::chrono::system_clock::now();
@@ -46,6 +35,21 @@ void currentTime(bool local, LPSYSTEMTIME out) {
 }
 
 }  // namespace
+
+namespace standin::detail {
+
+void fillSystemTime(const std::tm& t, int milliseconds, LPSYSTEMTIME out) {
+  out->wYear = static_cast<WORD>(t.tm_year + 1900);
+  out->wMonth = static_cast<WORD>(t.tm_mon + 1);
+  out->wDayOfWeek = static_cast<WORD>(t.tm_wday);
+  out->wDay = static_cast<WORD>(t.tm_mday);
+  out->wHour = static_cast<WORD>(t.tm_hour);
+  out->wMinute = static_cast<WORD>(t.tm_min);
+  out->wSecond = static_cast<WORD>(t.tm_sec);
+  out->wMilliseconds = static_cast<WORD>(milliseconds);
+}
+
+}  // namespace standin::detail
 
 DWORD GetModuleFileNameW(HMODULE, LPWSTR buffer, DWORD size) {
   if (!buffer || size == 0) return 0;

@@ -52,7 +52,28 @@ void presentScreen(HWND window, const uint16_t* frame, long xStep, long yStep, i
     }
     for (int x = 0; x < width; ++x, p += xStep) out[x] = *p;
   }
+  image.rgb.clear();
   impl().presentFrame(window, image);
+  frameShown();
+}
+
+bool screenPictureWanted() {
+  if (inputScriptActive()) return true;
+  const char* picture = std::getenv("TVN_FIRST_PICTURE");
+  return picture && *picture && !state().firstPictureSaved;
+}
+
+void recordScreen(int width, int height, std::vector<uint32_t> rgb) {
+  ScreenImage& image = state().screen;
+  image.width = width;
+  image.height = height;
+  image.format = 0;
+  image.pixels.clear();
+  image.rgb = std::move(rgb);
+}
+
+void frameShown() {
+  State& s = state();
   firstPicture(s);
   noteFirstFrame();
   if (s.presentHook) {
@@ -73,10 +94,17 @@ void setPresentHook(std::function<void()> hook) { state().presentHook = std::mov
 
 bool writeScreenPicture(const std::string& path) {
   const ScreenImage& image = state().screen;
-  if (image.pixels.empty()) return false;
+  if (image.pixels.empty() && image.rgb.empty()) return false;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   std::fprintf(f, "P6\n%d %d\n255\n", image.width, image.height);
+  if (!image.rgb.empty()) {
+    std::vector<unsigned char> bytes;
+    bytes.reserve(image.rgb.size() * 3);
+    for (uint32_t p : image.rgb) bytes.insert(bytes.end(), {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8), static_cast<unsigned char>(p)});
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    return std::fclose(f) == 0;
+  }
   const bool is565 = (image.format & 0x80) != 0;
   std::vector<unsigned char> row;
   row.reserve(static_cast<size_t>(image.width) * 3);

@@ -31,7 +31,6 @@ class SdlBackend : public BackendImpl {
 
   void pump() override {
     if (videoReady_) {
-      drivePump();
       SDL_Event e;
       while (SDL_PollEvent(&e)) translate(e);
     }
@@ -43,12 +42,7 @@ class SdlBackend : public BackendImpl {
       sleep(ms);
       return;
     }
-    // Woken by input, or at the latest after `ms`; the event stays queued for pump(). A driven
-    // program looks at its script every few milliseconds.
-    if (driveActive()) {
-      driveIdle();
-      ms = std::min<uint32_t>(ms, 5);
-    }
+    // Woken by input, or at the latest after `ms`; the event stays queued for pump().
     SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
   }
 
@@ -85,13 +79,13 @@ class SdlBackend : public BackendImpl {
 
   void windowCreated(HWND handle, WindowRec& rec) override {
     if (!startVideo()) return;
+    // A desktop window is drawn by OpenGL: it is made with its pixel format (SdlDesktop.cpp).
+    if (ownsDC(rec)) return;
     int w = rec.rect.right - rec.rect.left, h = rec.rect.bottom - rec.rect.top;
-    // A desktop window is drawn by OpenGL at its own size; a handheld's screen is scaled up.
-    const bool desktop = ownsDC(rec);
-    scale_ = desktop ? 1 : screenScale(w, h);
+    scale_ = screenScale(w, h);
     std::string title = toUtf8(rec.title);
     SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale_,
-                                       h * scale_, SDL_WINDOW_HIDDEN | (desktop ? desktopWindowFlags(rec) : 0));
+                                       h * scale_, SDL_WINDOW_HIDDEN);
     if (!win) {
       std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
       return;
@@ -120,7 +114,6 @@ class SdlBackend : public BackendImpl {
     if (!win) return;
     if (ownsDC(rec)) {
       placeDesktopWindow(win, rec);
-      if (rec.visible) SDL_ShowWindow(win);
       return;
     }
     SDL_SetWindowSize(win, (rec.rect.right - rec.rect.left) * scale_, (rec.rect.bottom - rec.rect.top) * scale_);
@@ -158,7 +151,11 @@ class SdlBackend : public BackendImpl {
 
   HWND windowOf(Uint32 id) const {
     auto it = byId_.find(id);
-    return it == byId_.end() ? nullptr : it->second;
+    if (it != byId_.end()) return it->second;
+    // Windows made outside the backend (the desktop's OpenGL windows).
+    for (auto& [handle, rec] : state().windows)
+      if (rec.native && SDL_GetWindowID(static_cast<SDL_Window*>(rec.native)) == id) return handle;
+    return nullptr;
   }
 
   // Without capture, a drag that leaves the window is not seen until it comes back.

@@ -5,6 +5,10 @@
 // with the process). Other popups are borderless windows; the rest have a frame and a caption.
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 #include "State.h"
 
 namespace standin::detail {
@@ -26,7 +30,9 @@ bool ownsDC(const WindowRec& rec) {
   return cls != state().classes.end() && (cls->second.style & CS_OWNDC);
 }
 
-uint32_t desktopWindowFlags(const WindowRec& rec) {
+bool makeOpenGLWindow(WindowRec& rec) {
+  if (rec.native) return true;
+  if (impl().kind() != Backend::Sdl || SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   // The one pixel format the stand-in offers; on X11 it is chosen with the window.
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -36,7 +42,23 @@ uint32_t desktopWindowFlags(const WindowRec& rec) {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-  return SDL_WINDOW_OPENGL | (popup(rec) ? SDL_WINDOW_BORDERLESS : 0);
+  const RECT client = clientArea(rec);
+  const std::string title = toUtf8(rec.title);
+  SDL_Window* win = SDL_CreateWindow(title.c_str(), client.left, client.top, std::max(1L, static_cast<long>(client.right - client.left)),
+                                     std::max(1L, static_cast<long>(client.bottom - client.top)),
+                                     SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL | (popup(rec) ? SDL_WINDOW_BORDERLESS : 0));
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);  // the backend holds the video subsystem
+  if (!win) {
+    std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
+    return false;
+  }
+  rec.native = win;
+  placeDesktopWindow(win, rec);
+  if (rec.visible) {
+    SDL_ShowWindow(win);
+    if (rec.minimized) SDL_MinimizeWindow(win);
+  }
+  return true;
 }
 
 void placeDesktopWindow(void* native, const WindowRec& rec) {

@@ -1,6 +1,7 @@
 // Internal state of the stand-in, shared by its source files; never included by the game.
 #pragma once
 
+#include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
@@ -137,9 +138,11 @@ void resetDisplay();
 HWND windowOfDC(HDC dc);
 
 // Windows of the SDL backend drawn by OpenGL: those whose class has its own device context
-// (SdlDesktop.cpp). Flags for their creation, and their size, place and full-screen state.
+// (SdlDesktop.cpp). Their SDL window is made when their pixel format is set, at the size and
+// place the window has by then; false without video.
 bool ownsDC(const WindowRec& rec);
-uint32_t desktopWindowFlags(const WindowRec& rec);
+bool makeOpenGLWindow(WindowRec& rec);
+// Their size, place and full-screen state.
 void placeDesktopWindow(void* native, const WindowRec& rec);
 // After a display change: every full-screen window follows it.
 void displayChanged();
@@ -148,14 +151,6 @@ bool insideClient(void* native, int x, int y);
 
 // The OpenGL binding (Wgl.cpp).
 void resetGl();
-
-// Scripted input of a real program (SdlDrive.cpp): lines of the file named by TVN_DRIVE.
-void drivePump();
-bool driveActive();
-// The program waits for input with nothing queued.
-void driveIdle();
-// Before a frame is presented: a screenshot asked for is taken from the back buffer.
-void driveFrame(HWND window, int width, int height);
 
 // A cleared frame buffer for `display`, laid out at its first use (Gapi.cpp).
 void layOutFrame(State& s);
@@ -172,6 +167,12 @@ int virtualKey(int sdlKey);
 // The first frame of the process is on the screen: when TVN_FIRST_FRAME_MARK names a file, the
 // moment (monotonic nanoseconds) is written there, for the start-up benchmarks (Screen.cpp).
 void noteFirstFrame();
+// Frames drawn by OpenGL (Screen.cpp): whether the picture of the next one is wanted (an input
+// script runs, or the first picture is asked for), then the picture itself; and after every
+// frame shown, what follows a frame of the handheld display too (first picture, mark, hook).
+bool screenPictureWanted();
+void recordScreen(int width, int height, std::vector<uint32_t> rgb);
+void frameShown();
 
 // DirectDraw's objects and modules back to their state at start (DirectDraw.cpp).
 void resetDirectDraw();
@@ -179,6 +180,7 @@ void resetDirectDraw();
 // Input scripts (InputScript.cpp): the next step when the program waits with nothing queued
 // (`waiting`) or has gone on too long without waiting; true when a step was taken.
 bool takeScriptStep(bool waiting);
+bool inputScriptActive();
 // A wait for input lasts no longer than the script's next step needs.
 uint32_t scriptWaitLimit(uint32_t ms);
 void resetInputScript();
@@ -189,5 +191,8 @@ void instanceClose(WindowRec& rec);
 bool instanceProbe(const std::wstring& className, const std::wstring& title, std::string* name);
 void instanceSend(const std::string& name, char command);
 void instancePoll();
+
+// A calendar time as a SYSTEMTIME (Kernel.cpp).
+void fillSystemTime(const std::tm& t, int milliseconds, LPSYSTEMTIME out);
 
 }  // namespace standin::detail

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "State.h"
 
@@ -49,15 +50,29 @@ F glFunction(const char* name) {
   return reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
 }
 
-// The first frame, once OpenGL has finished it, is on the screen (noteFirstFrame).
-void markFirstFrame() {
+// The frame about to be shown, read back from the back buffer for the screen's picture.
+void readBack(int width, int height) {
+  auto readPixels = glFunction<void (*)(int, int, int, int, unsigned, unsigned, void*)>("glReadPixels");
+  if (!readPixels || width <= 0 || height <= 0) return;
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+  const unsigned kRgba = 0x1908, kUnsignedByte = 0x1401;
+  readPixels(0, 0, width, height, kRgba, kUnsignedByte, rgba.data());
+  std::vector<uint32_t> rgb(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {  // OpenGL's rows go upwards
+    const uint8_t* p = &rgba[static_cast<size_t>(height - 1 - y) * width * 4];
+    for (int x = 0; x < width; ++x, p += 4) rgb[static_cast<size_t>(y) * width + x] = p[0] << 16 | p[1] << 8 | p[2];
+  }
+  recordScreen(width, height, std::move(rgb));
+}
+
+// The first frame is on the screen once OpenGL has finished it.
+void finishFirstFrame() {
   GlState& g = gl();
   if (g.frameMarked) return;
   g.frameMarked = true;
   const char* path = std::getenv("TVN_FIRST_FRAME_MARK");
   if (path && *path)
     if (auto finish = glFunction<void (*)()>("glFinish")) finish();
-  noteFirstFrame();
 }
 
 }  // namespace
@@ -77,13 +92,15 @@ void resetGl() {
 
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request) {
   HWND window = windowOfDC(dc);
-  if (!window || !acceptable(request) || !sdlWindow(window)) return 0;
+  if (!window || !acceptable(request) || impl().kind() != Backend::Sdl) return 0;
   return 1;
 }
 
 BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* request) {
   HWND window = windowOfDC(dc);
-  if (!window || format != 1 || !acceptable(request) || !sdlWindow(window)) return FALSE;
+  WindowRec* rec = window ? findWindow(window) : nullptr;
+  if (!rec || format != 1 || !acceptable(request) || !ownsDC(*rec) || !makeOpenGLWindow(*rec) || !sdlWindow(window))
+    return FALSE;
   auto [it, inserted] = gl().formats.emplace(window, format);
   return it->second == format ? TRUE : FALSE;
 }
@@ -166,8 +183,9 @@ BOOL SwapBuffers(HDC dc) {
   if (!win) return FALSE;
   RECT client;
   GetClientRect(window, &client);
-  driveFrame(window, client.right - client.left, client.bottom - client.top);
+  if (screenPictureWanted()) readBack(client.right - client.left, client.bottom - client.top);
   SDL_GL_SwapWindow(win);
-  markFirstFrame();
+  finishFirstFrame();
+  frameShown();
   return TRUE;
 }
