@@ -151,7 +151,7 @@ std::string gameScript(bool smartphone, const std::string& shot) {
     return "key 9\n"                                           // Options: Close
            "key 3\n"                                           // the tutorial offer: Cancel
            "key 1\nkey 2\nkey 1\n"                             // Game, Single map, its first: OK
-           "key 1\n"                                           // "Turn 1 - Blue": Ok
+           "key 1\nkey 1\n"                                    // the map's objective, "Turn 1 - Blue": Ok
            "key Right\nkey Right\nkey Right\nkey Right\n"      // the cursor onto the tank
            "key Return\nkey Up\nkey Return\n"                  // selected, moved one cell up
            "shot " + shot + "\n"
@@ -160,7 +160,7 @@ std::string gameScript(bool smartphone, const std::string& shot) {
   return "tap 120 271\n"                                       // Options: Close
          "tap 142 172\n"                                       // the tutorial offer: Cancel
          "tap 20 308\ntap 40 126\ntap 65 273\n"                // Game, Single map, its first: OK
-         "tap 118 166\n"                                       // "Turn 1 - Blue": Ok
+         "tap 118 169\ntap 118 169\n"                          // the map's objective, "Turn 1 - Blue": Ok
          "tap 124 190\ntap 140 150\n"                          // the tank selected, moved
          "shot " + shot + "\n"
          "tap 20 308\ntap 40 206\ntap 60 273\ntap 118 165\n"   // Game, Save game, OK, "saved": Ok
