@@ -32,23 +32,19 @@ std::unique_ptr<uint32_t[]> GenericRender::textureWords(const Texture& t) {
   const size_t n = static_cast<size_t>(t.width) * t.height;
   std::unique_ptr<uint32_t[]> words(new uint32_t[n > 0 ? n : 1]);
   const uint8_t* p = t.pixels.get();
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t r, g, b;
-    switch (t.bytesPerPixel) {
-      case 1: r = g = b = p[i]; break;
-      case 4:
-        r = p[i * 4];
-        g = p[i * 4 + 1];
-        b = p[i * 4 + 2];
-        if (p[i * 4 + 3] < 128) r = 255, g = 0, b = 255;
-        break;
-      default:
-        r = p[i * 3];
-        g = p[i * 3 + 1];
-        b = p[i * 3 + 2];
-        break;
-    }
-    words[i] = r << 16 | g << 8 | b;
+  uint32_t* out = words.get();
+  // One loop per depth: the hundreds of textures of a start-up go through here.
+  switch (t.bytesPerPixel) {
+    case 1:
+      for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint32_t>(p[i]) * 0x010101u;
+      break;
+    case 4:
+      for (size_t i = 0; i < n; ++i, p += 4)
+        out[i] = p[3] < 128 ? 0xFF00FFu : static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+      break;
+    default:
+      for (size_t i = 0; i < n; ++i, p += 3) out[i] = static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+      break;
   }
   return words;
 }
@@ -56,18 +52,27 @@ std::unique_ptr<uint32_t[]> GenericRender::textureWords(const Texture& t) {
 namespace {
 
 // A 24-bit bottom-up image with rows padded to a multiple of 4 pixels, as the conversion expects.
-std::vector<uint8_t> bottomUpRows(int width, int height, const uint32_t* words, bool asMask) {
+std::unique_ptr<uint8_t[]> bottomUpRows(int width, int height, const uint32_t* words, bool asMask) {
   const size_t stride = static_cast<size_t>((width + 3) & ~3) * 3;
-  std::vector<uint8_t> rows(stride * static_cast<size_t>(height), 0);
+  const size_t used = static_cast<size_t>(width) * 3;
+  std::unique_ptr<uint8_t[]> rows(new uint8_t[stride * static_cast<size_t>(height)]);
   for (int y = 0; y < height; ++y) {
-    uint8_t* dst = rows.data() + stride * static_cast<size_t>(height - 1 - y);
+    uint8_t* dst = rows.get() + stride * static_cast<size_t>(height - 1 - y);
+    std::memset(dst + used, 0, stride - used);
     const uint32_t* src = words + static_cast<size_t>(y) * width;
-    for (int x = 0; x < width; ++x) {
-      uint32_t c = src[x];
-      if (asMask) c = c == magenta ? 0xFFFFFF : 0;
-      dst[x * 3] = static_cast<uint8_t>(c);
-      dst[x * 3 + 1] = static_cast<uint8_t>(c >> 8);
-      dst[x * 3 + 2] = static_cast<uint8_t>(c >> 16);
+    // Textures are loaded by the hundred at start-up: the choice is made once per row.
+    if (asMask) {
+      for (int x = 0; x < width; ++x, dst += 3) {
+        const uint8_t v = src[x] == magenta ? 0xFF : 0;
+        dst[0] = dst[1] = dst[2] = v;
+      }
+    } else {
+      for (int x = 0; x < width; ++x, dst += 3) {
+        const uint32_t c = src[x];
+        dst[0] = static_cast<uint8_t>(c);
+        dst[1] = static_cast<uint8_t>(c >> 8);
+        dst[2] = static_cast<uint8_t>(c >> 16);
+      }
     }
   }
   return rows;
@@ -97,13 +102,13 @@ void GenericRender::prepareTexture(Texture* t) {
   if (!t || !t->pixels) return;
   std::unique_ptr<uint32_t[]> words = textureWords(*t);
   if (t->width > 0 && t->height > 0) {
-    std::vector<uint8_t> image = bottomUpRows(t->width, t->height, words.get(), false);
-    if (auto native = convertImage(t->width, t->height, image.data())) {
+    std::unique_ptr<uint8_t[]> image = bottomUpRows(t->width, t->height, words.get(), false);
+    if (auto native = convertImage(t->width, t->height, image.get())) {
       t->pixels = std::move(native);
       t->bytesPerPixel = 0;
     }
-    std::vector<uint8_t> maskImage = bottomUpRows(t->width, t->height, words.get(), true);
-    t->mask = convertImage(t->width, t->height, maskImage.data());
+    std::unique_ptr<uint8_t[]> maskImage = bottomUpRows(t->width, t->height, words.get(), true);
+    t->mask = convertImage(t->width, t->height, maskImage.get());
   }
   if (t->pinned)
     t->rgb = std::move(words);

@@ -15,6 +15,15 @@ bool readWholeFile(const wchar_t* path, std::vector<uint8_t>* bytes) {
   // Header, id, a 256-entry palette and the largest RLE image (a packet byte per pixel, 4 bytes each).
   const long long limit = 18 + 255 + 65535LL * 3 + 5LL * tgaMaxSide * tgaMaxSide;
   bool ok = true;
+  // Read in one go where the size is known; the loop below takes what is left, if anything.
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long size = std::ftell(f);
+    std::rewind(f);
+    if (size > 0 && size <= limit) {
+      bytes->resize(static_cast<size_t>(size));
+      bytes->resize(std::fread(bytes->data(), 1, bytes->size(), f));
+    }
+  }
   uint8_t chunk[65536];
   size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
@@ -125,7 +134,11 @@ bool loadTGA(const wchar_t* path, int32_t* width, int32_t* height, int32_t* byte
       const uint8_t* row = in.take(rowBytes);
       if (!row) return false;
       uint8_t* dst = out.get() + static_cast<size_t>(bufferRow(r)) * rowBytes;
-      for (int x = 0; x < w; ++x) putPixel(dst + x * bpp, row + x * bpp, bpp);
+      if (bpp == 3) {
+        for (int x = 0; x < w; ++x, dst += 3, row += 3) dst[0] = row[2], dst[1] = row[1], dst[2] = row[0];
+      } else {
+        for (int x = 0; x < w; ++x) putPixel(dst + x * bpp, row + x * bpp, bpp);
+      }
     }
   } else {
     // Run-length packets form one stream of pixels; a packet may run on into the next row.

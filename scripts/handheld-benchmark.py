@@ -4,7 +4,7 @@
 Under Xvfb, tvn-wm5sp and tvn-ppc (each in a program folder of its own, a later start, the screen
 shown at scale 1) and the floor (build/tests/benchmarks/handheld_floor: a bare SDL2 program that
 shows one 240 x 320 picture through the window's software surface) are started several times,
-taking turns. Each run is measured as scripts/desktop-benchmark.py measures the desktop game:
+taking turns, each run begun by another of them. Each run is measured as scripts/desktop-benchmark.py measures the desktop game:
 exec to first frame, peak resident memory, and processor time and wake-ups at a still screen.
 
 Medians are printed with the goals: first frame at most 1.25 times the floor, peak memory at most
@@ -66,9 +66,12 @@ def main():
             env.pop(name, None)
         os.chdir(work)  # where the games' logs go
         results = {who: [] for who in programs}
-        for _ in range(args.runs):
-            for who, exe in programs.items():
-                results[who].append(bench.measure(exe, env, args.settle, args.still))
+        # The first start after another program ended is slower while the X server tidies up
+        # after it: every run begins with another program.
+        order = list(programs)
+        for run in range(args.runs):
+            for who in order[run % len(order):] + order[:run % len(order)]:
+                results[who].append(bench.measure(programs[who], env, args.settle, args.still))
     finally:
         xvfb.terminate()
         xvfb.wait()
@@ -90,7 +93,8 @@ def main():
               f"{g['wakeups']:>8.1f}/s   {'met' if ok else 'MISSED'}")
     print("goals: at most 1.25 x the floor, 20 MB, 1 % of a core, 2 wake-ups a second")
     for who, runs in results.items():
-        print(f"{who}: first frames " + " ".join(f"{r['first'] * 1000:.1f}" for r in runs) + " ms")
+        firsts = sorted(r["first"] * 1000 for r in runs)
+        print(f"{who}: first frames {' '.join(f'{t:.1f}' for t in firsts)} ms (fastest {firsts[0]:.1f})")
     return 0 if met else 1
 
 

@@ -45,6 +45,18 @@ uint16_t RenderPPC::nativeColor(Color color) const {
   return 0;
 }
 
+namespace {
+
+// One row of bottom-up B, G, R bytes as native pixels: the conversion of nativeColor, with the
+// format chosen once for the whole image rather than for every pixel.
+template <int redShift, int greenShift>
+void convertRow(const uint8_t* __restrict src, uint16_t* __restrict dst, int w) {
+  for (int x = 0; x < w; ++x, src += 3)
+    dst[x] = static_cast<uint16_t>((src[2] >> 3) << redShift | (src[1] >> 3) << greenShift | (src[0] >> 3));
+}
+
+}  // namespace
+
 std::unique_ptr<uint8_t[]> RenderPPC::convertImage(int w, int h, const uint8_t* rows) {
   if (!rows || w < 1 || h < 1 || bitsPerPixel != 16) return nullptr;
   std::unique_ptr<uint8_t[]> out(new uint8_t[static_cast<size_t>(w) * h * 2]);
@@ -53,7 +65,12 @@ std::unique_ptr<uint8_t[]> RenderPPC::convertImage(int w, int h, const uint8_t* 
   for (int y = 0; y < h; ++y) {
     const uint8_t* src = rows + stride * static_cast<size_t>(h - 1 - y);
     uint16_t* dst = px + static_cast<size_t>(y) * w;
-    for (int x = 0; x < w; ++x) dst[x] = nativeColor(src[x * 3 + 2] | src[x * 3 + 1] << 8 | src[x * 3] << 16);
+    if (format & kfDirect565)
+      convertRow<11, 6>(src, dst, w);
+    else if (format & kfDirect555)
+      convertRow<10, 5>(src, dst, w);
+    else
+      std::fill(dst, dst + w, 0);
   }
   return out;
 }

@@ -1,15 +1,25 @@
 // The real programs tvn-wm5sp and tvn-ppc, started in program folders of their own on the
-// headless backend and on SDL's offscreen driver, driven by input scripts.
+// headless backend and on SDL's offscreen driver, driven by input scripts: start-up and its
+// failures, the keys, and a whole game from the first start to the quit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "HandheldTestSupport.h"
+#include "engine/CheckFile.h"
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
+#include "game/Mission.h"
+#include "game/Player.h"
+#include "game/Unit.h"
+#include "game/UnitType.h"
 #include "gx.h"
 #include "platform/wm5/RenderPPC.h"
 #include "screens/ScreenHooks.h"
@@ -128,4 +138,135 @@ TEST(HandheldSecondStart, FindsTheRunningGameBringsItForwardAndEnds) {
   EXPECT_EQ(second.run("close\n", headlessRun(), std::chrono::seconds(20)), 0) << second.output();
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
   EXPECT_EQ(first.finish(std::chrono::seconds(30)), kNormalExit) << first.output();
+}
+
+namespace {
+
+// A first start to a quit: the options closed, the tutorial declined, the single map Two
+// Bridges, a light tank moved one cell, the game saved in the first slot, and the quit asked
+// and confirmed. The smartphone does it by its keys (the digits are the buttons' hotkeys), the
+// Pocket PC by the pen.
+std::string gameScript(bool smartphone, const std::string& shot) {
+  if (smartphone)
+    return "key 9\n"                                           // Options: Close
+           "key 3\n"                                           // the tutorial offer: Cancel
+           "key 1\nkey 2\nkey 1\n"                             // Game, Single map, its first: OK
+           "key 1\nkey 1\n"                                    // the map's objective, "Turn 1 - Blue": Ok
+           "key Right\nkey Right\nkey Right\nkey Right\n"      // the cursor onto the tank
+           "key Return\nkey Up\nkey Return\n"                  // selected, moved one cell up
+           "shot " + shot + "\n"
+           "key 1\nkey 5\nkey 1\nkey 1\n"                      // Game, Save game, OK, "saved": Ok
+           "key 1\nkey 8\nkey 1\n";                            // Game, Quit, Ok
+  return "tap 120 271\n"                                       // Options: Close
+         "tap 142 172\n"                                       // the tutorial offer: Cancel
+         "tap 20 308\ntap 40 126\ntap 65 273\n"                // Game, Single map, its first: OK
+         "tap 118 169\ntap 118 169\n"                          // the map's objective, "Turn 1 - Blue": Ok
+         "tap 124 190\ntap 140 150\n"                          // the tank selected, moved
+         "shot " + shot + "\n"
+         "tap 20 308\ntap 40 206\ntap 60 273\ntap 118 165\n"   // Game, Save game, OK, "saved": Ok
+         "tap 20 308\ntap 40 286\ntap 97 166\n";               // Game, Quit, Ok
+}
+
+struct UnitRecord {
+  std::wstring type;
+  int owner, x, y, fuel;
+  bool operator<(const UnitRecord& o) const {
+    return std::tie(type, owner, x, y, fuel) < std::tie(o.type, o.owner, o.x, o.y, o.fuel);
+  }
+};
+
+// The units of a map or saved game in a program folder, read by the game's own loader.
+std::multiset<UnitRecord> unitsOf(const TempDir& folder, const std::wstring& file) {
+  standin::reset();
+  standin::selectBackend(standin::Backend::Headless);
+  standin::setModulePath(folder.folder() + L"reader.exe");
+  std::multiset<UnitRecord> units;
+  TestSys app;
+  auto* renderer = new RenderPPC;  // the types' pictures are loaded with them
+  EXPECT_TRUE(app.attachRenderer(renderer));
+  EXPECT_TRUE(loadCheckFile());
+  std::unique_ptr<Mission> mission(Mission::loadFile((folder.folder() + file).c_str(), nullptr));
+  EXPECT_NE(mission, nullptr) << standin::toUtf8(file);
+  if (mission)
+    for (Unit* u : each<Unit>(mission->units))
+      units.insert({u->type->name, u->owner ? u->owner->id : -1, u->cell.x, u->cell.y, u->fuel});
+  mission.reset();
+  freeCheckFile();
+  app.renderer = nullptr;
+  delete renderer;
+  standin::reset();
+  return units;
+}
+
+// Two pictures of the handheld screen alike but for the clock and the battery at the right of
+// the menu bar, which tell the time of the run.
+testing::AssertionResult sameScene(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return testing::AssertionFailure() << "a picture is missing";
+  if (a.size() != b.size()) return testing::AssertionFailure() << "the pictures differ in size";
+  const size_t header = a.size() - 240 * 320 * 3;
+  int differing = 0;
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 240; ++x) {
+      if (x >= 170 && y >= 300) continue;
+      const size_t at = header + (static_cast<size_t>(y) * 240 + x) * 3;
+      differing += a.compare(at, 3, b, at, 3) != 0;
+    }
+  if (differing) return testing::AssertionFailure() << differing << " pixels differ";
+  return testing::AssertionSuccess();
+}
+
+class HandheldGame : public HandheldProgram {};
+
+}  // namespace
+
+TEST_P(HandheldGame, FirstStartASingleMapAMoveASaveAndTheQuit) {
+  ProgramRun run(build().program);
+  EXPECT_EQ(run.run(gameScript(build().smartphone, "moved.ppm"), environment(), std::chrono::seconds(240)), kNormalExit)
+      << run.output();
+  EXPECT_FALSE(run.folder.read("moved.ppm").empty()) << "the script lost its way before the move";
+  // The first start is over and remembered.
+  EXPECT_NE(run.folder.read("config.xml").find("\"WasStarted\" value=\"1\""), std::string::npos) << run.folder.read("config.xml");
+  for (int slot = 0; slot < 5; ++slot)
+    EXPECT_TRUE(std::filesystem::exists(run.folder.file("savegames/save" + std::to_string(slot) + ".sav")));
+  // The saved game is the map with one unit of the first side moved, which spent fuel on it
+  // (aircraft spend theirs at every turn's start as well).
+  const auto map = unitsOf(run.folder, L"maps\\duel.bim");
+  const auto saved = unitsOf(run.folder, L"savegames\\save0.sav");
+  ASSERT_EQ(map.size(), saved.size());
+  auto places = [](const std::multiset<UnitRecord>& units) {
+    std::multiset<UnitRecord> out;
+    for (UnitRecord u : units) out.insert((u.fuel = 0, u));
+    return out;
+  };
+  const auto before = places(map), after = places(saved);
+  std::vector<UnitRecord> gone, come;
+  std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(come));
+  ASSERT_EQ(gone.size(), 1u);
+  ASSERT_EQ(come.size(), 1u);
+  EXPECT_EQ(gone[0].type, come[0].type);
+  EXPECT_EQ(gone[0].owner, 0);
+  EXPECT_EQ(come[0].owner, 0);
+  auto fuelAt = [](const std::multiset<UnitRecord>& units, const UnitRecord& place) {
+    for (const UnitRecord& u : units)
+      if (u.type == place.type && u.x == place.x && u.y == place.y) return u.fuel;
+    return -1;
+  };
+  EXPECT_LT(fuelAt(saved, come[0]), fuelAt(map, gone[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, HandheldGame,
+                         ::testing::Combine(::testing::Values(kSmartphone, kPocketPC), ::testing::Bool()), nameOf);
+
+TEST(HandheldGameScene, TheSmartphoneThroughDirectDrawShowsWhatRenderPPCDrawsThroughGapi) {
+  ownInstanceScope();
+  std::string pictures[2];
+  for (int gapi = 0; gapi < 2; ++gapi) {
+    ProgramRun run(kSmartphone.program);
+    auto env = headlessRun();
+    if (gapi) env["TVN_DDRAW"] = "none";
+    EXPECT_EQ(run.run(gameScript(true, "moved.ppm"), env, std::chrono::seconds(240)), kNormalExit) << run.output();
+    pictures[gapi] = run.folder.read("moved.ppm");
+  }
+  EXPECT_TRUE(sameScene(pictures[0], pictures[1]));
 }

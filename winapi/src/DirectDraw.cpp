@@ -1,6 +1,7 @@
 // DirectDraw and the modules that can be loaded by name. The one library is ddraw.dll: its
 // primary surface is the handheld display, memory of the stand-in with rows a pitch apart, shown
 // in the window of the cooperative level whenever an unlock leaves a new picture in it.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,11 +132,15 @@ class Surface final : public IDirectDrawSurface {
   bool changed() const {
     const ScreenImage& shown = state().screen;
     const bool sameSize = shown.width == width_ && shown.height == height_ && !shown.pixels.empty();
-    for (int y = 0; y < height_; ++y)
-      for (int x = 0; x < width_; ++x) {
-        const uint16_t p = pixel(x, y);
-        if (sameSize ? p != shown.pixels[static_cast<size_t>(y) * width_ + x] : p != 0) return true;
+    const size_t rowBytes = static_cast<size_t>(width_) * 2;
+    for (int y = 0; y < height_; ++y) {
+      const uint8_t* row = memory_.data() + static_cast<size_t>(y) * pitch_;
+      if (sameSize) {
+        if (std::memcmp(row, shown.pixels.data() + static_cast<size_t>(y) * width_, rowBytes) != 0) return true;
+      } else if (std::any_of(row, row + rowBytes, [](uint8_t b) { return b != 0; })) {
+        return true;
       }
+    }
     return false;
   }
 

@@ -9,6 +9,15 @@
 namespace standin::detail {
 
 void layOutFrame(State& s) {
+  // The memory comes with the first use: a program that draws through DirectDraw needs none.
+  std::vector<uint16_t>().swap(s.frame);
+  s.frameZero = 0;
+  s.frameReady = false;
+}
+
+void readyFrame(State& s) {
+  if (s.frameReady) return;
+  s.frameReady = true;
   const DisplayGeometry& d = s.display;
   long xStep = d.xPitch / 2, yStep = d.yPitch / 2;
   long lowest = 0, highest = 0;
@@ -47,6 +56,7 @@ void setDisplayAvailable(bool available) { state().displayAvailable = available;
 
 uint16_t framePixel(int x, int y) {
   State& s = state();
+  readyFrame(s);
   long i = s.frameZero + x * (s.display.xPitch / 2) + y * (s.display.yPitch / 2);
   if (x < 0 || y < 0 || x >= s.display.width || y >= s.display.height || i < 0 ||
       i >= static_cast<long>(s.frame.size()))
@@ -61,8 +71,14 @@ void setGapiFailures(bool openDisplay, bool openInput) {
 void setDefaultKeys(const GXKeyList& keys) { state().keys = keys; }
 GXKeyList defaultKeys() { return state().keys; }
 
-const std::vector<uint16_t>& frameMemory() { return state().frame; }
-long frameOrigin() { return state().frameZero; }
+const std::vector<uint16_t>& frameMemory() {
+  readyFrame(state());
+  return state().frame;
+}
+long frameOrigin() {
+  readyFrame(state());
+  return state().frameZero;
+}
 int presentedFrames() { return state().presented; }
 
 }  // namespace standin
@@ -86,12 +102,14 @@ int GXCloseDisplay() {
 
 void* GXBeginDraw() {
   State& s = state();
+  readyFrame(s);
   if (!s.displayAvailable || s.frame.empty()) return nullptr;
   return s.frame.data() + s.frameZero;
 }
 
 int GXEndDraw() {
   State& s = state();
+  readyFrame(s);
   ++s.presented;
   const standin::DisplayGeometry& d = s.display;
   if (s.displayWindow && !s.frame.empty() && d.bitsPerPixel == 16)

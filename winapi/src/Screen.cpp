@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "State.h"
 
@@ -43,9 +44,13 @@ void presentScreen(HWND window, const uint16_t* frame, long xStep, long yStep, i
   image.format = format;
   image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   uint16_t* out = image.pixels.data();
-  for (int y = 0; y < height; ++y) {
+  for (int y = 0; y < height; ++y, out += width) {
     const uint16_t* p = frame + y * yStep;
-    for (int x = 0; x < width; ++x, p += xStep) *out++ = *p;
+    if (xStep == 1) {
+      std::memcpy(out, p, static_cast<size_t>(width) * sizeof *p);
+      continue;
+    }
+    for (int x = 0; x < width; ++x, p += xStep) out[x] = *p;
   }
   image.rgb.clear();
   impl().presentFrame(window, image);

@@ -13,30 +13,20 @@ namespace standin::detail {
 
 namespace {
 
-struct Palette {
-  Uint32 surfaceFormat = 0;
-  bool is565 = false;
-  std::vector<Uint32> native;  // every 16-bit pixel as the surface's pixel
-};
-
-// The surfaces of window systems are packed RGB: each channel is its top bits at its shift.
-Uint32 pack(const SDL_PixelFormat* f, Uint8 r, Uint8 g, Uint8 b) {
-  return static_cast<Uint32>(r >> f->Rloss) << f->Rshift | static_cast<Uint32>(g >> f->Gloss) << f->Gshift |
-         static_cast<Uint32>(b >> f->Bloss) << f->Bshift | f->Amask;
-}
-
-void fill(Palette& p, const SDL_PixelFormat* f, bool is565) {
-  p.surfaceFormat = f->format;
-  p.is565 = is565;
-  p.native.resize(65536);
-  for (Uint32 v = 0; v < 65536; ++v) {
+// A handheld pixel as the surface's: each channel widened to 8 bits, its top bits repeated in
+// the low ones so that full intensity stays full, then packed at the surface's shifts.
+struct Packer {
+  const SDL_PixelFormat* f;
+  bool is565;
+  Uint32 operator()(uint16_t v) const {
     Uint32 r = is565 ? v >> 11 : (v >> 10) & 0x1F, b = v & 0x1F;
     Uint32 g = is565 ? (v >> 5) & 0x3F : (v >> 5) & 0x1F;
-    const Uint8 r8 = static_cast<Uint8>(r << 3 | r >> 2), b8 = static_cast<Uint8>(b << 3 | b >> 2);
-    const Uint8 g8 = static_cast<Uint8>(is565 ? (g << 2 | g >> 4) : (g << 3 | g >> 2));
-    p.native[v] = pack(f, r8, g8, b8);
+    r = r << 3 | r >> 2;
+    b = b << 3 | b >> 2;
+    g = is565 ? (g << 2 | g >> 4) : (g << 3 | g >> 2);
+    return (r >> f->Rloss) << f->Rshift | (g >> f->Gloss) << f->Gshift | (b >> f->Bloss) << f->Bshift | f->Amask;
   }
-}
+};
 
 // The windows whose surface holds a picture.
 std::set<SDL_Window*>& shown() {
@@ -65,10 +55,7 @@ bool showOnWindowSurface(SDL_Window* window, const ScreenImage& image, int scale
   if (!surface) return false;
   const int bytes = surface->format->BytesPerPixel;
   if (bytes != 2 && bytes != 4) return false;
-  static Palette palette;
-  const bool is565 = (image.format & 0x80) != 0;
-  if (palette.native.empty() || palette.surfaceFormat != surface->format->format || palette.is565 != is565)
-    fill(palette, surface->format, is565);
+  const Packer pack{surface->format, (image.format & 0x80) != 0};
 
   const int width = std::min(image.width, surface->w / scale);
   const int height = std::min(image.height, surface->h / scale);
@@ -79,12 +66,16 @@ bool showOnWindowSurface(SDL_Window* window, const ScreenImage& image, int scale
     const uint16_t* src = image.pixels.data() + static_cast<size_t>(y) * image.width;
     if (bytes == 4) {
       auto* out = reinterpret_cast<Uint32*>(row);
-      for (int x = 0; x < width; ++x)
-        for (int i = 0; i < scale; ++i) *out++ = palette.native[src[x]];
+      for (int x = 0; x < width; ++x) {
+        const Uint32 p = pack(src[x]);
+        for (int i = 0; i < scale; ++i) *out++ = p;
+      }
     } else {
       auto* out = reinterpret_cast<Uint16*>(row);
-      for (int x = 0; x < width; ++x)
-        for (int i = 0; i < scale; ++i) *out++ = static_cast<Uint16>(palette.native[src[x]]);
+      for (int x = 0; x < width; ++x) {
+        const Uint16 p = static_cast<Uint16>(pack(src[x]));
+        for (int i = 0; i < scale; ++i) *out++ = p;
+      }
     }
     for (int i = 1; i < scale; ++i)
       std::memcpy(row + static_cast<size_t>(i) * surface->pitch, row, static_cast<size_t>(width) * scale * bytes);

@@ -56,12 +56,20 @@ class MixerSoundDevice : public SoundDevice {
   Backend kind() const override { return Backend::Sdl; }
 
   bool open(int mixRate) override {
-    if (!mix.load()) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       std::fprintf(stderr, "No sound: %s\n", SDL_GetError());
       return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    // Where the driver knows it has no device at all, the mixer and its decoders are not loaded
+    // for nothing (-1 is a driver that cannot tell).
+    if (SDL_GetNumAudioDevices(0) == 0) {
+      std::fprintf(stderr, "No sound: no audio device (%s)\n", SDL_GetCurrentAudioDriver());
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+    if (!mix.load()) {
       std::fprintf(stderr, "No sound: %s\n", SDL_GetError());
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return false;
     }
     if ((mix.Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) std::fprintf(stderr, "No Ogg decoder: %s\n", SDL_GetError());

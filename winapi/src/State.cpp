@@ -20,8 +20,6 @@ Backend backendFromEnvironment() {
 
 State& state() {
   static State s;
-  static bool laidOut = (layOutFrame(s), true);
-  (void)laidOut;
   return s;
 }
 

@@ -84,6 +84,7 @@ struct State {
   DisplayGeometry display;
   std::vector<uint16_t> frame;
   long frameZero = 0;
+  bool frameReady = false;
   bool displayAvailable = true;
   HWND displayWindow = nullptr;
   int presented = 0;
@@ -151,8 +152,9 @@ bool insideClient(void* native, int x, int y);
 // The OpenGL binding (Wgl.cpp).
 void resetGl();
 
-// Lays out a cleared frame buffer for `display` (Gapi.cpp).
+// A cleared frame buffer for `display`, laid out at its first use (Gapi.cpp).
 void layOutFrame(State& s);
+void readyFrame(State& s);
 
 // Shows a frame of the handheld display: `frame` points at pixel (0, 0), pixel (x, y) lies
 // x * xStep + y * yStep pixels from it (Screen.cpp).
