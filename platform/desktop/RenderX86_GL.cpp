@@ -14,27 +14,6 @@ namespace {
 
 constexpr uint32_t kMagenta = 0x00FF00FF;  // 0x00RRGGBB
 
-void color(Color c) {
-  glColor3f(static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
-            static_cast<float>((c >> 16) & 0xFF) / 255.0f);
-}
-
-void untextured() {
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
-}
-
-// The pixels from (x1, y1) up to, not including, (x2, y2).
-void quad(int x1, int y1, int x2, int y2) {
-  if (x2 <= x1 || y2 <= y1) return;
-  glBegin(GL_QUADS);
-  glVertex2i(x1, y1);
-  glVertex2i(x2, y1);
-  glVertex2i(x2, y2);
-  glVertex2i(x1, y2);
-  glEnd();
-}
-
 }  // namespace
 
 // ---- The desktop's texture ----
@@ -83,11 +62,18 @@ bool RenderX86_GL::init(HWND window) {
   glContext = wglCreateContext(dc);
   if (!glContext) return false;
   if (!wglMakeCurrent(dc, glContext)) return false;
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &plainTexture);
+  glBindTexture(GL_TEXTURE_2D, plainTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, 4, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   // The fonts' textures are uploaded into the context just made current.
   return GenericRender::init(window);
 }
 
 void RenderX86_GL::beginDraw() {
+  flush();
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glOrtho(0, width, height, 0, -1, 1);  // one unit a pixel, y downwards
@@ -107,7 +93,10 @@ void RenderX86_GL::beginDraw() {
   glColor4f(1, 1, 1, 1);
 }
 
-void RenderX86_GL::endDraw() { SwapBuffers(dc); }
+void RenderX86_GL::endDraw() {
+  flush();
+  SwapBuffers(dc);
+}
 
 void RenderX86_GL::prepareTexture(Texture* t) {
   if (!t || !t->pixels) return;
@@ -139,6 +128,7 @@ void RenderX86_GL::prepareTexture(Texture* t) {
     t->rgb.reset();
   if (sys) t->lastUse = static_cast<float>(sys->tick) * 0.001f;
 
+  flush();  // no texture is made inside a primitive
   t->releaseDeviceTexture();  // a texture read again gets a new object
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   GLuint name = 0;
@@ -153,24 +143,42 @@ void RenderX86_GL::prepareTexture(Texture* t) {
   if (glGetError() != GL_NO_ERROR) MessageBeep(MB_ICONASTERISK);
 }
 
-bool RenderX86_GL::drawQuad(int x, int y, int w, int h, Texture* t, int sx, int sy, bool blend) {
-  glEnable(GL_TEXTURE_2D);
-  glColor4f(1, 1, 1, 1);
-  if (blend)
-    glEnable(GL_BLEND);
-  else
-    glDisable(GL_BLEND);
+// Every quad is drawn in the state beginDraw sets (texturing, blending and the alpha test on), the
+// shapes from a white texel coloured by the quad's colour, and consecutive quads of one texture
+// in one primitive. The pixels are those of the state each operation would set for itself, since
+// images are drawn one to one on the pixel grid, where filtering gives back the texels and their
+// alpha is 0 or 1. The software renderers of OpenGL keep memory for every primitive and change
+// of state until the frame is shown, and compile a shader for every combination of states: a map
+// view of a thousand sprites drawn one primitive a sprite, toggling the states, costs tens of
+// megabytes.
+void RenderX86_GL::beginRun(uint32_t texture) {
+  if (runOpen && runTexture == texture) return;
+  flush();
+  glBindTexture(GL_TEXTURE_2D, texture);
+  if (texture != plainTexture) glColor4f(1, 1, 1, 1);
+  glBegin(GL_QUADS);
+  runOpen = true;
+  runTexture = texture;
+}
+
+void RenderX86_GL::flush() {
+  if (!runOpen) return;
+  glEnd();
+  runOpen = false;
+}
+
+bool RenderX86_GL::drawQuad(int x, int y, int w, int h, Texture* t, int sx, int sy) {
   if (!t) return false;
+  // Before the run: a texture read again is uploaded here.
   const int32_t name = t->getGLName();
   if (name == -1) return false;
   // As on every build, a source outside the picture draws nothing.
   if (w < 1 || h < 1 || sx < 0 || sy < 0 || sx + w > t->width || sy + h > t->height) return false;
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(name));
+  beginRun(static_cast<uint32_t>(name));
   const float s0 = static_cast<float>(sx) / static_cast<float>(t->glWidth);
   const float s1 = static_cast<float>(sx + w) / static_cast<float>(t->glWidth);
   const float t0 = static_cast<float>(sy) / static_cast<float>(t->glHeight);
   const float t1 = static_cast<float>(sy + h) / static_cast<float>(t->glHeight);
-  glBegin(GL_QUADS);
   glTexCoord2f(s0, t0);
   glVertex2i(x, y);
   glTexCoord2f(s1, t0);
@@ -179,38 +187,42 @@ bool RenderX86_GL::drawQuad(int x, int y, int w, int h, Texture* t, int sx, int 
   glVertex2i(x + w, y + h);
   glTexCoord2f(s0, t1);
   glVertex2i(x, y + h);
-  glEnd();
   return true;
 }
 
 // The alpha test stays on for all three: magenta (alpha 0) is never drawn.
 bool RenderX86_GL::drawImage(int x, int y, int w, int h, Texture* t, int sx, int sy) {
-  return drawQuad(x, y, w, h, t, sx, sy, false);
+  return drawQuad(x, y, w, h, t, sx, sy);
 }
 
 bool RenderX86_GL::drawImageMasked(int x, int y, int w, int h, Texture* t, int sx, int sy) {
-  return drawQuad(x, y, w, h, t, sx, sy, true);
+  return drawQuad(x, y, w, h, t, sx, sy);
 }
 
 bool RenderX86_GL::drawImageEx(Color, int x, int y, int w, int h, Texture* t, int sx, int sy) {
-  return drawQuad(x, y, w, h, t, sx, sy, true);
+  return drawQuad(x, y, w, h, t, sx, sy);
 }
 
-void RenderX86_GL::fillRect(int x, int y, int w, int h, Color c) {
-  untextured();
-  color(c);
-  quad(x, y, x + w, y + h);
+void RenderX86_GL::shape(int x1, int y1, int x2, int y2, Color c) {
+  if (x2 <= x1 || y2 <= y1) return;
+  beginRun(plainTexture);
+  glColor3f(static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+            static_cast<float>((c >> 16) & 0xFF) / 255.0f);
+  glTexCoord2f(0.5f, 0.5f);  // the middle of the white texel
+  glVertex2i(x1, y1);
+  glVertex2i(x2, y1);
+  glVertex2i(x2, y2);
+  glVertex2i(x1, y2);
 }
+
+void RenderX86_GL::fillRect(int x, int y, int w, int h, Color c) { shape(x, y, x + w, y + h, c); }
 
 void RenderX86_GL::frameRect2(int x1, int y1, int x2, int y2, Color colorRightBottom, Color colorLeftTop) {
   // Columns x1..x2 and rows y1..y2 without the bottom-right corner.
-  untextured();
-  color(colorLeftTop);
-  quad(x1, y1, x1 + 1, y2);
-  quad(x1, y1, x2, y1 + 1);
-  color(colorRightBottom);
-  quad(x2, y1, x2 + 1, y2);
-  quad(x1, y2, x2, y2 + 1);
+  shape(x1, y1, x1 + 1, y2, colorLeftTop);
+  shape(x1, y1, x2, y1 + 1, colorLeftTop);
+  shape(x2, y1, x2 + 1, y2, colorRightBottom);
+  shape(x1, y2, x2, y2 + 1, colorRightBottom);
 }
 
 void RenderX86_GL::fillFramedRect(int x1, int y1, int x2, int y2, Color colorRightBottom, Color colorFill,
@@ -221,13 +233,10 @@ void RenderX86_GL::fillFramedRect(int x1, int y1, int x2, int y2, Color colorRig
 
 void RenderX86_GL::frameRect(int x1, int y1, int x2, int y2, Color c) { frameRect2(x1, y1, x2, y2, c, c); }
 
-void RenderX86_GL::setPixel(int x, int y, Color c) {
-  untextured();
-  color(c);
-  quad(x, y, x + 1, y + 1);
-}
+void RenderX86_GL::setPixel(int x, int y, Color c) { shape(x, y, x + 1, y + 1, c); }
 
 void RenderX86_GL::clear(Color c) {
+  flush();
   glClearColor(static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
                static_cast<float>((c >> 16) & 0xFF) / 255.0f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT);

@@ -3,7 +3,8 @@
 // frame is presented by swapping the buffers. Textures are uploaded once as OpenGL texture
 // objects, magenta turned into full transparency, and released together with the cache's own
 // eviction. Lines, frames and pixels are one-pixel quads, so they cover exactly the pixels the
-// frame-buffer renderers set.
+// frame-buffer renderers set. Every quad is drawn in one state, consecutive quads of a texture as
+// one primitive, which flush() ends (the end of a frame, a clear and an upload do too).
 #pragma once
 
 #include "engine/GenericRender.h"
@@ -32,6 +33,9 @@ class RenderX86_GL : public GenericRender {
   void beginDraw() override;
   void endDraw() override;
 
+  // Hands what has been drawn so far to OpenGL, before its pixels are read.
+  void flush();
+
   // A side of an OpenGL texture: from 1 to 1024 the next power of two, above that unchanged.
   static int textureSide(int side);
 
@@ -39,5 +43,13 @@ class RenderX86_GL : public GenericRender {
   HGLRC glContext = nullptr;
 
  private:
-  bool drawQuad(int x, int y, int w, int h, Texture* texture, int sx, int sy, bool blend);
+  bool drawQuad(int x, int y, int w, int h, Texture* texture, int sx, int sy);
+  // A quad of one colour from (x1, y1) up to, not including, (x2, y2).
+  void shape(int x1, int y1, int x2, int y2, Color color);
+  // Opens a primitive for quads of the texture, unless one is open.
+  void beginRun(uint32_t texture);
+
+  uint32_t plainTexture = 0;  // one white texel: the shapes' texture
+  bool runOpen = false;
+  uint32_t runTexture = 0;
 };
