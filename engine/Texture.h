@@ -46,9 +46,14 @@ class Texture : public Node {
   float lastUse = 0;  // seconds of the main loop's tick
   uint8_t pinned = 0;
   int32_t glName = -1;
-  // The size of the OpenGL texture: each side raised to a power of two (the desktop).
+  // The desktop's OpenGL texture: its size (each side raised to a power of two), and where the
+  // picture lies in it: a small picture shares a page with others (glPage, its object, kept
+  // while the texture's data is released), a large one has its own object at (0, 0).
   int32_t glWidth = 0;
   int32_t glHeight = 0;
+  int32_t glX = 0;
+  int32_t glY = 0;
+  uint32_t glPage = 0;
 
  private:
   void stamp();

@@ -2,9 +2,10 @@
 """The desktop game as a player feels it, beside its floor, in the same run on the same machine.
 
 Under Xvfb at 800 x 600, the game (build/game/tvn-pc, in a program folder of its own, a later
-start in an 800 x 600 window) and the floor (build/tests/benchmarks/desktop_floor: a bare SDL2
-program that opens an OpenGL window, clears it and draws one rectangle) are each started several
-times, alternately. For every run:
+start in an 800 x 600 window, which an input script then takes to the single map Two Bridges, its
+first turn begun) and the floor (build/tests/benchmarks/desktop_floor: a bare SDL2 program that
+opens an OpenGL window, clears it and draws one rectangle) are each started several times,
+alternately. For every run:
 
 - exec to first frame: from just before the program is started to the moment its first frame is
   on the screen (both write that moment, in monotonic time, to the file TVN_FIRST_FRAME_MARK names);
@@ -57,6 +58,11 @@ def program_folder(build, work):
     with open(os.path.join(folder, "config.xml"), "w") as f:
         f.write('<Var name="WasStarted" value="1" />\n<Var name="Windowed" value="1" />\n'
                 '<Var name="Resolution" value="0" />\n')
+    # The Game menu, Single map, OK for the first map, Ok to the turn's greeting: the interface is
+    # 240 pixels wide in the middle of the window, the menu bar at its bottom.
+    cx, cy, bottom = 400, 300, 600
+    with open(os.path.join(work, "map.txt"), "w") as f:
+        f.write(f"tap {cx - 101} {bottom - 12}\ntap {cx - 87} {bottom - 194}\ntap {cx - 53} {cy + 113}\nkey Space\n")
     return os.path.join(folder, "tvn-pc")
 
 
@@ -128,12 +134,13 @@ def main():
     try:
         game = program_folder(args.build, work)
         env = dict(os.environ, DISPLAY=display, TVN_WORK=work)
-        for name in ("SDL_VIDEODRIVER", "TVN_BACKEND", "TVN_DRIVE"):
+        for name in ("SDL_VIDEODRIVER", "TVN_BACKEND", "TVN_INPUT_SCRIPT", "TVN_FIRST_PICTURE"):
             env.pop(name, None)
         results = {"floor": [], "game": []}
         for _ in range(args.runs):
             results["floor"].append(measure(floor, env, args.settle, args.still))
-            results["game"].append(measure(game, env, args.settle, args.still))
+            results["game"].append(measure(game, dict(env, TVN_INPUT_SCRIPT=os.path.join(work, "map.txt")),
+                                           args.settle, args.still))
     finally:
         xvfb.terminate()
         xvfb.wait()
@@ -151,7 +158,8 @@ def main():
         ("still screen: wake-ups", f"{f['wakeups']:.1f}/s", f"{g['wakeups']:.1f}/s", "", "at most 2 a second",
          g["wakeups"] <= 2.0),
     ]
-    print(f"Xvfb 800 x 600, {args.runs} runs each, medians; still screen over {args.still:.0f} s")
+    print(f"Xvfb 800 x 600, {args.runs} runs each, medians; still screen (the game: a single map in view) "
+          f"over {args.still:.0f} s")
     print(f"{'':26}{'floor':>12}{'tvn-pc':>12}   {'':24}goal")
     for name, fv, gv, rel, goal, ok in rows:
         print(f"{name:26}{fv:>12}{gv:>12}   {rel:24}{goal} {'met' if ok else 'MISSED'}")

@@ -35,6 +35,7 @@ GLScreen::~GLScreen() {
 
 std::vector<uint32_t> GLScreen::image() const {
   std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+  renderer->flush();
   glFinish();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());

@@ -154,7 +154,7 @@ struct ScreenImage {
   DWORD format = 0;
   std::vector<uint16_t> pixels;
   // A frame drawn by OpenGL (the desktop build) instead: 0x00RRGGBB, row after row. It is read
-  // back only while an input script runs or the first picture is asked for.
+  // back only while an input script has a picture to take or the first picture is asked for.
   std::vector<uint32_t> rgb;
 };
 const ScreenImage& screenImage();

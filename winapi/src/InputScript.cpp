@@ -200,9 +200,13 @@ uint32_t scriptWaitLimit(uint32_t ms) {
 
 void resetInputScript() { script() = Script{}; }
 
-bool inputScriptActive() {
+bool inputScriptWantsPicture() {
   takeScriptStep(false);  // reads TVN_INPUT_SCRIPT the first time
-  return script().active;
+  const Script& sc = script();
+  if (!sc.active) return false;
+  for (const Step& step : sc.steps)
+    if (step.kind == Step::Shot) return true;
+  return false;
 }
 
 }  // namespace standin::detail

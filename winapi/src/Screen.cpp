@@ -58,7 +58,8 @@ void presentScreen(HWND window, const uint16_t* frame, long xStep, long yStep, i
 }
 
 bool screenPictureWanted() {
-  if (inputScriptActive()) return true;
+  // A picture to come is of the frame shown last.
+  if (inputScriptWantsPicture()) return true;
   const char* picture = std::getenv("TVN_FIRST_PICTURE");
   return picture && *picture && !state().firstPictureSaved;
 }

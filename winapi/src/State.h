@@ -180,7 +180,8 @@ void resetDirectDraw();
 // Input scripts (InputScript.cpp): the next step when the program waits with nothing queued
 // (`waiting`) or has gone on too long without waiting; true when a step was taken.
 bool takeScriptStep(bool waiting);
-bool inputScriptActive();
+// Whether a picture of the screen is among the steps still to come.
+bool inputScriptWantsPicture();
 // A wait for input lasts no longer than the script's next step needs.
 uint32_t scriptWaitLimit(uint32_t ms);
 void resetInputScript();
