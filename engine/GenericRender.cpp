@@ -132,7 +132,7 @@ Texture* GenericRender::loadTexture(const wchar_t* name, bool pinned) {
   textures.append(t);
   if (sys) {
     sys->tick = GetTickCount();
-    t->lastUse = static_cast<float>(sys->tick) * 0.001f;
+    t->lastUse = tickSeconds();
   }
   return t;
 }
@@ -159,7 +159,7 @@ void GenericRender::reloadTexture(Texture* t) {
 
 void GenericRender::evictTextures() {
   if (!sys) return;
-  const float now = static_cast<float>(sys->tick) * 0.001f;
+  const float now = tickSeconds();
   for (Texture* t : each<Texture>(textures)) {
     if (t->pinned || !(t->lastUse + unusedSeconds < now)) continue;
     t->freeData(false);

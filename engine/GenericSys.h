@@ -84,3 +84,7 @@ class GenericSys {
 };
 
 extern GenericSys* sys;
+
+// The tick of the current pass in seconds: the clock of animations, hints and the texture cache;
+// 0 without an application object.
+inline float tickSeconds() { return sys ? static_cast<float>(sys->tick) * 0.001f : 0.0f; }

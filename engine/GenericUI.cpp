@@ -18,8 +18,6 @@ namespace {
 constexpr float kFirstRepeat = 0.15f;
 constexpr float kNextRepeat = 0.01f;
 
-float nowSeconds() { return static_cast<float>(sys->tick) * 0.001f; }
-
 void requestRedraw() {
   if (sys) sys->redraw = 1;
 }
@@ -112,7 +110,7 @@ void GenericUI::updateKeyRepeat() {
   for (int k = 0; k < keyTimerCount; ++k) {
     float t = keyTimers[k];
     if (t < 0) continue;
-    float now = nowSeconds();
+    float now = tickSeconds();
     if (t > now) continue;
     keyTimers[k] = now + (t == 0 ? kFirstRepeat : kNextRepeat);
     // Read anew for every key: a handler may have opened or ended a modal run.

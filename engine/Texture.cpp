@@ -5,7 +5,7 @@
 #include "engine/Log.h"
 
 void Texture::stamp() {
-  if (sys) lastUse = static_cast<float>(sys->tick) * 0.001f;
+  if (sys) lastUse = tickSeconds();
 }
 
 const uint8_t* Texture::getPixels() {

@@ -46,9 +46,10 @@ class Texture : public Node {
   float lastUse = 0;  // seconds of the main loop's tick
   uint8_t pinned = 0;
   int32_t glName = -1;
-  // The desktop's OpenGL texture: its size (each side raised to a power of two), and where the
-  // picture lies in it: a small picture shares a page with others (glPage, its object, kept
-  // while the texture's data is released), a large one has its own object at (0, 0).
+  // The desktop's OpenGL texture. A small picture shares a page with others (glPage, its object,
+  // kept while the texture's data is released): glWidth and glHeight are the size of its place
+  // there, at (glX, glY). A large one has its own object at (0, 0), each side of it raised to a
+  // power of two.
   int32_t glWidth = 0;
   int32_t glHeight = 0;
   int32_t glX = 0;

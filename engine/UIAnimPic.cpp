@@ -12,14 +12,13 @@
 
 namespace {
 constexpr int kMaxFrames = 100;
-float nowSeconds() { return sys ? static_cast<float>(sys->tick) * 0.001f : 0.0f; }
 }  // namespace
 
 UIWnd* newUIAnimPic() { return new UIAnimPic; }
 
 void registerAnimPicClasses(GenericUI& ui) { ui.registerWidgetClass(L"UIAnimPic", newUIAnimPic); }
 
-UIAnimPic::UIAnimPic() : UIWnd(L"UIAnimPic"), startTime(nowSeconds()) {}
+UIAnimPic::UIAnimPic() : UIWnd(L"UIAnimPic"), startTime(tickSeconds()) {}
 
 UIAnimPic::~UIAnimPic() = default;
 
@@ -42,7 +41,7 @@ void UIAnimPic::loadFromXML(const TiXmlElement* element) {
 
 void UIAnimPic::draw() {
   if (frames.empty()) return;
-  float elapsed = nowSeconds() - startTime;
+  float elapsed = tickSeconds() - startTime;
   int last = static_cast<int>(frames.size()) - 1;
   // fps may have been set by code; the float result stays small enough for an int.
   int q = static_cast<int>(elapsed / static_cast<float>(std::max(fps, 1)));

@@ -51,8 +51,6 @@ constexpr Color BoxEdgeLight = 0xE0CEAF;
 constexpr Color PointerLine = 0xFFFFFF;
 constexpr Color PointerMark = 0xE6E6E6;
 
-float now() { return sys ? static_cast<float>(sys->tick) * 0.001f : 0.0f; }
-
 const std::wstring& textOf(const HelpEvent* e) { return texts.get(e->key); }
 }  // namespace
 
@@ -64,10 +62,10 @@ TutorialHints::~TutorialHints() {
   if (holder_ && holder_ == sys) holder_->releaseRedrawing();
 }
 
-bool TutorialHints::hintShown() const { return current && now() < expiry && !textOf(current).empty(); }
+bool TutorialHints::hintShown() const { return current && tickSeconds() < expiry && !textOf(current).empty(); }
 
 void TutorialHints::showEvent(uint32_t event) {
-  float t = now();
+  float t = tickSeconds();
   if (t < expiry || !game.turnRunning) return;
   if (pending) {
     event = pending;
@@ -114,7 +112,7 @@ void TutorialHints::update() {
 }
 
 void TutorialHints::skip() {
-  expiry = now() - 1.0f;
+  expiry = tickSeconds() - 1.0f;
   if (sys) sys->redraw = 1;
 }
 

@@ -150,8 +150,7 @@ void UIScreen::showUnitGuide() {
   const Player* eyes = viewer();
   if (map && eyes && map->contains(game.cursor)) {
     const Unit* u = map->unitAt(game.cursor);
-    const size_t i = static_cast<size_t>(map->index(game.cursor));
-    if (u && (u->isFriendOf(eyes) || (i < eyes->unitVisible.size() && eyes->unitVisible[i]))) type = u->type;
+    if (u && eyes->seesUnit(*map, *u)) type = u->type;
   }
   if (!type) type = getUnitType(L"Alpha");
   guide->showType(type);

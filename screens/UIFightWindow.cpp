@@ -34,7 +34,6 @@ constexpr int frameCount = 6;     // fire and explosion pictures: six 24 x 24 fr
 constexpr float framesPerPhase = 50;
 
 GenericRender* renderer() { return sys ? sys->renderer : nullptr; }
-float nowSeconds() { return sys ? static_cast<float>(sys->tick) * 0.001f : 0.0f; }
 
 int ownerId(const Unit* unit) { return unit && unit->owner ? unit->owner->id : 0; }
 
@@ -64,7 +63,7 @@ const Formation fightFormations[FormationCount] = {
 UIFightWindow::UIFightWindow() : UIDialog(L"UIFightWindow") {
   const int speed = sys && sys->ui ? sys->ui->getIntVar(L"BattleSpeed") : 0;
   fast = speed == 1 ? 1 : 0;
-  startTime = nowSeconds();
+  startTime = tickSeconds();
   phase = fast ? 1.0f * 0.6666667f : 1.0f;
   if (GenericRender* r = renderer()) {
     background = r->loadTexture(L"interface\\window", false);
@@ -144,7 +143,7 @@ int UIFightWindow::onPenUp(int, int) {
 }
 
 void UIFightWindow::draw() {
-  const float e = nowSeconds() - startTime;
+  const float e = tickSeconds() - startTime;
   if (drawsFastPanel()) {
     drawFastPanel(e);
   } else {

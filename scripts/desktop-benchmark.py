@@ -47,17 +47,33 @@ def start_xvfb():
     return xvfb, ":" + number.decode().strip()
 
 
-def program_folder(build, work):
-    folder = os.path.join(work, "game")
+def game_folder(build, work, name, config):
+    """A program folder of its own for the build `name`: the program, links to the shipped data
+    and the settings `config`; gives the folder."""
+    folder = os.path.join(work, name)
     os.makedirs(folder)
-    shutil.copy2(os.path.join(build, "game", "tvn-pc"), folder)
+    shutil.copy2(os.path.join(build, "game", name), folder)
     data = os.path.join(ROOT, "data")
-    for name in os.listdir(data):
-        os.symlink(os.path.join(data, name), os.path.join(folder, name))
-    # A later start, in a window of the display's one mode.
+    for entry in os.listdir(data):
+        os.symlink(os.path.join(data, entry), os.path.join(folder, entry))
     with open(os.path.join(folder, "config.xml"), "w") as f:
-        f.write('<Var name="WasStarted" value="1" />\n<Var name="Windowed" value="1" />\n'
-                '<Var name="Resolution" value="0" />\n')
+        f.write(config)
+    return folder
+
+
+def arguments():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--settle", type=float, default=2.0, help="seconds left alone before the still screen")
+    parser.add_argument("--still", type=float, default=10.0, help="seconds of still screen measured")
+    return parser.parse_args()
+
+
+def program_folder(build, work):
+    # A later start, in a window of the display's one mode.
+    folder = game_folder(build, work, "tvn-pc", '<Var name="WasStarted" value="1" />\n<Var name="Windowed" value="1" />\n'
+                         '<Var name="Resolution" value="0" />\n')
     # The Game menu, Single map, OK for the first map, Ok to the turn's greeting: the interface is
     # 240 pixels wide in the middle of the window, the menu bar at its bottom.
     cx, cy, bottom = 400, 300, 600
@@ -118,12 +134,7 @@ def measure(exe, env, settle, still):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--settle", type=float, default=2.0, help="seconds left alone before the still screen")
-    parser.add_argument("--still", type=float, default=10.0, help="seconds of still screen measured")
-    args = parser.parse_args()
+    args = arguments()
     floor = os.path.join(args.build, "tests", "benchmarks", "desktop_floor")
     for exe in (floor, os.path.join(args.build, "game", "tvn-pc")):
         if not os.access(exe, os.X_OK):

@@ -12,7 +12,6 @@ Medians are printed with the goals: first frame at most 1.25 times the floor, pe
 
     python3 scripts/handheld-benchmark.py [--build build] [--runs 5] [--still 10]
 """
-import argparse
 import importlib.util
 import os
 import shutil
@@ -31,25 +30,12 @@ _spec.loader.exec_module(bench)
 
 
 def program_folder(build, work, name):
-    folder = os.path.join(work, name)
-    os.makedirs(folder)
-    shutil.copy2(os.path.join(build, "game", name), folder)
-    data = os.path.join(ROOT, "data")
-    for entry in os.listdir(data):
-        os.symlink(os.path.join(data, entry), os.path.join(folder, entry))
     # A later start: the game screen, no first-start dialogs.
-    with open(os.path.join(folder, "config.xml"), "w") as f:
-        f.write('<Var name="WasStarted" value="1" />\n')
-    return os.path.join(folder, name)
+    return os.path.join(bench.game_folder(build, work, name, '<Var name="WasStarted" value="1" />\n'), name)
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--settle", type=float, default=2.0, help="seconds left alone before the still screen")
-    parser.add_argument("--still", type=float, default=10.0, help="seconds of still screen measured")
-    args = parser.parse_args()
+    args = bench.arguments()
     floor = os.path.join(args.build, "tests", "benchmarks", "handheld_floor")
     for exe in [floor] + [os.path.join(args.build, "game", b) for b in BUILDS]:
         if not os.access(exe, os.X_OK):

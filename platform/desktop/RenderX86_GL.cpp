@@ -168,7 +168,7 @@ void RenderX86_GL::prepareTexture(Texture* t) {
     t->rgb = std::move(words);
   else
     t->rgb.reset();
-  if (sys) t->lastUse = static_cast<float>(sys->tick) * 0.001f;
+  if (sys) t->lastUse = tickSeconds();
 
   flush();  // no texture is made inside a primitive
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -178,9 +178,10 @@ void RenderX86_GL::prepareTexture(Texture* t) {
       uint32_t page = 0;
       place(t->width, t->height, &page, &t->glX, &t->glY);
       t->glPage = page;
+      t->glWidth = t->width;
+      t->glHeight = t->height;
     }
     t->glName = static_cast<int32_t>(t->glPage);
-    t->glWidth = t->glHeight = kPageSide;
     glBindTexture(GL_TEXTURE_2D, t->glPage);
     // The gap only where the page goes on; the rows stay tw texels apart in the array.
     glPixelStorei(GL_UNPACK_ROW_LENGTH, tw);
@@ -235,10 +236,12 @@ bool RenderX86_GL::drawQuad(int x, int y, int w, int h, Texture* t, int sx, int 
     runColoured = false;
   }
   const float left = static_cast<float>(t->glX + sx), top = static_cast<float>(t->glY + sy);
-  const float s0 = left / static_cast<float>(t->glWidth);
-  const float s1 = (left + static_cast<float>(w)) / static_cast<float>(t->glWidth);
-  const float t0 = top / static_cast<float>(t->glHeight);
-  const float t1 = (top + static_cast<float>(h)) / static_cast<float>(t->glHeight);
+  const float side = static_cast<float>(t->glPage ? kPageSide : t->glWidth);
+  const float high = static_cast<float>(t->glPage ? kPageSide : t->glHeight);
+  const float s0 = left / side;
+  const float s1 = (left + static_cast<float>(w)) / side;
+  const float t0 = top / high;
+  const float t1 = (top + static_cast<float>(h)) / high;
   glTexCoord2f(s0, t0);
   glVertex2i(x, y);
   glTexCoord2f(s1, t0);

@@ -1,6 +1,7 @@
 // The OpenGL renderer on a real Mesa context, its pixels read back from the back buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -161,6 +162,42 @@ TEST(RenderX86GL, ATextureReleasedByTheCacheIsUploadedAgainOnItsNextUse) {
   EXPECT_EQ(screen.pixel(3, 3), 0u);
   EXPECT_EQ(r.loadTexture(L"unit", false), t);
   screen.sys.setUI(nullptr);
+}
+
+// Small pictures share a texture, each in its own place; one read again larger than it was gets
+// a new place, so the picture beside its old one is left whole.
+TEST(RenderX86GL, APictureReadAgainLargerTakesANewPlaceBesideTheOthers) {
+  GLScreen screen;
+  REQUIRE_GL(screen);
+  writeTexture(screen.program.dir, "small", 4, 4, picture(4, 4));
+  writeTexture(screen.program.dir, "beside", 4, 4, picture(4, 4, [](int x, int) { return x == 0; }));
+  GenericRender& r = *screen.renderer;
+  Texture* small = r.loadTexture(L"small", false);
+  Texture* beside = r.loadTexture(L"beside", false);
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(beside, nullptr);
+  ASSERT_EQ(small->glName, beside->glName);
+
+  // Only the first is released by the cache: the other was used since.
+  const uint32_t loaded = static_cast<uint32_t>(std::max(small->lastUse, beside->lastUse) * 1000.0f);
+  screen.sys.tick = loaded + 30000;
+  r.beginDraw();
+  EXPECT_TRUE(r.drawImage(20, 0, 4, 4, beside, 0, 0));
+  screen.sys.tick = loaded + 61000;
+  r.evictTextures();
+  ASSERT_EQ(small->glName, -1);
+  ASSERT_NE(beside->glName, -1);
+  writeTexture(screen.program.dir, "small", 8, 8, picture(8, 8));
+  r.clear(0);
+  EXPECT_TRUE(r.drawImage(0, 0, 8, 8, small, 0, 0));
+  EXPECT_TRUE(r.drawImage(20, 0, 4, 4, beside, 0, 0));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      ASSERT_EQ(screen.pixel(x, y), static_cast<uint32_t>((4 * x) << 16 | y << 8 | 0x40)) << x << "," << y;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      ASSERT_EQ(screen.pixel(20 + x, y), x == 0 ? 0u : static_cast<uint32_t>((4 * x) << 16 | y << 8 | 0x40))
+          << x << "," << y;
 }
 
 // One scene drawn by both renderers: fills, frames, pixels, pictures with transparent parts, a

@@ -71,6 +71,33 @@ void failEachOperation(const std::function<bool()>& save, const std::function<vo
   }
 }
 
+// Starts the saver helper of `kind` in the folder 16 times, each from what `reset` leaves, and
+// kills it after a random moment; `state` then tells which state the file holds whole (0 the old,
+// 1 the new, -1 neither). Both must be seen whole every time, and the new one at least once.
+void killSaversAtRandom(TempDir& work, const char* kind, const std::function<void()>& reset,
+                        const std::function<int()>& state) {
+  std::mt19937 random(21);
+  std::uniform_int_distribution<int> delay(0, 40);
+  int seen[2] = {0, 0};
+  for (int run = 0; run < 16; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    fs::remove(work.file("ready"));
+    reset();
+    pid_t saver = startProcess(TVN_SAVE_HELPER_EXE, {kind, work.path()});
+    ASSERT_GT(saver, 0);
+    ASSERT_TRUE(waitForFile(work.file("ready"), std::chrono::seconds(20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+    kill(saver, SIGKILL);
+    int status = 0;
+    waitpid(saver, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended by itself: " << WEXITSTATUS(status);
+    int which = state();
+    ASSERT_NE(which, -1) << "the file holds neither state";
+    ++seen[which];
+  }
+  EXPECT_GT(seen[1], 0) << "no save was ever finished";
+}
+
 // Frontier as the game runs it, in a program folder whose data are links to the shipped data/;
 // the game's saves land in its own savegames folder.
 class FrontierSaves : public ::testing::Test {
@@ -141,30 +168,16 @@ TEST_F(FrontierSaves, AnyFailingFileOperationKeepsTheOldGameAndIsReported) {
 
 // The saver writes the slot, then the automatic save (which first copies auto1.sav to auto0.sav).
 TEST_F(FrontierSaves, AProcessKilledWhileSavingLeavesTheOldOrTheNewGame) {
-  std::mt19937 random(21);
-  std::uniform_int_distribution<int> delay(0, 40);
-  int seen[2] = {0, 0};
-  for (int run = 0; run < 16; ++run) {
-    SCOPED_TRACE("run " + std::to_string(run));
-    fs::remove(work.file("ready"));
+  auto reset = [&] {
     work.write("savegames/slot.sav", states[0]);
     work.write("savegames/auto0.sav", autoStates[0]);
     work.write("savegames/auto1.sav", autoStates[0]);
-    pid_t saver = startProcess(TVN_SAVE_HELPER_EXE, {"game", work.path()});
-    ASSERT_GT(saver, 0);
-    ASSERT_TRUE(waitForFile(work.file("ready"), std::chrono::seconds(20)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
-    kill(saver, SIGKILL);
-    int status = 0;
-    waitpid(saver, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended by itself: " << WEXITSTATUS(status);
-    int state = slotState();
-    ASSERT_NE(state, -1) << "the slot holds neither game";
-    ++seen[state];
+  };
+  killSaversAtRandom(work, "game", reset, [&] {
     for (const char* automatic : {"auto0.sav", "auto1.sav"})
       EXPECT_NE(fileState(automatic, autoStates), -1) << automatic << " holds neither game";
-  }
-  EXPECT_GT(seen[1], 0) << "no save was ever finished";
+    return slotState();
+  });
 }
 
 // The settings, through GenericUI::saveConfig, in a program folder of their own.
@@ -214,24 +227,6 @@ TEST_F(ConfigSaves, AnyFailingFileOperationKeepsTheOldSettingsAndIsReported) {
 }
 
 TEST_F(ConfigSaves, AProcessKilledWhileSavingLeavesTheOldOrTheNewSettings) {
-  std::mt19937 random(21);
-  std::uniform_int_distribution<int> delay(0, 40);
-  int seen[2] = {0, 0};
-  for (int run = 0; run < 16; ++run) {
-    SCOPED_TRACE("run " + std::to_string(run));
-    fs::remove(work.file("ready"));
-    work.write("config.xml", states[0]);
-    pid_t saver = startProcess(TVN_SAVE_HELPER_EXE, {"config", work.path()});
-    ASSERT_GT(saver, 0);
-    ASSERT_TRUE(waitForFile(work.file("ready"), std::chrono::seconds(20)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
-    kill(saver, SIGKILL);
-    int status = 0;
-    waitpid(saver, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended by itself: " << WEXITSTATUS(status);
-    int state = configState();
-    ASSERT_NE(state, -1) << "config.xml holds neither state";
-    ++seen[state];
-  }
-  EXPECT_GT(seen[1], 0) << "no save was ever finished";
+  killSaversAtRandom(
+      work, "config", [&] { work.write("config.xml", states[0]); }, [&] { return configState(); });
 }

@@ -21,7 +21,6 @@
 #include "game/UnitType.h"
 #include "screens/UIScreen.h"
 #include "standin.h"
-#include <tinyxml.h>
 
 namespace {
 
@@ -33,28 +32,6 @@ constexpr uint32_t kPress = 20;
 constexpr uint32_t kPause = 30;
 
 std::string narrow(const std::wstring& s) { return standin::toUtf8(s); }
-
-// A template of the interface script by its name; the templates are the document's elements.
-const TiXmlElement* templateNamed(const TiXmlDocument& script, const std::string& name) {
-  for (const TiXmlElement* t = script.FirstChildElement(); t; t = t->NextSiblingElement())
-    if (t->Attribute("name") && name == t->Attribute("name")) return t;
-  return nullptr;
-}
-
-// The ids from the menu down to the command's item.
-bool findPath(const TiXmlDocument& script, const TiXmlElement* menu, int command, std::vector<int>& path) {
-  for (const TiXmlElement* c = menu->FirstChildElement(); c; c = c->NextSiblingElement()) {
-    int id = -1;
-    c->Attribute("id", &id);
-    path.push_back(id);
-    if (id == command) return true;
-    const char* sub = c->Attribute("strparam");
-    const TiXmlElement* popup = sub ? templateNamed(script, sub) : nullptr;
-    if (popup && findPath(script, popup, command, path)) return true;
-    path.pop_back();
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -168,9 +145,8 @@ void ScriptedPlayer::key(int k) {
 }
 
 void ScriptedPlayer::chooseMenu(int command) {
-  const TiXmlElement* bar = templateNamed(stage_.ui.uiScript, "MainMenuBar");
-  std::vector<int> path;
-  if (!bar || !findPath(stage_.ui.uiScript, bar, command, path)) {
+  std::vector<int> path = stage_.menuPath(command);
+  if (path.empty()) {
     ADD_FAILURE() << "no menu item " << command;
     stop();
     return;

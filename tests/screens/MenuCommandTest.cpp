@@ -3,7 +3,6 @@
 // dialog it opens, the box it asks; and which items are greyed while no game runs.
 #include <gtest/gtest.h>
 
-#include <strings.h>
 
 #include <algorithm>
 #include <functional>
@@ -49,29 +48,9 @@ class MenuCommands : public ::testing::Test {
 
   // The ids to tap from the bar down to the command's item, read from the interface script.
   std::vector<int> pathTo(int command) {
-    std::vector<int> path;
-    const TiXmlElement* bar = templateNamed("MainMenuBar");
-    EXPECT_NE(bar, nullptr);
-    if (bar && find(bar, command, path)) return path;
-    ADD_FAILURE() << "no menu item " << command;
-    return {};
-  }
-  const TiXmlElement* templateNamed(const char* name) {
-    for (const TiXmlElement* e = stage.ui.uiScript.FirstChildElement(); e; e = e->NextSiblingElement())
-      if (e->Attribute("name") && strcasecmp(e->Attribute("name"), name) == 0) return e;
-    return nullptr;
-  }
-  bool find(const TiXmlElement* menu, int command, std::vector<int>& path) {
-    for (const TiXmlElement* c = menu->FirstChildElement(); c; c = c->NextSiblingElement()) {
-      int id = -1;
-      c->Attribute("id", &id);
-      path.push_back(id);
-      if (id == command) return true;
-      const char* sub = c->Attribute("strparam");
-      if (sub && templateNamed(sub) && find(templateNamed(sub), command, path)) return true;
-      path.pop_back();
-    }
-    return false;
+    std::vector<int> path = stage.menuPath(command);
+    if (path.empty()) ADD_FAILURE() << "no menu item " << command;
+    return path;
   }
   // A tap on the middle of a widget, as the window procedure delivers it.
   void tapWidget(UIWnd* w) {

@@ -1,6 +1,7 @@
 #include "ScreenStage.h"
 
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <filesystem>
 
@@ -21,7 +22,34 @@ namespace {
 
 fs::path shippedData() { return TVN_DATA_DIR; }
 
+const TiXmlElement* templateNamed(const TiXmlDocument& script, const char* name) {
+  for (const TiXmlElement* t = script.FirstChildElement(); t; t = t->NextSiblingElement())
+    if (t->Attribute("name") && strcasecmp(t->Attribute("name"), name) == 0) return t;
+  return nullptr;
+}
+
+bool findMenuPath(const TiXmlDocument& script, const TiXmlElement* menu, int command, std::vector<int>& path) {
+  for (const TiXmlElement* c = menu->FirstChildElement(); c; c = c->NextSiblingElement()) {
+    int id = -1;
+    c->Attribute("id", &id);
+    path.push_back(id);
+    if (id == command) return true;
+    const char* sub = c->Attribute("strparam");
+    const TiXmlElement* popup = sub ? templateNamed(script, sub) : nullptr;
+    if (popup && findMenuPath(script, popup, command, path)) return true;
+    path.pop_back();
+  }
+  return false;
+}
+
 }  // namespace
+
+std::vector<int> ScreenStage::menuPath(int command) const {
+  std::vector<int> path;
+  const TiXmlElement* bar = templateNamed(ui.uiScript, "MainMenuBar");
+  if (bar && findMenuPath(ui.uiScript, bar, command, path)) return path;
+  return {};
+}
 
 ScreenStage::ShippedFolder::ShippedFolder() {
   standin::setDisplayGeometry({});

@@ -32,6 +32,9 @@ class ScreenStage {
   uint16_t native(Color c) const { return renderer->nativeColor(c); }
   // Screen pixels of the colour inside the rectangle (right and bottom edges outside).
   int count(Color c, int left, int top, int right, int bottom) const;
+  // The item ids of the menu bar down to the command's item, as the interface script nests them
+  // (templates named in any case, as the UI manager finds them); empty when no item has that id.
+  std::vector<int> menuPath(int command) const;
 
   // A press and release at a screen point, at the virtual time `at` (milliseconds from now).
   void tap(uint32_t at, int x, int y);

@@ -24,8 +24,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from make_maps import AIR, LAND_FACTORY, MAPS, NAVY, UNITS, WATER, Layout, Noise, hex_distance, neighbour, \
-    open_water  # noqa: E402
+from make_maps import AIR, LAND_FACTORY, MAPS, NAVY, UNITS, WATER, Layout, Noise, bodies, hex_distance, \
+    neighbour, open_water  # noqa: E402
 
 COLOURS = ["Blue", "Green", "Yellow", "Red"]
 
@@ -49,24 +49,7 @@ def harbour(L, near, sea, max_r=16):
 
 def open_bodies(L, chars, least=10):
     """Every cell of the connected bodies of the terrains in `chars` that have `least` cells or more."""
-    seen, cells = set(), set()
-    for y in range(L.h):
-        for x in range(L.w):
-            if (x, y) in seen or L.t[y][x] not in chars:
-                continue
-            body, todo = set(), [(x, y)]
-            seen.add((x, y))
-            while todo:
-                c = todo.pop()
-                body.add(c)
-                for d in range(6):
-                    n = neighbour(c[0], c[1], d)
-                    if L.inside(*n) and n not in seen and L.t[n[1]][n[0]] in chars:
-                        seen.add(n)
-                        todo.append(n)
-            if len(body) >= least:
-                cells |= body
-    return cells
+    return set().union(*(body for body in bodies(L, chars) if len(body) >= least))
 
 
 class Outside:

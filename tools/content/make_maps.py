@@ -304,12 +304,12 @@ def crossroads():
             "title \"Crossroads\"\nkind hotseat", players)
 
 
-def open_water(L):
-    """The cells of the largest body of water ships can sail."""
-    seen, best = set(), set()
+def bodies(L, chars):
+    """The connected bodies of cells whose terrain is one of `chars`, in reading order of their first cell."""
+    seen = set()
     for y in range(L.h):
         for x in range(L.w):
-            if (x, y) in seen or L.t[y][x] not in ",~=":
+            if (x, y) in seen or L.t[y][x] not in chars:
                 continue
             body, todo = set(), [(x, y)]
             seen.add((x, y))
@@ -318,12 +318,15 @@ def open_water(L):
                 body.add(c)
                 for d in range(6):
                     n = neighbour(c[0], c[1], d)
-                    if L.inside(*n) and n not in seen and L.t[n[1]][n[0]] in ",~=":
+                    if L.inside(*n) and n not in seen and L.t[n[1]][n[0]] in chars:
                         seen.add(n)
                         todo.append(n)
-            if len(body) > len(best):
-                best = body
-    return best
+            yield body
+
+
+def open_water(L):
+    """The cells of the largest body of water ships can sail."""
+    return max(bodies(L, ",~="), key=len, default=set())
 
 
 def frontier():
