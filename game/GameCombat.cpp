@@ -17,8 +17,8 @@ constexpr DWORD ExplosionFrameMs = 15;
 
 bool isHuman(const Player* p) { return p && p->type == PlayerHuman; }
 
-// A unit may move on after firing while it has move points left.
-bool movesAfterFire(const Unit& u) { return u.type->hasTrait(TraitMoveAfterFire) && u.movePointsLeft > 0; }
+// A unit may move on after firing while it has move points left and fuel to use them.
+bool movesAfterFire(const Unit& u) { return u.type->hasTrait(TraitMoveAfterFire) && u.pointsAfterFire() > 0; }
 }  // namespace
 
 int Game::attack(Unit* attacker, Unit* defender, int weapon) {
