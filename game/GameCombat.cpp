@@ -29,13 +29,14 @@ int Game::attack(Unit* attacker, Unit* defender, int weapon) {
   attacker->facing = static_cast<uint8_t>(cellDirection(attacker->cell, defender->cell));
 
   Fight(mission->map, attacker, defender, weapon).run();
-  mission->updateVisibility();
 
   const bool goesOn = movesAfterFire(*attacker);
   attacker->setFlag(StateMoved | StateAttacked | (goesOn ? 0u : static_cast<uint32_t>(StateDone)));
   deselect();
 
   int result = removeFallen(attacker, defender);
+  // Only once the fallen are gone: they see and jam for nobody any more.
+  mission->updateVisibility();
   if (result & AttackerDestroyed) {
     if (current) current->orderMode = 0;
     attacker = nullptr;
