@@ -50,21 +50,21 @@ int Game::attack(Unit* attacker, Unit* defender, int weapon) {
 int removeFallen(Unit* attacker, Unit* defender) {
   Mission* m = game.mission;
   if (!m) return 0;
-  const bool currentHuman = isHuman(m->current());
+  // Each side by its owner: the human whose turn it is sees every loss, the human who watches a
+  // computer's turn sees his own; a human's loss goes into the kill list, whoever's turn it is
+  // (an ambusher falls on the mover's turn).
+  auto fall = [m](Unit* u) {
+    if (isHuman(m->current()) || (u->owner && u->owner == m->lastHuman)) game.showExplosion(u);
+    if (isHuman(u->owner)) game.recordKill(u);
+    game.destroyUnit(u);
+  };
   int result = 0;
   if (attacker && attacker->troopers == 0) {
-    if (currentHuman) {
-      game.showExplosion(attacker);
-      game.recordKill(attacker);
-    }
-    game.destroyUnit(attacker);
+    fall(attacker);
     result |= AttackerDestroyed;
   }
   if (defender && defender->troopers == 0) {
-    // The human who watches a computer's turn sees his unit go.
-    if (currentHuman || (defender->owner && defender->owner == m->lastHuman)) game.showExplosion(defender);
-    if (isHuman(defender->owner)) game.recordKill(defender);
-    game.destroyUnit(defender);
+    fall(defender);
     result |= DefenderDestroyed;
   }
   return result;
