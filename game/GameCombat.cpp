@@ -90,13 +90,17 @@ void Game::recordKill(Unit* unit) {
   mission->addHistory(makeHistoryEvent(owner, mission->turn, unit->type->displayText, unit->cell));
 }
 
-void getCellBonus(CellPos cell, int& attack, int& defence) {
+void getCellBonus(CellPos cell, int& attack, int& defence, const Player* viewer) {
   attack = 0;
   defence = 0;
   const Mission* m = game.mission;
   if (!m || !m->map || !m->map->contains(cell)) return;
   const Map& map = *m->map;
-  const Unit* u = map.unitAt(cell);
+  auto unitOn = [&](CellPos c) {
+    const Unit* u = map.unitAt(c);
+    return u && (!viewer || viewer->seesUnit(map, *u)) ? u : nullptr;
+  };
+  const Unit* u = unitOn(cell);
   if (!u || !movesInAir(*u)) {
     int t = map.cellAt(cell).terrain;
     if (t < TerrainCount) {
@@ -112,7 +116,7 @@ void getCellBonus(CellPos cell, int& attack, int& defence) {
   for (int d = 0; d < HexDirections; ++d) {
     CellPos c;
     if (map.neighbour(cell, d, c) != 0) continue;
-    const Unit* n = map.unitAt(c);
+    const Unit* n = unitOn(c);
     if (n && n->owner == u->owner) {
       attack += 3;
       defence += 3;
