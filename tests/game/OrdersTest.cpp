@@ -115,6 +115,10 @@ TEST_F(Orders, TapsOnForeignUnitsAndBuildingsOnlyInform) {
   game.clickCell({7, 7});
   EXPECT_EQ(view.infoUnit, nullptr);
   EXPECT_EQ(game.cursor, CellPos(7, 7));
+  // Nor does a building where he has never looked.
+  blue->explored[world.map().index({5, 5})] = 0;
+  game.clickCell({5, 5});
+  EXPECT_EQ(view.infoBuilding, nullptr);
 }
 
 // One order to a selected unit: who acts, the order and its cell, the rest of the scene; then who
