@@ -60,9 +60,10 @@ class Fight {
   bool defenderFired = false;
 };
 
-// After an exchange, the destroyed fighters leave the game: with their explosion when the side
-// whose turn it is plays by hand (or, for the defender, when it is the human watching a computer's
-// turn) and with a kill record when their owner is human. FightLoss bits of the units that went.
+// After an exchange, the destroyed fighters leave the game, each decided by its owner: with its
+// explosion when the side whose turn it is plays by hand or it belongs to the human watching a
+// computer's turn, and with a kill record when its owner is human. FightLoss bits of the units
+// that went.
 int removeFallen(Unit* attacker, Unit* defender);
 
 // The damage of one shot: power x factor x troopers x strength over (armour x 100 x toughness),

@@ -192,8 +192,9 @@ extern Game game;
 // character. Names read from files become paths only when they pass.
 bool isBareFileName(const std::wstring& name);
 
-// The attack and defence bonus of a cell as the cell information panel shows it.
-void getCellBonus(CellPos cell, int& attack, int& defence);
+// The attack and defence bonus of a cell as the cell information panel shows it. With a viewer,
+// the units he does not see count as not there, on the cell and beside it.
+void getCellBonus(CellPos cell, int& attack, int& defence, const Player* viewer = nullptr);
 // The track mark (0 to 8, or 255 for none) a tracked unit leaves on the cell it leaves when it
 // steps in a direction while facing another.
 uint8_t trackMark(int step, int facing);

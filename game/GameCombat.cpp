@@ -17,8 +17,8 @@ constexpr DWORD ExplosionFrameMs = 15;
 
 bool isHuman(const Player* p) { return p && p->type == PlayerHuman; }
 
-// A unit may move on after firing while it has move points left.
-bool movesAfterFire(const Unit& u) { return u.type->hasTrait(TraitMoveAfterFire) && u.movePointsLeft > 0; }
+// A unit may move on after firing while it has move points left and fuel to use them.
+bool movesAfterFire(const Unit& u) { return u.type->hasTrait(TraitMoveAfterFire) && u.pointsAfterFire() > 0; }
 }  // namespace
 
 int Game::attack(Unit* attacker, Unit* defender, int weapon) {
@@ -29,13 +29,14 @@ int Game::attack(Unit* attacker, Unit* defender, int weapon) {
   attacker->facing = static_cast<uint8_t>(cellDirection(attacker->cell, defender->cell));
 
   Fight(mission->map, attacker, defender, weapon).run();
-  mission->updateVisibility();
 
   const bool goesOn = movesAfterFire(*attacker);
   attacker->setFlag(StateMoved | StateAttacked | (goesOn ? 0u : static_cast<uint32_t>(StateDone)));
   deselect();
 
   int result = removeFallen(attacker, defender);
+  // Only once the fallen are gone: they see and jam for nobody any more.
+  mission->updateVisibility();
   if (result & AttackerDestroyed) {
     if (current) current->orderMode = 0;
     attacker = nullptr;
@@ -49,21 +50,21 @@ int Game::attack(Unit* attacker, Unit* defender, int weapon) {
 int removeFallen(Unit* attacker, Unit* defender) {
   Mission* m = game.mission;
   if (!m) return 0;
-  const bool currentHuman = isHuman(m->current());
+  // Each side by its owner: the human whose turn it is sees every loss, the human who watches a
+  // computer's turn sees his own; a human's loss goes into the kill list, whoever's turn it is
+  // (an ambusher falls on the mover's turn).
+  auto fall = [m](Unit* u) {
+    if (isHuman(m->current()) || (u->owner && u->owner == m->lastHuman)) game.showExplosion(u);
+    if (isHuman(u->owner)) game.recordKill(u);
+    game.destroyUnit(u);
+  };
   int result = 0;
   if (attacker && attacker->troopers == 0) {
-    if (currentHuman) {
-      game.showExplosion(attacker);
-      game.recordKill(attacker);
-    }
-    game.destroyUnit(attacker);
+    fall(attacker);
     result |= AttackerDestroyed;
   }
   if (defender && defender->troopers == 0) {
-    // The human who watches a computer's turn sees his unit go.
-    if (currentHuman || (defender->owner && defender->owner == m->lastHuman)) game.showExplosion(defender);
-    if (isHuman(defender->owner)) game.recordKill(defender);
-    game.destroyUnit(defender);
+    fall(defender);
     result |= DefenderDestroyed;
   }
   return result;
@@ -89,13 +90,17 @@ void Game::recordKill(Unit* unit) {
   mission->addHistory(makeHistoryEvent(owner, mission->turn, unit->type->displayText, unit->cell));
 }
 
-void getCellBonus(CellPos cell, int& attack, int& defence) {
+void getCellBonus(CellPos cell, int& attack, int& defence, const Player* viewer) {
   attack = 0;
   defence = 0;
   const Mission* m = game.mission;
   if (!m || !m->map || !m->map->contains(cell)) return;
   const Map& map = *m->map;
-  const Unit* u = map.unitAt(cell);
+  auto unitOn = [&](CellPos c) {
+    const Unit* u = map.unitAt(c);
+    return u && (!viewer || viewer->seesUnit(map, *u)) ? u : nullptr;
+  };
+  const Unit* u = unitOn(cell);
   if (!u || !movesInAir(*u)) {
     int t = map.cellAt(cell).terrain;
     if (t < TerrainCount) {
@@ -111,7 +116,7 @@ void getCellBonus(CellPos cell, int& attack, int& defence) {
   for (int d = 0; d < HexDirections; ++d) {
     CellPos c;
     if (map.neighbour(cell, d, c) != 0) continue;
-    const Unit* n = map.unitAt(c);
+    const Unit* n = unitOn(c);
     if (n && n->owner == u->owner) {
       attack += 3;
       defence += 3;

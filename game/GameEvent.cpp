@@ -4,6 +4,11 @@
 
 #include "engine/BinaryFile.h"
 
+namespace {
+// The done byte of a closed event whose win or lose waits for the game-over check.
+constexpr uint32_t DoneAwaitingCheck = 2;
+}  // namespace
+
 bool GameEvent::load(BinaryFile& file) {
   playerId = static_cast<uint8_t>(file.readU8());
   action = static_cast<int32_t>(file.readU8());
@@ -26,7 +31,9 @@ bool GameEvent::load(BinaryFile& file) {
     areaY = static_cast<int16_t>(file.readU16());
   }
   if (actionHasText(action)) textKey = file.readString();
-  done = file.readU8() ? 1 : 0;
+  const uint32_t closed = file.readU8();
+  done = closed ? 1 : 0;
+  awaitingCheck = closed == DoneAwaitingCheck && result() != EventResultNone;
   return !file.atEnd();
 }
 
@@ -51,5 +58,5 @@ void GameEvent::save(BinaryFile& file) const {
     file.writeU16(static_cast<uint16_t>(areaY));
   }
   if (actionHasText(action)) file.writeString(textKey.c_str());
-  file.writeU8(done ? 1 : 0);
+  file.writeU8(done ? (awaitingCheck ? DoneAwaitingCheck : 1) : 0);
 }

@@ -48,6 +48,8 @@ class GameEvent : public Node {
   bool holdsFor(const Unit& unit) const;
   // The action: a text shown, the mission won or lost, a new unit announced; nothing for others.
   void perform(Mission& mission) const;
+  // The event result the action sets: EventResultWin, EventResultLose or EventResultNone.
+  int result() const;
 
   // The event record of the mission file. The condition decides which parameters follow; a
   // condition outside 1..5 fails the record (and with it the whole mission). False also when the
@@ -68,4 +70,8 @@ class GameEvent : public Node {
   int32_t condition = 0;
   std::wstring textKey;    // actions 1 and 6; also the key of a mission objective
   uint8_t done = 0;        // 1 once fired and closed
+  // A win or lose whose result the game-over check has not yet acted on (the mission marks the
+  // one it waits for). Closed, it is kept in the file as a done byte of 2, which readers that take
+  // any nonzero byte for done read rightly; so a save made before the check keeps the result.
+  bool awaitingCheck = false;
 };

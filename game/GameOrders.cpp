@@ -98,7 +98,10 @@ void Game::clickCell(CellPos cell) {
   }
 
   if (!screen) return;
-  if (Building* b = mission->map->buildingAt(cell))
+  // Nor is a building where he has never looked.
+  const Map& map = *mission->map;
+  Building* b = map.buildingAt(cell);
+  if (b && p->explored.size() == map.cells.size() && p->explored[static_cast<size_t>(map.index(cell))])
     screen->showBuildingInfo(b);
   else
     screen->showUnitInfo(u);

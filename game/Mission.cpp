@@ -160,6 +160,7 @@ bool Mission::load(BinaryFile& file) {
     writeLog(L"Mission: the file ends early\n");
     return false;
   }
+  restoreAwaitedResult();
   updateVisibility();
   return true;
 }

@@ -120,7 +120,8 @@ class Mission {
   void setEventResult(int result);
   // The event result and its player, read once: the game-over check takes them after every
   // turn check, and the result is then cleared. A win or lose fired during a turn (a unit in an
-  // area, a selection) is thus acted on at the check that ends that turn.
+  // area, a selection) is thus acted on at the check that ends that turn, also when the game was
+  // saved and loaded in between (its event carries the result through the file).
   int takeEventResult(Player*& player);
 
   uint32_t formatFlags = 0;      // high nibble of the file's version byte, written back on save
@@ -149,6 +150,10 @@ class Mission {
   void forgetSupplier(const Unit* unit);
 
  private:
+  // Marks the event whose win or lose the game-over check is to act on, and no other; null none.
+  void awaitCheck(GameEvent* event);
+  // After a load: the result of the closed event the file marks as awaiting the check.
+  void restoreAwaitedResult();
 
   Player* resultPlayer_ = nullptr;  // the event player of the win or lose that set the result
 };

@@ -39,8 +39,8 @@ void GameEvent::perform(Mission& mission) const {
       if (sys) sys->drawFrame();
       showMessageBox(texts.get(textKey).c_str(), MessageOk);
       break;
-    case ActionWin: mission.setEventResult(EventResultWin); break;
-    case ActionLose: mission.setEventResult(EventResultLose); break;
+    case ActionWin:
+    case ActionLose: mission.setEventResult(result()); break;
     case ActionNewUnit:
       showMessageBox(texts.get(L"NewUnitAvailable").c_str(), MessageOk);
       if (openUnitGuideAtCursor) openUnitGuideAtCursor();
@@ -49,9 +49,19 @@ void GameEvent::perform(Mission& mission) const {
   }
 }
 
+int GameEvent::result() const {
+  switch (action) {
+    case ActionWin: return EventResultWin;
+    case ActionLose: return EventResultLose;
+    default: return EventResultNone;
+  }
+}
+
 void Mission::fireEvent(GameEvent* event, Player* player) {
   eventPlayer = player;
-  if (event) event->perform(*this);
+  if (!event) return;
+  event->perform(*this);
+  if (event->result() != EventResultNone) awaitCheck(event);
 }
 
 void Mission::setEventResult(int result) {
@@ -64,7 +74,23 @@ int Mission::takeEventResult(Player*& player) {
   player = result ? resultPlayer_ : nullptr;
   eventResult = 0;
   resultPlayer_ = nullptr;
+  awaitCheck(nullptr);
   return result;
+}
+
+void Mission::awaitCheck(GameEvent* event) {
+  for (GameEvent* e : each<GameEvent>(events)) e->awaitingCheck = e == event;
+}
+
+void Mission::restoreAwaitedResult() {
+  GameEvent* awaited = nullptr;
+  for (GameEvent* e : each<GameEvent>(events))
+    if (e->awaitingCheck) awaited = e;
+  awaitCheck(awaited);
+  if (!awaited) return;
+  // The event's own player: the one a unit event fires for.
+  eventResult = awaited->result();
+  resultPlayer_ = playerById(awaited->playerId);
 }
 
 void Mission::checkTurnEvents() {

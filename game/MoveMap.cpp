@@ -52,8 +52,8 @@ MoveMap::MoveMap(const Map* onMap, const Unit* unit, bool extended) : map(onMap)
   if (!unit->hasFlag(StateMoved | StateActed)) {
     budget = points;
   } else if (unit->hasFlag(StateAttacked) && unit->type->hasTrait(TraitMoveAfterFire) && !unit->hasFlag(StateDone) &&
-             unit->movePointsLeft != 0) {
-    budget = static_cast<float>(unit->movePointsLeft);
+             unit->pointsAfterFire() != 0) {
+    budget = static_cast<float>(unit->pointsAfterFire());
   } else {
     return;
   }

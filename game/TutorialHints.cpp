@@ -79,14 +79,17 @@ void TutorialHints::showEvent(uint32_t event) {
       return;
     }
   }
-  current = nullptr;
+  // An event with nothing left to show keeps the current hint, so that its chain goes on (a second
+  // release in the same pass raises the selection's event again).
+  HelpEvent* found = nullptr;
   for (HelpEvent* e = helpEvents; e->id != 0; ++e) {
     if (e->id == event && !e->shown) {
-      current = e;
+      found = e;
       break;
     }
   }
-  if (!current) return;
+  if (!found) return;
+  current = found;
   current->shown = 1;
   const std::wstring& text = textOf(current);
   // A hint without a text expires at once; its chain goes on at the next call.

@@ -48,7 +48,8 @@ class TutorialHints : public TutorialHelp {
   void draw(GenericRender* renderer) override;
 
   // Shows the first hint of the event not shown yet, once the one on screen has expired and only
-  // while a turn runs; event 0 goes on with the chain of the current hint.
+  // while a turn runs; event 0 goes on with the chain of the current hint. An event with nothing
+  // left to show leaves the current hint as it is.
   void showEvent(uint32_t event);
 
   float expiry = 0;  // seconds of the application's clock

@@ -1,6 +1,7 @@
 // Units on the map (or inside a building or carrier), and transports, the units that carry others.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/NodeList.h"
@@ -90,6 +91,9 @@ class Unit : public Node, public MapObject {
   void setFlag(uint32_t bits) { flags |= bits; }
   void clearFlag(uint32_t bits) { flags &= ~bits; }
   int maxTroopers() const { return type->maxTroopers; }
+  // What a unit that may move after firing still walks: the points its move left, no more than
+  // its fuel, as for any move.
+  int32_t pointsAfterFire() const { return std::min<int32_t>(movePointsLeft, fuel); }
 
   uint8_t facing = 0;
   int32_t layer = LayerGround;

@@ -100,7 +100,7 @@ uint32_t UIScreen::actionBits(CellPos cell) const {
   if (!p || !m->map) return 0;
   const Map& map = *m->map;
   const Unit* selected = game.selected;
-  const Unit* cu = map.unitAt(game.cursor);
+  const Unit* cu = seenUnitAt(*p, map, game.cursor);
   if (cu && cu != selected && !asTransport(cu)) cu = nullptr;
   const MapObject* o = map.objectAt(game.cursor);
   const Building* cb = o ? o->asBuilding() : nullptr;
@@ -138,13 +138,9 @@ int UIScreen::showActionButtons(int px, int py) {
   if (!map.contains(c)) return 0;
   Player* p = m->current();
   if (!p) return 0;
-  // A foreign unit on a cell the player does not see now: only the cursor goes there.
-  const Unit* standing = map.unitAt(c);
-  if (!(hasExplored(*p, map, c) && seesCell(*p, map, c)) && standing && standing->owner != p) {
-    game.cursor = c;
-    requestRedraw();
-    return 1;
-  }
+  // A unit the player does not see plays no part in what follows: a press on its cell does what it
+  // does on the empty cell.
+  //
   // A second press on the container of a carried, selected unit lets the selection go.
   if (game.selected && game.selected->hasFlag(StateInside) && game.selected->cell == c) {
     game.deselect();
@@ -180,7 +176,7 @@ int UIScreen::showActionButtons(int px, int py) {
     return 1;
   }
   // A press on a foreign unit that cannot be attacked: the selection goes, and the press inspects it.
-  const Unit* there = m->map->unitAt(game.cursor);
+  const Unit* there = seenUnitAt(*p, *m->map, game.cursor);
   const Unit* selected = game.selected;
   if (there && selected && there != selected && !there->isFriendOf(selected->owner)) {
     game.deselect();
@@ -225,11 +221,10 @@ int UIScreen::mapKeyDown(int key) {
     // The panel shows what the player sees on the cell: nothing of a cell out of sight, and no
     // unit the map view hides.
     const Player* p = m->current();
-    Unit* u = map.unitAt(game.cursor);
     if (!p || !seesCell(*p, map, game.cursor)) {
       showUnitInfo(nullptr);
       showBuildingInfo(nullptr);
-    } else if (u && seesUnit(*p, map, *u)) {
+    } else if (Unit* u = seenUnitAt(*p, map, game.cursor)) {
       showUnitInfo(u);
     } else {
       showBuildingInfo(map.buildingAt(game.cursor));

@@ -28,6 +28,11 @@ bool seesUnit(const Player& player, const Map& map, const Unit& unit) {
   return seesCell(player, map, unit.cell) && player.seesUnit(map, unit);
 }
 
+Unit* seenUnitAt(const Player& player, const Map& map, CellPos cell) {
+  Unit* u = map.unitAt(cell);
+  return u && seesUnit(player, map, *u) ? u : nullptr;
+}
+
 bool isTargetCell(const Mission& mission, CellPos cell) {
   return mission.targetMap && mission.targetMap->distanceAt(cell.x, cell.y) != 0;
 }

@@ -15,6 +15,8 @@ bool seesCell(const Player& player, const Map& map, CellPos cell);
 // A unit the map view draws for the player: on a cell the player sees, with its unit-visibility
 // entry set (hidden submarines are not).
 bool seesUnit(const Player& player, const Map& map, const Unit& unit);
+// The unit on the cell when the player sees it, else null: what input and panels may know of it.
+Unit* seenUnitAt(const Player& player, const Map& map, CellPos cell);
 
 // The selected unit's ranges in the mission; a range not built serves nothing.
 bool isTargetCell(const Mission& mission, CellPos cell);

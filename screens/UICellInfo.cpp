@@ -60,7 +60,7 @@ void UICellInfo::draw() {
   if (!map.contains(c) || !v || !hasExplored(*v, map, c)) return;
 
   int attack = 0, defence = 0;
-  getCellBonus(c, attack, defence);
+  getCellBonus(c, attack, defence, v);
   const int mid = s.left + s.width() / 2;
   bonusBar(r, mid, s.top + 4, attack, kAttackBar);
   bonusBar(r, mid, s.top + 12, defence, kDefenceBar);
@@ -71,8 +71,8 @@ void UICellInfo::draw() {
   if (cell.road != NoOverlay) drawSpriteCell(r, x, y, mapSprites[SpriteInfoRoads], cell.road);
   if (cell.rail != NoOverlay) drawSpriteCell(r, x, y, mapSprites[SpriteInfoRails], cell.rail);
   if (cell.fortification != NoOverlay) drawSpriteCell(r, x, y, mapSprites[SpriteInfoFortifications], cell.fortification);
-  // The unit on an explored cell is shown whether or not the player sees it now.
-  if (const Unit* u = map.unitAt(c)) drawSpriteCell(r, x, y, u->type->image, u->facing | (u->owner ? u->owner->id : 4) << 8);
+  // Only a unit the map view shows: none in the fog, none out of sight under water.
+  if (const Unit* u = seenUnitAt(*v, map, c)) drawSpriteCell(r, x, y, u->type->image, u->facing | (u->owner ? u->owner->id : 4) << 8);
 
   if (cell.terrain < TerrainCount) {
     const std::wstring& name = texts.get(terrainNames[cell.terrain]);

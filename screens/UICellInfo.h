@@ -1,7 +1,8 @@
 // The cell information panel: a 72 x 72 picture of the cell under the cursor (terrain, road and
-// fortification, the unit standing there), two bars for the attack and the defence bonus the
-// cell gives, and the terrain's name. A hidden child of the game screen, toggled by a menu
-// command; it places itself on the top right corner of the information panel on every draw.
+// fortification, the unit standing there when the player sees it), two bars for the attack and
+// the defence bonus the cell gives, and the terrain's name. A hidden child of the game screen,
+// toggled by a menu command; it places itself on the top right corner of the information panel on
+// every draw.
 #pragma once
 
 #include "engine/UIWnd.h"

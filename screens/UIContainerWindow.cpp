@@ -66,6 +66,11 @@ bool UIContainerWindow::servesPlayer() const {
   return object && m && object->owner && object->owner == m->current();
 }
 
+bool UIContainerWindow::canTakeOut(const Unit* unit) const {
+  const Mission* m = game.mission;
+  return unit && m && unit->owner == m->current() && unit->fuel > 0 && !unit->hasFlag(StateDone);
+}
+
 int UIContainerWindow::ownerEnergy() const { return object && object->owner ? object->owner->energy : 0; }
 
 Unit* UIContainerWindow::selectedUnit() const {
@@ -162,10 +167,10 @@ void UIContainerWindow::updateButtons() {
   if (!servesPlayer()) {
     // Someone else's: its contents can be looked at, nothing more.
   } else if (!b) {
-    if (unit && unit->fuel > 0 && !unit->hasFlag(StateDone)) mask |= bitOf(ContainerTakeOut);
+    if (canTakeOut(unit)) mask |= bitOf(ContainerTakeOut);
   } else if (!buildMode) {
     if (unit) {
-      if (unit->fuel > 0 && !unit->hasFlag(StateDone)) mask |= bitOf(ContainerTakeOut);
+      if (canTakeOut(unit)) mask |= bitOf(ContainerTakeOut);
       if (b->type->hasFlag(ShopWorkshop) && b->stock >= 1 && ownerEnergy() >= 1) {
         if (unit->troopers < unit->type->maxTroopers) mask |= bitOf(ContainerRepair);
         // A resupply fills the tank and every weapon: it is due for either.
@@ -208,7 +213,7 @@ void UIContainerWindow::onListSelect(UIWnd* list, int32_t, int32_t) {
 
 void UIContainerWindow::onTakeOut() {
   Unit* unit = selectedUnit();
-  if (!unit || !servesPlayer()) return;
+  if (!servesPlayer() || !canTakeOut(unit)) return;
   if (GenericUI* u = ui()) u->modalResult = reinterpret_cast<intptr_t>(unit);
   sys->endModal = 1;
 }

@@ -75,6 +75,9 @@ class UIContainerWindow : public UIDialog {
   const UnitType* selectedType() const;
   // The current player's own building or transport.
   bool servesPlayer() const;
+  // The unit may come out onto the map now: the current player's own (an ally's rides on), with
+  // fuel, not done.
+  bool canTakeOut(const Unit* unit) const;
   // What the building's owner has: nothing without an owner.
   int ownerEnergy() const;
   // The type of the selection, or null.

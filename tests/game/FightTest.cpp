@@ -289,6 +289,41 @@ TEST_F(Fights, TheAttackOrderRemovesTheDeadWithTheirExplosionAndRecord) {
   EXPECT_EQ(blue->orderMode, 0);
 }
 
+// Sight is the survivors': a fallen attacker sees no more for its side, a fallen jammer jams no more.
+TEST_F(Fights, WhatTheSideSeesAfterAnAttackIsWhatItsSurvivorsSee) {
+  TypeSpec eyes;
+  eyes.name = L"spotter";
+  eyes.sight = 4;
+  UnitType* spotter = shelf.unit(eyes);
+  TypeShelf::addWeapon(spotter, 20, 1, 1, 5, TargetGround);
+  TypeSpec cloud;
+  cloud.name = L"jammer";
+  cloud.jamming = 2;
+  UnitType* jammer = shelf.unit(cloud);
+  struct {
+    const char* what;
+    bool attackerFalls;  // else the defender, a jammer, falls
+    CellPos cell;
+    uint8_t seen;
+  } cases[] = {
+      {"the cell only the fallen attacker saw", true, {4, 3}, 0},
+      {"the cell the fallen jammer clouded", false, {4, 6}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearMap();
+    for (Player* p : each<Player>(mission.players)) world.exploreAll(p);
+    Unit* a = world.addUnit(c.attackerFalls ? tank : spotter, blue, {4, 4});
+    Unit* d = world.addUnit(c.attackerFalls ? tank : jammer, red, {4, 5});
+    (c.attackerFalls ? a : d)->troopers = 1;
+    mission.updateVisibility();
+    ASSERT_EQ(blue->visible[static_cast<size_t>(world.map().index(c.cell))], 1 - c.seen);
+    seed(2);
+    EXPECT_EQ(game.attack(a, d, 0), c.attackerFalls ? AttackerDestroyed : DefenderDestroyed);
+    EXPECT_EQ(blue->visible[static_cast<size_t>(world.map().index(c.cell))], c.seen);
+  }
+}
+
 TEST_F(Fights, ARedAttackSeenByTheHumanWhoseUnitItDestroys) {
   mission.currentPlayer = 1;
   mission.lastHuman = blue;

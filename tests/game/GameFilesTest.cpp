@@ -212,6 +212,29 @@ TEST_F(GameFiles, SaveAndLoadWithTheTrailerAndTheMidTurnFlag) {
   EXPECT_FALSE(loaded->hasFlag(StateDone)) << "Bob's turn start frees everybody's units";
 }
 
+// A win scripted on selecting a unit waits for the check at the turn's end; saved and loaded in
+// between, it still ends the game there.
+TEST_F(GameFiles, AScriptedWinPendingAtASaveEndsTheGameAfterTheLoad) {
+  Mission* m = twoHumans();
+  Unit* tank = put(*m, L"tank", 0, {1, 1});
+  put(*m, L"tank", 1, {6, 6});
+  GameEvent* win = new GameEvent;
+  win->playerId = 0;
+  win->condition = EventUnitSelected;
+  win->action = ActionWin;
+  win->objectId = tank->id;
+  m->events.append(win);
+  play(m);
+  game.clickCell({1, 1});
+  ASSERT_EQ(win->done, 1);
+  ASSERT_TRUE(game.saveGame(L"save3.sav"));
+  ASSERT_TRUE(game.loadSavedGame(L"save3.sav"));
+  game.startTurn();
+  game.endTurn();
+  EXPECT_EQ(boxesStartingWith(L"Ann wins"), 1u);
+  EXPECT_EQ(game.mission, nullptr);
+}
+
 // A game loaded while a unit of the old one is selected: the next tap finds nothing of the old game.
 TEST_F(GameFiles, ATapAfterALoadTouchesNothingOfTheOldGame) {
   Mission* m = twoHumans();

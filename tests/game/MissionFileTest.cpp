@@ -187,7 +187,9 @@ Bytes golden(const GoldenOptions& o = {}) {
   b.u16(0);
   b.str(L"maps\\golden-0");
   b.u8(0);
-  b.u8(0), b.u8(ActionWin), b.u8(EventTurnReached), b.u16(9), b.u8(0);
+  b.u8(0), b.u8(ActionWin), b.u8(EventTurnReached), b.u16(9);
+  b.mark("event1.done");
+  b.u8(0);
   b.mark("event2");
   b.u8(1), b.u8(ActionCell), b.u8(EventUnitInArea);
   b.u16(2), b.u16(1), b.u8(2);
@@ -319,6 +321,31 @@ TEST_F(MissionFiles, AreaEventWithCellKeepsTheSecondPair) {
   std::string out = save(*m);
   EXPECT_EQ(out[e2 + 3], 0) << "the writer writes the kept pair twice";
   EXPECT_EQ(out[e2 + 8], 0);
+}
+
+// A done byte of 2 marks the closed event whose win or loss the game-over check has yet to act
+// on; any other nonzero byte is a plain closed event, as every older save has them.
+TEST_F(MissionFiles, AWinAwaitingTheCheckIsKeptInItsEventsDoneByte) {
+  struct {
+    uint8_t byte;
+    uint8_t done;
+    int result;
+    uint8_t written;
+  } cases[] = {{0, 0, EventResultNone, 0}, {1, 1, EventResultNone, 1}, {2, 1, EventResultWin, 2}, {7, 1, EventResultNone, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.byte));
+    Bytes b = golden();
+    b.set8("event1.done", c.byte);
+    std::unique_ptr<Mission> m = load(b.data);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(static_cast<GameEvent*>(m->events.at(1))->done, c.done);
+    EXPECT_EQ(static_cast<uint8_t>(save(*m)[b.at("event1.done")]), c.written);
+    Player* who = nullptr;
+    EXPECT_EQ(m->takeEventResult(who), c.result);
+    EXPECT_EQ(who, c.result ? m->playerById(0) : nullptr);
+    // Once the check has acted, the event is a plain closed one.
+    EXPECT_EQ(static_cast<uint8_t>(save(*m)[b.at("event1.done")]), c.done);
+  }
 }
 
 TEST_F(MissionFiles, TrailerFollowsSavedGamesAndIsZeroAfterMaps) {

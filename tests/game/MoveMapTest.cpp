@@ -227,6 +227,7 @@ TEST_F(MoveRange, WhatAUnitDidThisTurnDecidesItsPoints) {
     uint32_t state;
     int pointsLeft;
     int reach;  // the cells up to this distance are reached, none when 0
+    int fuel = 50;
   } cases[] = {
       {tank, 0, 0, 5},
       {tank, StateAttacked, 0, 5},  // fired without moving: the full points
@@ -237,11 +238,15 @@ TEST_F(MoveRange, WhatAUnitDidThisTurnDecidesItsPoints) {
       {gun, StateActed | StateAttacked, 1, 1},
       {gun, StateMoved | StateAttacked | StateDone, 2, 0},
       {gun, StateMoved | StateAttacked, 0, 0},
+      // After firing the tank counts as for any move.
+      {gun, StateMoved | StateAttacked, 5, 0, 0},
+      {gun, StateMoved | StateAttacked, 2, 1, 1},
   };
   for (const auto& c : cases) {
     Unit u(c.type, blue, {4, 4});
     u.flags |= c.state;
     u.movePointsLeft = c.pointsLeft;
+    u.fuel = static_cast<uint8_t>(c.fuel);
     world.map().placeUnit(&u, {4, 4});
     MoveMap m(&world.map(), &u, false);
     int expected = 0;
@@ -250,7 +255,7 @@ TEST_F(MoveRange, WhatAUnitDidThisTurnDecidesItsPoints) {
         int d = cellDistance({x, y}, {4, 4});
         expected += (d >= 1 && d <= c.reach) ? 1 : 0;
       }
-    EXPECT_EQ(reachedCount(m), expected) << std::hex << c.state << " " << c.pointsLeft;
+    EXPECT_EQ(reachedCount(m), expected) << std::hex << c.state << " " << c.pointsLeft << " fuel " << c.fuel;
     world.map().placeUnit(nullptr, {4, 4});
   }
 }

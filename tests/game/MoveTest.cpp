@@ -219,6 +219,44 @@ TEST_F(Moves, AnAmbushThatDestroysTheMoverEndsTheMoveAndLeavesNothingOfIt) {
   EXPECT_EQ(e->rank, 3);
 }
 
+// An ambusher that falls to the return fire goes as a defender goes: seen by the human whose turn
+// it is or whose unit it was, and recorded when it was a human's.
+TEST_F(Moves, AnAmbusherLostToTheReturnFireIsShownAndRecordedByItsOwner) {
+  UnitType* picket = shelf.unit([] {
+    TypeSpec t;
+    t.name = L"picket";
+    return t;
+  }());
+  picket->displayText = L"The picket";
+  TypeShelf::addWeapon(picket, 5, 1, 1, 5, TargetGround);
+  struct {
+    const char* what;
+    Player* mover;
+    std::vector<std::string> kills;
+  } cases[] = {
+      {"a human's picket on the computer's turn", red, {"0:The picket@4,6"}},
+      {"a computer's picket on the human's turn", blue, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearMap();
+    Player* other = c.mover == blue ? red : blue;
+    mission.currentPlayer = c.mover == blue ? 0 : 1;
+    mission.lastHuman = blue;
+    Unit* u = world.addUnit(tank, c.mover, {4, 2});
+    Unit* e = world.addUnit(picket, other, {4, 6});
+    e->troopers = 1;
+    for (Player* p : each<Player>(mission.players)) world.exploreAll(p);
+    for (Player* p : each<Player>(mission.players)) p->visible.assign(world.map().cells.size(), 0);
+    seed(11);
+    EXPECT_EQ(moveTo(u, {4, 5}), 0);
+    EXPECT_EQ(world.map().unitAt({4, 6}), nullptr);
+    EXPECT_EQ(view.explosionFrames, 6);
+    EXPECT_EQ(kills(), c.kills);
+  }
+  mission.currentPlayer = 0;
+}
+
 TEST_F(Moves, AUnitThatEntersACarrierCannotBeAmbushedThereAndIsDone) {
   Unit* u = world.addUnit(tank, blue, {4, 2});
   Unit* carrier = world.addUnit(truck, blue, {4, 5});

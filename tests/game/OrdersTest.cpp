@@ -115,6 +115,10 @@ TEST_F(Orders, TapsOnForeignUnitsAndBuildingsOnlyInform) {
   game.clickCell({7, 7});
   EXPECT_EQ(view.infoUnit, nullptr);
   EXPECT_EQ(game.cursor, CellPos(7, 7));
+  // Nor does a building where he has never looked.
+  blue->explored[world.map().index({5, 5})] = 0;
+  game.clickCell({5, 5});
+  EXPECT_EQ(view.infoBuilding, nullptr);
 }
 
 // One order to a selected unit: who acts, the order and its cell, the rest of the scene; then who
@@ -173,6 +177,13 @@ TEST_F(Orders, TableOfOrders) {
          EXPECT_TRUE(mission.moveMap->anyReachable);
          EXPECT_FALSE(mission.targetMap->anyTarget);
        }},
+      {"a gun with an empty tank fires and walks no further: done", artillery, OrderAttack, {4, 6},
+       [&](Unit* u) {
+         other = world.addUnit(tank, red, {4, 6});
+         u->fuel = 0;
+         u->movePointsLeft = 5;  // a whole turn's, as every turn starts
+       },
+       false, 0, StateMoved | StateAttacked | StateDone, 0, [&](Unit* u) { EXPECT_EQ(u->cell, CellPos(4, 4)); }},
       {"attack an empty cell: nothing", tank, OrderAttack, {4, 5},
        [&](Unit*) { other = world.addUnit(tank, red, {5, 5}); }, true, 1, 0, turnMarks,
        [&](Unit*) { EXPECT_TRUE(view.calls.empty()); }},

@@ -213,6 +213,29 @@ TEST_F(Hints, SelectingAUnitStartsThePanelChainWithItsPointersAndAMoveTheEndTurn
   EXPECT_EQ(onScreen(), L"");
 }
 
+// Two releases handled before a frame: the first reads the hint, the second reaches the windows
+// and raises the selection's event again, which has nothing left to show: the chain goes on.
+TEST_F(Hints, TwoReleasesInOnePassKeepTheChainGoing) {
+  Unit* u = world.addUnit(shelf.unit({}), blue, {3, 3});
+  for (int input : {InputPenUp, InputKeyUp}) {
+    SCOPED_TRACE(input);
+    forgetShownHints();
+    stage.ui.startTutorialHelp();
+    hints()->pending = 0;
+    game.selected = u;
+    stage.ui.updateTutorialHelp();
+    ASSERT_EQ(onScreen(), L"CHE_UNIT_SELECTED");
+    uint32_t ms = stage.s.tick + 100;
+    stage.s.tick = ms;
+    stage.ui.onInput(input, KeyAction, 0);
+    stage.ui.onInput(input, KeyAction, 0);
+    frameAt(ms);
+    EXPECT_EQ(readChain(ms), (std::vector<std::wstring>{L"CHE_INFO_PROPOSE", L"CHE_INFO_UNITCLASS", L"CHE_INFO_WEAPON",
+                                                        L"CHE_INFO_WEAPON_TYPE", L"CHE_INFO_RANK", L"CHE_NUM_INFO_TROOPERS",
+                                                        L"CHE_NUM_INFO_FUEL_LEFT", L"CHE_UNIT_TRY_MOVE"}));
+  }
+}
+
 TEST_F(Hints, AComputerUnitSelectedRaisesNothing) {
   Player* red = world.addPlayer(1, 1, PlayerComputer);
   Unit* u = world.addUnit(shelf.unit({}), red, {3, 3});

@@ -135,6 +135,7 @@ TEST_F(ContainerWindow, AUnitTakenOutIsSelectedAndCancellingSelectsNothing) {
 TEST_F(ContainerWindow, TheButtonsOfferWhatCanBeDoneNow) {
   TypeShelf shelf;
   Unit* unit = k.unit(L"alpha", human, shop->cell);
+  Player* ally = k.world.addPlayer(2, 0, PlayerHuman);
   struct Case {
     const char* what;
     std::function<void()> set;
@@ -154,6 +155,8 @@ TEST_F(ContainerWindow, TheButtonsOfferWhatCanBeDoneNow) {
        {ContainerTakeOut, ContainerBuild, ContainerClose}},
       {"an owner without energy", [&] { unit->troopers = 3, human->energy = 0; },
        {ContainerTakeOut, ContainerBuild, ContainerClose}},
+      {"an ally's unit: served, not taken out", [&] { unit->troopers = 3, unit->owner = ally; },
+       {ContainerBuild, ContainerRepair, ContainerClose}},
       {"someone else's building", [&] { unit->troopers = 3, shop->owner = k.enemy; }, {ContainerClose}},
       {"a building without owner", [&] { unit->troopers = 3, shop->owner = nullptr; }, {ContainerClose}},
   };
@@ -163,6 +166,7 @@ TEST_F(ContainerWindow, TheButtonsOfferWhatCanBeDoneNow) {
     unit->fuel = static_cast<uint8_t>(unit->type->maxFuel);
     unit->ammo[0] = unit->type->weapon(0)->maxammo;
     unit->clearFlag(StateTurnBits);
+    unit->owner = human;
     shop->stock = 30;
     shop->owner = human;
     human->energy = 80;
@@ -214,6 +218,10 @@ TEST_F(ContainerWindow, ATransportShowsItsCargoInItsOwnersColours) {
   EXPECT_EQ(text(w, ContainerWeaponLine), L"12   14 1/1 " + rider->type->weapon(0)->displayName);
   EXPECT_EQ(text(w, ContainerWeaponLine + 1), L"");
   EXPECT_EQ(text(w, ContainerEnergy), L"");  // a transport keeps no stock
+  // Only the player's own units come out: the ally's rides on.
+  EXPECT_EQ(shown(w), (std::vector<int>{ContainerClose}));
+  rider->owner = human;
+  w->updateInfo();
   EXPECT_EQ(shown(w), (std::vector<int>{ContainerTakeOut, ContainerClose}));
   rider->fuel = 0;
   w->updateInfo();

@@ -336,7 +336,6 @@ TEST_F(MapView, TheCellPanelShowsTheCursorCellOnTopOfTheInformationPanel) {
   mc.fortification = 0;
   Unit* u = k.unit(L"alpha", enemy, c);
   u->facing = 3;
-  ScreenKit::grid(human->visible, k.map(), 2, 2, 3, 3, 0);  // explored, not seen now: still shown
   game.cursor = c;
   k.frame("map-view-cell-panel");
 
@@ -384,4 +383,42 @@ TEST_F(MapView, TheCellPanelShowsTheCursorCellOnTopOfTheInformationPanel) {
   Texture* picture = static_cast<UICellInfo*>(cell)->background;
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(k.stage.pixel(r.left + 36, r.top + 36), k.texel(picture, 36, 36));
+}
+
+// The cell panel shows what the map view shows: no unit in the fog or out of sight under water,
+// and the cell's bonus as if it were not there.
+TEST_F(MapView, TheCellPanelShowsOnlyTheUnitsThePlayerSees) {
+  UIWnd* cell = k.screen().cellInfo;
+  ASSERT_NE(cell, nullptr);
+  cell->flags |= WndVisible;
+  auto panel = [&] {
+    k.frame();
+    const Rect r = cell->getScreenRect();
+    std::vector<int> pixels;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) pixels.push_back(k.stage.pixel(x, y));
+    return pixels;
+  };
+  struct {
+    const char* what;
+    CellPos at;  // the fixture hides what stands there
+    const wchar_t* type;
+  } cases[] = {{"in the fog", {5, 2}, L"alpha"}, {"out of sight under water", {3, 5}, L"narwhal"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    game.cursor = c.at;
+    // A unit of its side beside it would add to the cell's bonus.
+    Unit* beside = k.unit(L"alpha", enemy, CellPos(c.at.x, c.at.y - 1));
+    const std::vector<int> empty = panel();
+    Unit* u = k.unit(c.type, enemy, c.at);
+    EXPECT_EQ(panel(), empty);
+    const std::vector<uint8_t> visible = human->visible, unitVisible = human->unitVisible;
+    ScreenKit::grid(human->visible, k.map(), c.at.x, c.at.y, c.at.x + 1, c.at.y + 1, 1);
+    ScreenKit::grid(human->unitVisible, k.map(), c.at.x, c.at.y, c.at.x + 1, c.at.y + 1, 1);
+    EXPECT_NE(panel(), empty) << "seen, it shows";
+    human->visible = visible;
+    human->unitVisible = unitVisible;
+    game.destroyUnit(u);
+    game.destroyUnit(beside);
+  }
 }

@@ -179,7 +179,7 @@ TEST_F(ScreenInput, PopUpsOfEachSituationAndTheOrdersTheyGive) {
   release(230, 20);
   unselect();
 
-  // A press on a foreign unit the player does not see: only the cursor goes there.
+  // A press on a foreign unit the player does not see: as on an empty cell, the cursor goes there.
   ScreenKit::grid(human->visible, k.map(), 8, 1, 9, 2, 0);
   game.cursor = CellPos(0, 0);
   tapCell(foe->cell);
@@ -194,6 +194,54 @@ TEST_F(ScreenInput, PopUpsOfEachSituationAndTheOrdersTheyGive) {
   tap(2, 30);
   EXPECT_EQ(game.selected, carrier);
   EXPECT_TRUE(popups().empty());
+}
+
+// A unit the player does not see plays no part in a tap or the action key: with a unit selected,
+// the press on its cell does what it does on the empty cell.
+TEST_F(ScreenInput, AnUnseenEnemyChangesNothingAPressDoes) {
+  k.world.paint({"", "", "", "", "", "       WWW", "       WWW", "       WWW"});
+  Unit* tank = k.unit(L"alpha", human, CellPos(2, 2));
+  const CellPos c(8, 6);  // out of the tank's reach
+  // What the press leaves: the selection, the pop-ups and the information panel's name line.
+  auto outcome = [&](bool key) {
+    unselect();
+    tapCell(tank->cell);
+    EXPECT_EQ(game.selected, tank);
+    if (key) {
+      game.cursor = c;
+      keyDown(KeyAction);
+    } else {
+      press(k.screen().cellPixelX(c) + 8, k.screen().cellPixelY(c) + 8);
+    }
+    std::string out = std::string(game.selected == tank ? "selected" : "let go") + " mode " +
+                      std::to_string(human->orderMode) + " cursor " + std::to_string(game.cursor.x) + "," +
+                      std::to_string(game.cursor.y) + " panel " +
+                      standin::toUtf8(k.stage.ui.findChild(InfoName, k.screen().infoPanel, true)->text);
+    for (const std::string& p : popups()) out += " [" + p + "]";
+    if (key)
+      keyUp(KeyAction);
+    else
+      release(k.screen().cellPixelX(c) + 8, k.screen().cellPixelY(c) + 8);
+    return out + (game.selected == tank ? " selected" : " let go");
+  };
+  struct {
+    const char* what;
+    const wchar_t* type;
+    bool fogged;  // else the cell is seen but not what is on it, as a dived submarine
+  } cases[] = {{"in the fog", L"alpha", true}, {"out of sight under water", L"narwhal", false}};
+  for (const auto& c0 : cases) {
+    for (bool key : {false, true}) {
+      SCOPED_TRACE(std::string(c0.what) + (key ? ", the action key" : ", a tap"));
+      ScreenKit::grid(human->visible, k.map(), 0, 0, 10, 8, 1);
+      ScreenKit::grid(human->unitVisible, k.map(), 0, 0, 10, 8, 1);
+      if (c0.fogged) ScreenKit::grid(human->visible, k.map(), c.x, c.y, c.x + 1, c.y + 1, 0);
+      ScreenKit::grid(human->unitVisible, k.map(), c.x, c.y, c.x + 1, c.y + 1, 0);
+      const std::string empty = outcome(key);
+      Unit* hidden = k.unit(c0.type, enemy, c);
+      EXPECT_EQ(outcome(key), empty);
+      game.destroyUnit(hidden);
+    }
+  }
 }
 
 TEST_F(ScreenInput, KeysMoveTheCursorAndActAsThisBuildHasThem) {
