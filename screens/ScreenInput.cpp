@@ -37,6 +37,8 @@ constexpr ActionTemplate kActions[] = {
     {ActionRepair, L"RepairButton"}, {ActionClimb, L"ClimbButton"},         {ActionDive, L"DiveButton"},
 };
 
+int floorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
 // An own transport with at least one unit aboard.
 bool isLoadedTransportOf(const Unit* u, const Player* p) {
   const Transport* t = asTransport(u);
@@ -46,9 +48,11 @@ bool isLoadedTransportOf(const Unit* u, const Player* p) {
 }  // namespace
 
 CellPos UIScreen::cellAt(int px, int py) const {
-  // Both divisions drop the fraction towards zero; the row depends on the column's parity.
-  const int x = (px + 16 * viewX) / 16;
-  const int y = (py + 24 * viewY - ((x & 1) ? 12 : 0)) / 24;
+  // Both divisions round down, so ground left of or above the map (a view scrolled past its edge,
+  // the top of an odd column) is a column or row below 0, not column or row 0. The row depends on
+  // the column's parity (that of column -1 is odd).
+  const int x = floorDiv(px + 16 * viewX, 16);
+  const int y = floorDiv(py + 24 * viewY - ((x & 1) ? 12 : 0), 24);
   return CellPos(x, y);
 }
 

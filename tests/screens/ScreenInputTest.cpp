@@ -93,10 +93,12 @@ TEST_F(ScreenInput, APixelMeansTheCellItLiesOnColumnFirst) {
     int viewX, viewY, px, py, x, y;
   };
   for (const Case& c : std::vector<Case>{
-           {0, 0, 20, 10, 1, 0},    // column 1 is odd: (10 - 12) / 24 drops its fraction to row 0
+           {0, 0, 20, 10, 1, -1},   // column 1 is odd: its top 12 pixels lie above the map
            {0, 0, 15, 23, 0, 0},    {0, 0, 16, 36, 1, 1},  {0, 0, 31, 35, 1, 0}, {0, 0, 32, 24, 2, 1},
            {2, 3, 0, 0, 2, 3},      {2, 3, 17, 40, 3, 4},  // the view origin counts in whole cells
            {-7, -5, 112, 120, 0, 0},  // a negative origin: centred on cell (0, 0)
+           // Left of and above the map the divisions round down: no pixel there is cell 0.
+           {-1, 0, 10, 30, -1, 0},  {0, -1, 8, 10, 0, -1},  {-7, -5, 111, 119, -1, -1}, {-3, 0, 2, 30, -3, 0},
        }) {
     k.screen().viewX = c.viewX;
     k.screen().viewY = c.viewY;
