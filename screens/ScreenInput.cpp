@@ -71,6 +71,7 @@ int UIScreen::onPenDown(int x, int y) {
   dragX = x;
   dragY = y;
   if (UIWnd::onPenDown(x, y)) return 1;
+  if (coversMap(x, y)) return 1;  // a panel on screen takes the press: the map beneath gets none
   if (!game.mission) return 0;
   showActionButtons(x, y);
   return 1;

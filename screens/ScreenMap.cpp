@@ -239,16 +239,45 @@ void UIScreen::draw() {
   } else {
     drawBackground(r);
   }
-  if (infoPanel) {
-    const bool shown = mapLoaded && current && current->type == PlayerHuman && current->infoPanelShown && game.turnRunning;
-    if (shown) infoPanel->flags |= WndVisible;
-    UIWnd::draw();
-    // Outside the draw the panel stays hidden, so input walks over the children never reach it.
-    infoPanel->flags &= ~WndVisible;
-  } else {
-    UIWnd::draw();
+  if (infoPanelShown()) {
+    // What it describes may have changed since it was filled (a fight, a supply, a repair).
+    refreshInfo();
+    infoPanel->flags |= WndVisible;
   }
-  drawStatusLine(r);
+  drawChildrenAndStatus(r);
+  // Outside the draw the panel stays hidden, so input walks over the children never reach it;
+  // the presses it covers are taken by the screen (coversMap).
+  if (infoPanel) infoPanel->flags &= ~WndVisible;
+}
+
+bool UIScreen::infoPanelShown() const {
+  const Mission* m = game.mission;
+  const Player* current = m && m->map ? m->current() : nullptr;
+  return infoPanel && current && current->type == PlayerHuman && current->infoPanelShown && game.turnRunning;
+}
+
+bool UIScreen::coversMap(int x, int y) const {
+  if (infoPanelShown() && infoPanel->getScreenRect().contains(x, y)) return true;
+  for (const UIWnd* w : {cellInfo, minimap})
+    if (w && w->isVisible() && w->getScreenRect().contains(x, y)) return true;
+  return false;
+}
+
+void UIScreen::drawChildrenAndStatus(GenericRender* r) {
+  // The status line lies over the map, the panels and the menu bar, but under every window of a
+  // modal run (a dialog, the battle window, the container window): nothing of the screen draws
+  // over a window that covers it.
+  GenericUI* ui = sys ? sys->ui : nullptr;
+  bool statusDrawn = false;
+  for (UIWnd* c = firstChild; c; c = c->next) {
+    if (!c->isVisible()) continue;
+    if (!statusDrawn && ui && ui->isModalWindow(c)) {
+      drawStatusLine(r);
+      statusDrawn = true;
+    }
+    c->draw();
+  }
+  if (!statusDrawn) drawStatusLine(r);
 }
 
 void UIScreen::drawStatusLine(GenericRender* r) {

@@ -107,6 +107,57 @@ TEST_F(ScreenInput, APixelMeansTheCellItLiesOnColumnFirst) {
   }
 }
 
+TEST_F(ScreenInput, ATapOnTheGroundLeftOfOrAboveTheMapIsNoTapOnItsCorner) {
+  Unit* corner = k.unit(L"alpha", human, CellPos(0, 0));
+  k.screen().viewX = -1;
+  k.screen().viewY = -1;
+  tap(10, 10);  // left of column 0 and above row 0
+  EXPECT_EQ(game.selected, nullptr);
+  EXPECT_TRUE(popups().empty());
+  tapCell(corner->cell);
+  EXPECT_EQ(game.selected, corner);
+}
+
+TEST(ScreenPanels, APanelOnScreenTakesThePressesItCoversAndTheMapBeneathGetsNone) {
+  ScreenKit k(16, 14);
+  GenericUI& ui = k.stage.ui;
+  UIScreen& s = k.screen();
+  Unit* tank = k.unit(L"alpha", k.human, CellPos(5, 6));
+  tank->movePointsLeft = tank->type->moveRange;
+  k.frame();
+  ui.onInput(InputPenDown, s.cellPixelX(tank->cell) + 8, s.cellPixelY(tank->cell) + 8);
+  ui.onInput(InputPenUp, s.cellPixelX(tank->cell) + 8, s.cellPixelY(tank->cell) + 8);
+  ASSERT_EQ(game.selected, tank);
+  // A reachable cell under the information panel, and a pixel of both.
+  const Rect panel = s.infoPanel->getScreenRect();
+  const CellPos hidden(5, 8);
+  const int x = s.cellPixelX(hidden) + 8, y = s.cellPixelY(hidden) + 8;
+  ASSERT_TRUE(panel.contains(x, y));
+  for (bool shown : {true, false}) {
+    SCOPED_TRACE(shown);
+    k.human->infoPanelShown = shown;
+    k.frame();
+    ui.onInput(InputPenDown, x, y);
+    EXPECT_EQ(s.popupButtons.size(), shown ? 0u : 1u);
+    if (!shown) break;
+    ui.onInput(InputPenUp, x, y);
+    EXPECT_EQ(tank->cell, CellPos(5, 6));
+    EXPECT_EQ(game.selected, tank);
+  }
+  ui.onInput(InputPenUp, x, y);
+  EXPECT_EQ(tank->cell, hidden);  // with the panel off the same tap moves the unit there
+
+  // The cell panel, once shown, the same.
+  k.human->infoPanelShown = 0;
+  s.runCommand(CmdCellInfo);
+  k.frame();
+  const Rect cell = s.cellInfo->getScreenRect();
+  ui.onInput(InputPenDown, cell.left + 4, cell.top + 4);
+  EXPECT_TRUE(s.popupButtons.empty());
+  EXPECT_EQ(game.cursor, hidden);
+  ui.onInput(InputPenUp, cell.left + 4, cell.top + 4);
+}
+
 TEST_F(ScreenInput, DraggingScrollsACellPerSixPixelsAndStopsAtTheEdges) {
   // Every press on the map may drag; the remainder below six pixels carries over.
   press(100, 100);
