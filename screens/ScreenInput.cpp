@@ -63,6 +63,7 @@ void UIScreen::centerOn(int x, int y) {
   y = std::clamp(y, 0, std::max(m->map->height - 1, 0));
   viewX = x - (rect.width() / 16 - 1) / 2;
   viewY = y - (rect.height() / 24 - 2) / 2;
+  fitView();
   requestRedraw();
 }
 
@@ -96,6 +97,7 @@ int UIScreen::onPenMove(int x, int y) {
   dragX += kDragStep * cx;
   viewY = std::clamp(viewY + cy, 0, std::max(m->map->height - 1, 0));
   dragY += kDragStep * cy;
+  fitView();
   return 1;
 }
 

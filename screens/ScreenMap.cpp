@@ -100,6 +100,19 @@ int UIScreen::cellPixelX(CellPos cell) const { return kCellW * (cell.x - viewX);
 
 int UIScreen::cellPixelY(CellPos cell) const { return kCellH * (cell.y - viewY) + pixelRowOffset(cell.x); }
 
+void UIScreen::fitView() {
+  const Mission* m = game.mission;
+  if (!m || !m->map) return;
+  const Map& map = *m->map;
+  // The map's extent in pixels: the last column's sprite reaches 8 pixels past its step, the odd
+  // columns 12 pixels below the even ones. It is seen above the information panel's place.
+  const int mapW = kCellW * map.width + (kSprite - kCellW);
+  const int mapH = kCellH * map.height + (map.width > 1 ? kOddDrop : 0);
+  const int areaW = rect.width(), areaH = infoPanel ? infoPanel->rect.top : rect.height();
+  if (mapW <= areaW) viewX = -((areaW - mapW) / 2 / kCellW);
+  if (mapH <= areaH) viewY = -((areaH - mapH) / 2 / kCellH);
+}
+
 void UIScreen::drawMap(GenericRender* r) {
   Mission* m = game.mission;
   const Player* v = viewer();

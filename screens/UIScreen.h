@@ -158,6 +158,10 @@ class UIScreen : public UIWnd, public GameView {
   CellPos cellAt(int px, int py) const;
   // Puts the cell (clamped to the map) in the middle of the view; the origin may become negative.
   void centerOn(int x, int y);
+  // Where the map sits along an axis on which it fits the screen above the information panel's
+  // place: centred there, from the first frame on, whatever centring, dragging or the game's own
+  // scrolling asked for. Every change of the view ends with it.
+  void fitView();
   // A press on the map at a screen pixel: the click on the cell, then the pop-up buttons of
   // every action possible there. 0 when the pixel lies off the map.
   int showActionButtons(int px, int py);

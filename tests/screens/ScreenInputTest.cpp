@@ -13,6 +13,7 @@
 #include "engine/GenericUI.h"
 #include "engine/UIButton.h"
 #include "game/Building.h"
+#include "game/Game.h"
 #include "game/Map.h"
 #include "game/Mission.h"
 #include "game/Player.h"
@@ -65,7 +66,8 @@ class ScreenInput : public ::testing::Test {
     return std::to_string(k.screen().cellPixelX(c) + dx) + "," + std::to_string(k.screen().cellPixelY(c));
   }
 
-  ScreenKit k;
+  // Wider than the screen (a map that fits sits still, ScreenInput.ASmallMapSitsCentred...).
+  ScreenKit k{20, 10};
   Player* human = k.human;
   Player* enemy = k.enemy;
 };
@@ -184,8 +186,52 @@ TEST_F(ScreenInput, DraggingScrollsACellPerSixPixelsAndStopsAtTheEdges) {
   EXPECT_EQ((std::vector<int>{k.screen().viewX, k.screen().viewY}), (std::vector<int>{0, 0}));
   release(122, 121);
   k.screen().centerOn(50, 50);  // clamped to the map's last cell first
-  EXPECT_EQ((std::vector<int>{k.screen().viewX, k.screen().viewY}), (std::vector<int>{9 - 7, 7 - 5}));
+  EXPECT_EQ((std::vector<int>{k.screen().viewX, k.screen().viewY}), (std::vector<int>{19 - 7, 9 - 5}));
 }
+
+namespace {
+
+// On 240 x 320 the map is seen above the information panel's place, 208 rows. Along an axis on
+// which it fits there it sits centred, in whole cells, whatever changes the view; along the
+// others the view follows as it does on a larger map.
+void expectFittedView(int width, int height, bool fitsAcross, bool fitsDown) {
+  ScreenKit k(width, height);
+  UIScreen& s = k.screen();
+  ASSERT_EQ(s.infoPanel->rect.top, 208);
+  const int x0 = -((240 - (16 * width + 8)) / 2 / 16), y0 = -((208 - (24 * height + 12)) / 2 / 24);
+  // Every way the view changes: the turn's start, a cursor key, a drag, the game's centring.
+  const std::vector<std::function<void()>> moves = {
+      [&] { s.setView(CellPos(0, 0)); },  // as a turn starts with the player's view
+      [&] {
+        game.cursor = CellPos(width - 1, height - 1);
+        k.stage.ui.onInput(InputKeyDown, KeyLeft, 0);
+        k.stage.s.tick += 1;
+        k.stage.ui.updateKeyRepeat();
+        k.stage.ui.onInput(InputKeyUp, KeyLeft, 0);
+      },
+      [&] {
+        k.stage.ui.onInput(InputPenDown, 100, 100);
+        k.stage.ui.onInput(InputPenMove, 160, 160);
+        k.stage.ui.onInput(InputPenUp, 160, 160);
+      },
+      [&] { game.centreView(CellPos(width - 1, height - 1)); },
+  };
+  for (size_t i = 0; i < moves.size(); ++i) {
+    moves[i]();
+    EXPECT_EQ(s.viewX == x0, fitsAcross) << "change " << i << ": " << s.viewX;
+    EXPECT_EQ(s.viewY == y0, fitsDown) << "change " << i << ": " << s.viewY;
+  }
+}
+
+}  // namespace
+
+TEST(ScreenView, AMapThatFitsTheScreenSitsCentredFromTheFirstFrameAndStaysThere) {
+  expectFittedView(10, 4, true, true);  // 168 x 108 pixels
+}
+
+TEST(ScreenView, AMapThatFitsOnlyAcrossSitsCentredAcrossAndScrollsDown) { expectFittedView(10, 12, true, false); }
+
+TEST(ScreenView, AMapThatFitsOnlyDownSitsCentredDownAndScrollsAcross) { expectFittedView(20, 4, false, true); }
 
 TEST_F(ScreenInput, PopUpsOfEachSituationAndTheOrdersTheyGive) {
   Unit* tank = k.unit(L"alpha", human, CellPos(2, 2));
