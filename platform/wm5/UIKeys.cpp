@@ -14,7 +14,7 @@ void UIButton::drawKeyNum(GenericRender* r, const Rect& s) {
 
 int UIButton::keyNumRight(GenericRender* r, const Rect& s) const {
   const wchar_t digit[2] = {static_cast<wchar_t>(L'0' + keyNum), 0};
-  return s.left + 1 + r->textWidth(2, digit) + 1;
+  return s.left + 1 + r->textWidth(2, digit) + 2;
 }
 
 void GenericUI::onDialogKeyUp(int key) {
