@@ -253,8 +253,9 @@ void UIScreen::draw() {
     drawBackground(r);
   }
   if (infoPanelShown()) {
-    // What it describes may have changed since it was filled (a fight, a supply, a repair).
-    refreshInfo();
+    // What it describes may have changed since it was filled (a fight, a supply, a repair); not
+    // while a window runs over it, so a battle's outcome shows beside it only once it is over.
+    if (!sys->modalRunning) refreshInfo();
     infoPanel->flags |= WndVisible;
   }
   drawChildrenAndStatus(r);

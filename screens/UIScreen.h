@@ -186,7 +186,8 @@ class UIScreen : public UIWnd, public GameView {
   // The panel filled again from what it describes, as that is now: after a fight, a supply, a
   // repair, a move or a change of language. Nothing once it is gone from where it stood (a unit
   // destroyed, carried away) or the viewer no longer sees the unit; the selected unit is followed
-  // wherever it goes. The screen draw calls it for every frame the panel shows.
+  // wherever it goes. The screen draw calls it for every frame the panel shows outside modal
+  // runs.
   void refreshInfo();
   // The panel is on screen: a human plays a turn of a loaded map with it turned on.
   bool infoPanelShown() const;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ScreenKit.h"
+#include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
 #include "engine/UIDialog.h"
 #include "engine/UIMenu.h"
@@ -19,6 +20,7 @@
 #include "game/Unit.h"
 #include "game/UnitType.h"
 #include "screens/UIWeaponType.h"
+#include "standin.h"
 
 namespace {
 
@@ -116,6 +118,22 @@ TEST_F(InfoPanel, EveryFrameShowsWhatItDescribesAsItIsNowOrNothingOnceItIsGone) 
   EXPECT_EQ(text(InfoTroopers), L"7");
   EXPECT_EQ(text(InfoWeaponLine).substr(0, 2), L" 3");
   EXPECT_EQ(icon(InfoRank), 3);
+  // Not while a window runs over the screen (a battle's outcome shows once its window is gone).
+  target->troopers = 5;
+  UIWnd* window = k.stage.ui.createWindowByName(L"KillsHistory", nullptr);
+  ASSERT_NE(window, nullptr);
+  window->flags |= WndVisible;
+  std::wstring during;
+  standin::setIdleHook([&] {
+    k.frame();
+    during = text(InfoTroopers);
+    sys->endModal = 1;
+  });
+  k.stage.ui.doModal(window);
+  standin::setIdleHook(nullptr);
+  EXPECT_EQ(during, L"7");
+  k.frame();
+  EXPECT_EQ(text(InfoTroopers), L"5");
   // A fight: the state after it, or nothing when the target fell.
   target->troopers = 10;
   game.attack(shooter, target, 0);
