@@ -208,6 +208,12 @@ intptr_t GenericUI::doModal(UIWnd* window) {
   return result;
 }
 
+bool GenericUI::isModalWindow(const UIWnd* window) const {
+  for (const ModalRun* run : modalRuns_)
+    if (window && run->window == window) return true;
+  return false;
+}
+
 bool GenericUI::reloadTexts(bool showLoading) {
   sys->loadingScreen = showLoading ? 1 : 0;
   sys->loadingText = L"Reload texts...";
@@ -220,7 +226,10 @@ bool GenericUI::reloadTexts(bool showLoading) {
     showMessageBox(L"Error loading strings resources", MessageOk);
     return false;
   }
-  if (mainMenu) mainMenu->reloadText();  // its buttons follow their new widths
+  // Every keyed text on screen follows at once: the whole tree (the menu bar's buttons follow
+  // their new widths, the panels' labels, any dialog open), and a menu bar kept outside it.
+  if (root) root->reloadText();
+  if (mainMenu && !isInside(mainMenu, root)) mainMenu->reloadText();
   if (hooks.textsReloaded) hooks.textsReloaded();
   return true;
 }

@@ -92,8 +92,11 @@ class GenericUI {
   // change that of the run around it. A run whose window is destroyed ends, at once when it is
   // the innermost, else as soon as the runs inside it have ended.
   intptr_t doModal(UIWnd* window);
-  // After a change of the Language setting: the texts again, with the loading screen shown when
-  // asked. False, after telling the user, when they cannot be loaded.
+  // Whether the window is that of a modal run now in progress (the innermost or one around it).
+  bool isModalWindow(const UIWnd* window) const;
+  // After a change of the Language setting: the texts again, and every keyed text of the window
+  // tree with them, with the loading screen shown when asked. False, after telling the user, when
+  // they cannot be loaded.
   bool reloadTexts(bool showLoading);
   // The free-memory line at the top right (the handhelds; the desktop has none).
   void drawFreeMemory();

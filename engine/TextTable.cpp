@@ -36,6 +36,14 @@ void cannotLoad(const std::wstring& path) {
 
 const std::wstring& TextTable::get(const std::wstring& key) { return table[key]; }
 
+const std::wstring& TextTable::getForBuild(const std::wstring& key) {
+  if (*buildTextSuffix) {
+    auto own = table.find(key + buildTextSuffix);
+    if (own != table.end() && !own->second.empty()) return own->second;
+  }
+  return get(key);
+}
+
 bool TextTable::loadFile(int language, const std::wstring& name) {
   reading_.clear();
   return loadNested(language, name);

@@ -14,6 +14,9 @@ class TextTable {
  public:
   // The text of the key; an unknown key is added with an empty text, so it shows as nothing.
   const std::wstring& get(const std::wstring& key);
+  // This build's form of a text that names the controls (tap or click, which key): the text of
+  // the key with buildTextSuffix appended where the tables hold one, else the key's own text.
+  const std::wstring& getForBuild(const std::wstring& key);
   // Reads scripts\<name> (language index as the `Language` setting), storing every key it
   // defines; a key defined again takes the later text. False, after telling the user, when the
   // file cannot be read; what it included before the failure is kept.
@@ -33,3 +36,8 @@ class TextTable {
 
 // The one string table of the game.
 extern TextTable texts;
+
+// Build variant: the suffix of the keys of this build's own forms of texts that name the
+// controls: "_PC" on the desktop (mouse, arrows, Space), "_PPC" on the Pocket PC (pen, direction
+// pad); none on the smartphone, whose forms are the plain keys.
+extern const wchar_t* const buildTextSuffix;

@@ -79,7 +79,9 @@ void UIButton::draw() {
   }
   const int f = isEnabled() ? font : font + 1;
   if (!text.empty()) {
-    const int tx = center ? x + (w - r->textWidth(f, text.c_str())) / 2 : x + 6;
+    int tx = center ? x + (w - r->textWidth(f, text.c_str())) / 2 : x + 6;
+    // Never over the hotkey digit, where the build shows one.
+    if (hasDigit()) tx = std::max(tx, keyNumRight(r, s));
     r->drawText(f, tx, y + (h - r->fontHeight(font)) / 2 + 1, text.c_str());
   }
   if (hasDigit()) drawKeyNum(r, s);

@@ -66,6 +66,9 @@ class UIButton : public UIWnd {
   // Build variant: the hotkey digit at the left of a button of that screen rectangle, in the
   // small font (grey when disabled); only the smartphone has digit keys to show.
   void drawKeyNum(GenericRender* renderer, const Rect& screen);
+  // Build variant: the first column a caption may take beside that digit, two left free after
+  // it; the button's left where no digit shows.
+  int keyNumRight(GenericRender* renderer, const Rect& screen) const;
   bool isHotkey(int key) const { return hasDigit() && key == keyNum + KeyDigit0; }
 };
 

@@ -12,8 +12,9 @@
 namespace {
 
 constexpr int boxWidth = 240;
-constexpr int buttonWidth = 42;
-constexpr int buttonStep = 46;
+// Wide enough for "Cancel" centred clear of the smartphone's hotkey digit at the button's left.
+constexpr int buttonWidth = 64;
+constexpr int buttonStep = 68;
 
 struct ButtonSpec {
   const wchar_t* text;
@@ -70,7 +71,7 @@ int showMessageBox(const wchar_t* text, int kind) {
   box->setRect((r->width - boxWidth) / 2, (r->height - height) / 2, boxWidth, height);
   box->flags |= WndVisible;
   ui->addWindow(box, ui->root);
-  int left = (244 - buttonStep * buttons) / 2;
+  int left = (boxWidth + buttonStep - buttonWidth - buttonStep * buttons) / 2;  // the row centred
   for (int i = 0; i < buttons; ++i) {
     auto* b = new (std::nothrow) UIButton;
     if (!b) break;

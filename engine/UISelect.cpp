@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "engine/GenericSys.h"
@@ -21,7 +22,9 @@ void UISelect::setValue(int index) {
   const int n = static_cast<int>(labels.size());
   index = n == 0 ? 0 : std::clamp(index, 0, n - 1);
   setText(n == 0 ? std::wstring() : labels[static_cast<size_t>(index)]);
-  if (!varname.empty() && sys && sys->ui) sys->ui->setIntVar(varname, index);
+  // (In 64 bits: a script's firstValue may be anything.)
+  const int64_t stored = std::clamp<int64_t>(int64_t{firstValue} + index, INT32_MIN, INT32_MAX);
+  if (!varname.empty() && sys && sys->ui) sys->ui->setIntVar(varname, static_cast<int>(stored));
   value = index;
 }
 
@@ -54,7 +57,10 @@ void UISelect::loadFromXML(const TiXmlElement* e) {
   else
     writeLog(L"A selector in scripts\\ui.xml has no varname; it keeps no setting\n");
   GenericUI* ui = sys ? sys->ui : nullptr;
-  value = ui && !varname.empty() ? ui->getIntVar(varname) : 0;
+  e->Attribute("firstValue", &firstValue);
+  const int64_t stored = ui && !varname.empty() ? ui->getIntVar(varname) : 0;
+  const int64_t index = stored - firstValue;
+  value = index >= 0 && index <= INT32_MAX ? static_cast<int32_t>(index) : -1;
   const char* restartText = e->Attribute("restart");
   restart = restartText && std::string(restartText) == "true";
   for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
@@ -64,7 +70,8 @@ void UISelect::loadFromXML(const TiXmlElement* e) {
     labels.push_back(texts.get(keys.back()));
   }
   if (!addVideoChoices()) return;
-  // A value from an edited config.xml that is no choice starts at the first one.
+  // A value from an edited config.xml that is no choice starts at the first one, and so does a
+  // value below the first choice's (EnemySpeed 0, which waits as 1 does).
   if (value < 0 || value >= static_cast<int>(labels.size())) value = 0;
   setValue(value);
   liveMusic = varname == L"Music";

@@ -5,7 +5,9 @@
 // change needs a restart of the game.
 //
 // Its value is always an index of its list (0 when the list is empty), whatever config.xml or
-// the caller gave it.
+// the caller gave it. The setting holds the index plus `firstValue` (0 unless the script says
+// otherwise), so a list may begin at a setting's first meaningful value: a stored value below it
+// or past the list shows the first choice.
 #pragma once
 
 #include <cstdint>
@@ -22,17 +24,19 @@ class UISelect : public UIButton {
 
   // Steps (see above) and applies the change; plays "click2" instead of the button's click.
   int onPenUp(int x, int y) override;
-  // The button's attributes, then varname, restart="true" and the <Select value="key"/> choices.
+  // The button's attributes, then varname, firstValue, restart="true" and the
+  // <Select value="key"/> choices.
   void loadFromXML(const TiXmlElement* element) override;
   // The labels again from their keys; the children are not visited.
   void reloadText() override;
 
-  // Shows the choice at index and stores the index in the bound setting. An index outside the
-  // list is brought to its nearest end.
+  // Shows the choice at index and stores index + firstValue in the bound setting. An index
+  // outside the list is brought to its nearest end.
   void setValue(int index);
 
   uint8_t restart = 0;
   int32_t value = 0;
+  int32_t firstValue = 0;  // the setting's value of the first choice
   std::vector<std::wstring> keys;
   std::vector<std::wstring> labels;
   std::wstring varname;

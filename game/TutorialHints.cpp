@@ -51,8 +51,12 @@ constexpr Color BoxEdgeLight = 0xE0CEAF;
 constexpr Color PointerLine = 0xFFFFFF;
 constexpr Color PointerMark = 0xE6E6E6;
 
-const std::wstring& textOf(const HelpEvent* e) { return texts.get(e->key); }
 }  // namespace
+
+// In this build's words: the controls are named as the player has them.
+const std::wstring& TutorialHints::textOf(const HelpEvent& event) { return texts.getForBuild(event.key); }
+
+const std::wstring& TutorialHints::skipText() { return texts.getForBuild(L"HELP_HOW_TO_SKIP"); }
 
 TutorialHints::TutorialHints(uint32_t firstEvent) : pending(firstEvent), holder_(sys) {
   if (holder_) holder_->holdRedrawing();
@@ -62,7 +66,7 @@ TutorialHints::~TutorialHints() {
   if (holder_ && holder_ == sys) holder_->releaseRedrawing();
 }
 
-bool TutorialHints::hintShown() const { return current && tickSeconds() < expiry && !textOf(current).empty(); }
+bool TutorialHints::hintShown() const { return current && tickSeconds() < expiry && !textOf(*current).empty(); }
 
 void TutorialHints::showEvent(uint32_t event) {
   float t = tickSeconds();
@@ -91,7 +95,7 @@ void TutorialHints::showEvent(uint32_t event) {
   if (!found) return;
   current = found;
   current->shown = 1;
-  const std::wstring& text = textOf(current);
+  const std::wstring& text = textOf(*current);
   // A hint without a text expires at once; its chain goes on at the next call.
   if (text.empty()) return;
   expiry = t + static_cast<float>(text.size()) + 2.0f;
@@ -123,7 +127,7 @@ void TutorialHints::draw(GenericRender* r) {
   showEvent(current ? current->next : 0);
   // A hint that expired while no turn ran stays current, but is no longer on screen.
   if (!r || !hintShown()) return;
-  const std::wstring& text = textOf(current);
+  const std::wstring& text = textOf(*current);
   const int W = r->width;
   const int H = r->height;
   int bottom = H / 2;
@@ -152,7 +156,7 @@ void TutorialHints::draw(GenericRender* r) {
   }
   r->fillFramedRect(x, top, x + BoxWidth, bottom, BoxEdgeDark, BoxFill, BoxEdgeLight);
   r->drawTextWrapped(0, x + 10, top + 24, TextWidth, text.c_str());
-  r->drawText(2, x + 4, bottom - 10, texts.get(L"HELP_HOW_TO_SKIP").c_str());
+  r->drawText(2, x + 4, bottom - 10, skipText().c_str());
 }
 
 void installTutorialHints(GenericUI& ui) {

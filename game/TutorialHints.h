@@ -47,6 +47,10 @@ class TutorialHints : public TutorialHelp {
   void skip() override;
   void draw(GenericRender* renderer) override;
 
+  // What a hint says on this build, and the line under every hint that tells how to go on.
+  static const std::wstring& textOf(const HelpEvent& event);
+  static const std::wstring& skipText();
+
   // Shows the first hint of the event not shown yet, once the one on screen has expired and only
   // while a turn runs; event 0 goes on with the chain of the current hint. An event with nothing
   // left to show leaves the current hint as it is.

@@ -193,6 +193,47 @@ void UIScreen::clearWeaponLines(int first) {
 }
 
 void UIScreen::showUnitInfo(Unit* unit) {
+  info_ = InfoSubject{};
+  if (unit) {
+    info_.mission = game.mission;
+    info_.cell = unit->cell;
+    info_.unit = unit;
+  }
+  fillUnitInfo(unit);
+}
+
+void UIScreen::showBuildingInfo(Building* building) {
+  info_ = InfoSubject{};
+  if (building) {
+    info_.mission = game.mission;
+    info_.cell = building->cell;
+    info_.building = building;
+  }
+  fillBuildingInfo(building);
+}
+
+void UIScreen::refreshInfo() {
+  const InfoSubject& s = info_;
+  if (!s.unit && !s.building) return;  // nothing described: the panel stays as it is
+  Mission* m = game.mission;
+  const Map* map = m && m == s.mission ? m->map : nullptr;
+  if (s.building) {
+    showBuildingInfo(map && map->buildingAt(s.cell) == s.building ? s.building : nullptr);
+    return;
+  }
+  // Still where it stood (the fight or the supply that changed it leaves it there), or the
+  // selected unit, wherever it went; both pointers are known to be alive.
+  Unit* u = nullptr;
+  if (map && map->unitAt(s.cell) == s.unit)
+    u = s.unit;
+  else if (map && game.selected == s.unit)
+    u = game.selected;
+  const Player* v = viewer();
+  if (u && !(v && v->seesUnit(*map, *u))) u = nullptr;
+  showUnitInfo(u);
+}
+
+void UIScreen::fillUnitInfo(const Unit* unit) {
   if (!infoPanel) return;
   setLine(panelControl(InfoTroopers), unit ? formatString(L"%d", unit->troopers) : L"");
   setLine(panelControl(InfoFuel), unit ? formatString(L"%d", unit->fuel) : L"");
@@ -211,7 +252,7 @@ void UIScreen::showUnitInfo(Unit* unit) {
   }
 }
 
-void UIScreen::showBuildingInfo(Building* building) {
+void UIScreen::fillBuildingInfo(const Building* building) {
   if (!infoPanel) return;
   setLine(panelControl(InfoName),
           building ? formatString(L"%s / %s", building->name.c_str(), building->type->displayText.c_str()) : L"");
@@ -220,17 +261,6 @@ void UIScreen::showBuildingInfo(Building* building) {
   setIcon(panelControl(InfoRank), -1);
   // The owner's colour stays as it was.
   clearWeaponLines(0);
-}
-
-void UIScreen::refreshInfo() {
-  Mission* m = game.mission;
-  if (!m || !m->map) return;
-  if (Building* b = m->map->buildingAt(game.cursor))
-    showBuildingInfo(b);
-  else if (Unit* u = m->map->unitAt(game.cursor)) {
-    const Player* v = viewer();
-    if (v && v->seesUnit(*m->map, *u)) showUnitInfo(u);
-  }
 }
 
 void UIScreen::showContainer(MapObject* holder) { runContainer(holder); }

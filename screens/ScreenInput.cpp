@@ -37,6 +37,8 @@ constexpr ActionTemplate kActions[] = {
     {ActionRepair, L"RepairButton"}, {ActionClimb, L"ClimbButton"},         {ActionDive, L"DiveButton"},
 };
 
+int floorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
 // An own transport with at least one unit aboard.
 bool isLoadedTransportOf(const Unit* u, const Player* p) {
   const Transport* t = asTransport(u);
@@ -46,9 +48,11 @@ bool isLoadedTransportOf(const Unit* u, const Player* p) {
 }  // namespace
 
 CellPos UIScreen::cellAt(int px, int py) const {
-  // Both divisions drop the fraction towards zero; the row depends on the column's parity.
-  const int x = (px + 16 * viewX) / 16;
-  const int y = (py + 24 * viewY - ((x & 1) ? 12 : 0)) / 24;
+  // Both divisions round down, so ground left of or above the map (a view scrolled past its edge,
+  // the top of an odd column) is a column or row below 0, not column or row 0. The row depends on
+  // the column's parity (that of column -1 is odd).
+  const int x = floorDiv(px + 16 * viewX, 16);
+  const int y = floorDiv(py + 24 * viewY - ((x & 1) ? 12 : 0), 24);
   return CellPos(x, y);
 }
 
@@ -59,6 +63,7 @@ void UIScreen::centerOn(int x, int y) {
   y = std::clamp(y, 0, std::max(m->map->height - 1, 0));
   viewX = x - (rect.width() / 16 - 1) / 2;
   viewY = y - (rect.height() / 24 - 2) / 2;
+  fitView();
   requestRedraw();
 }
 
@@ -67,6 +72,7 @@ int UIScreen::onPenDown(int x, int y) {
   dragX = x;
   dragY = y;
   if (UIWnd::onPenDown(x, y)) return 1;
+  if (coversMap(x, y)) return 1;  // a panel on screen takes the press: the map beneath gets none
   if (!game.mission) return 0;
   showActionButtons(x, y);
   return 1;
@@ -91,6 +97,7 @@ int UIScreen::onPenMove(int x, int y) {
   dragX += kDragStep * cx;
   viewY = std::clamp(viewY + cy, 0, std::max(m->map->height - 1, 0));
   dragY += kDragStep * cy;
+  fitView();
   return 1;
 }
 

@@ -100,6 +100,19 @@ int UIScreen::cellPixelX(CellPos cell) const { return kCellW * (cell.x - viewX);
 
 int UIScreen::cellPixelY(CellPos cell) const { return kCellH * (cell.y - viewY) + pixelRowOffset(cell.x); }
 
+void UIScreen::fitView() {
+  const Mission* m = game.mission;
+  if (!m || !m->map) return;
+  const Map& map = *m->map;
+  // The map's extent in pixels: the last column's sprite reaches 8 pixels past its step, the odd
+  // columns 12 pixels below the even ones. It is seen above the information panel's place.
+  const int mapW = kCellW * map.width + (kSprite - kCellW);
+  const int mapH = kCellH * map.height + (map.width > 1 ? kOddDrop : 0);
+  const int areaW = rect.width(), areaH = infoPanel ? infoPanel->rect.top : rect.height();
+  if (mapW <= areaW) viewX = -((areaW - mapW) / 2 / kCellW);
+  if (mapH <= areaH) viewY = -((areaH - mapH) / 2 / kCellH);
+}
+
 void UIScreen::drawMap(GenericRender* r) {
   Mission* m = game.mission;
   const Player* v = viewer();
@@ -239,16 +252,46 @@ void UIScreen::draw() {
   } else {
     drawBackground(r);
   }
-  if (infoPanel) {
-    const bool shown = mapLoaded && current && current->type == PlayerHuman && current->infoPanelShown && game.turnRunning;
-    if (shown) infoPanel->flags |= WndVisible;
-    UIWnd::draw();
-    // Outside the draw the panel stays hidden, so input walks over the children never reach it.
-    infoPanel->flags &= ~WndVisible;
-  } else {
-    UIWnd::draw();
+  if (infoPanelShown()) {
+    // What it describes may have changed since it was filled (a fight, a supply, a repair); not
+    // while a window runs over it, so a battle's outcome shows beside it only once it is over.
+    if (!sys->modalRunning) refreshInfo();
+    infoPanel->flags |= WndVisible;
   }
-  drawStatusLine(r);
+  drawChildrenAndStatus(r);
+  // Outside the draw the panel stays hidden, so input walks over the children never reach it;
+  // the presses it covers are taken by the screen (coversMap).
+  if (infoPanel) infoPanel->flags &= ~WndVisible;
+}
+
+bool UIScreen::infoPanelShown() const {
+  const Mission* m = game.mission;
+  const Player* current = m && m->map ? m->current() : nullptr;
+  return infoPanel && current && current->type == PlayerHuman && current->infoPanelShown && game.turnRunning;
+}
+
+bool UIScreen::coversMap(int x, int y) const {
+  if (infoPanelShown() && infoPanel->getScreenRect().contains(x, y)) return true;
+  for (const UIWnd* w : {cellInfo, minimap})
+    if (w && w->isVisible() && w->getScreenRect().contains(x, y)) return true;
+  return false;
+}
+
+void UIScreen::drawChildrenAndStatus(GenericRender* r) {
+  // The status line lies over the map, the panels and the menu bar, but under every window of a
+  // modal run (a dialog, the battle window, the container window): nothing of the screen draws
+  // over a window that covers it.
+  GenericUI* ui = sys ? sys->ui : nullptr;
+  bool statusDrawn = false;
+  for (UIWnd* c = firstChild; c; c = c->next) {
+    if (!c->isVisible()) continue;
+    if (!statusDrawn && ui && ui->isModalWindow(c)) {
+      drawStatusLine(r);
+      statusDrawn = true;
+    }
+    c->draw();
+  }
+  if (!statusDrawn) drawStatusLine(r);
 }
 
 void UIScreen::drawStatusLine(GenericRender* r) {

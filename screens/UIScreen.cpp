@@ -49,6 +49,7 @@ CellPos UIScreen::view() const { return CellPos(viewX, viewY); }
 void UIScreen::setView(CellPos firstCell) {
   viewX = firstCell.x;
   viewY = firstCell.y;
+  fitView();
   if (sys) sys->redraw = 1;
 }
 

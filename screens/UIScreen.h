@@ -29,6 +29,7 @@
 class Building;
 class GenericRender;
 class MapObject;
+class Mission;
 class Player;
 class Texture;
 class TiXmlDocument;
@@ -152,10 +153,15 @@ class UIScreen : public UIWnd, public GameView {
   // What keys 0 to 4 do when pressed, and keys 4 to 7 when released, on every build.
   int mapKeyDown(int key);
   int mapKeyUp(int key);
-  // The cell under a screen pixel (columns 16 pixels apart, odd ones 12 pixels lower).
+  // The cell under a screen pixel (columns 16 pixels apart, odd ones 12 pixels lower); a pixel
+  // left of or above the map gives a column or row below 0.
   CellPos cellAt(int px, int py) const;
   // Puts the cell (clamped to the map) in the middle of the view; the origin may become negative.
   void centerOn(int x, int y);
+  // Where the map sits along an axis on which it fits the screen above the information panel's
+  // place: centred there, from the first frame on, whatever centring, dragging or the game's own
+  // scrolling asked for. Every change of the view ends with it.
+  void fitView();
   // A press on the map at a screen pixel: the click on the cell, then the pop-up buttons of
   // every action possible there. 0 when the pixel lies off the map.
   int showActionButtons(int px, int py);
@@ -174,10 +180,20 @@ class UIScreen : public UIWnd, public GameView {
   // The click callback of the menu bar.
   static void onMenuCommand(int32_t argument, UIWnd* sender);
   void runCommand(int command);
+  // Fill the panel and make the unit or building what it describes from now on (null: nothing).
   void showUnitInfo(Unit* unit) override;
   void showBuildingInfo(Building* building) override;
-  // The panel again for the cursor cell (after a change of language).
+  // The panel filled again from what it describes, as that is now: after a fight, a supply, a
+  // repair, a move or a change of language. Nothing once it is gone from where it stood (a unit
+  // destroyed, carried away) or the viewer no longer sees the unit; the selected unit is followed
+  // wherever it goes. The screen draw calls it for every frame the panel shows outside modal
+  // runs.
   void refreshInfo();
+  // The panel is on screen: a human plays a turn of a loaded map with it turned on.
+  bool infoPanelShown() const;
+  // A panel on screen (the information panel, the cell panel, the minimap) lies over the pixel:
+  // a press there is the panel's, not the map's beneath it.
+  bool coversMap(int x, int y) const;
   // The container window of an own building or loaded transport; a unit taken out is selected.
   void showContainer(MapObject* holder) override;
   // The same, telling whether a unit was taken out.
@@ -245,10 +261,25 @@ class UIScreen : public UIWnd, public GameView {
   // Build variant: the smartphone vibrates while an explosion frame is drawn.
   static void shakeDevice(bool on);
   void drawStatusLine(GenericRender* renderer);
+  // The children in their order, the status line before the first window of a modal run.
+  void drawChildrenAndStatus(GenericRender* renderer);
   void drawBackground(GenericRender* renderer);
   // The information panel's controls, 30 + i and 40 + i, for the weapon lines from `first` on.
   void clearWeaponLines(int first);
   UIWnd* panelControl(int id) const;
+  void fillUnitInfo(const Unit* unit);
+  void fillBuildingInfo(const Building* building);
+
+  // What the information panel describes: a unit or a building, the cell it stood on and its
+  // mission. The pointers are compared with what the map holds there before they are followed,
+  // so one destroyed meanwhile is never read.
+  struct InfoSubject {
+    const Mission* mission = nullptr;
+    CellPos cell;
+    Unit* unit = nullptr;
+    Building* building = nullptr;
+  };
+  InfoSubject info_;
 };
 
 // The root window of the UI manager (GenericUI::loadUI through the hooks).

@@ -7,4 +7,6 @@ const int GenericUI::keyTimerCount = 8;
 
 void UIButton::drawKeyNum(GenericRender*, const Rect&) {}
 
+int UIButton::keyNumRight(GenericRender*, const Rect& s) const { return s.left; }
+
 void GenericUI::onDialogKeyUp(int key) { moveFocus(key); }

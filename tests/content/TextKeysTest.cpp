@@ -112,9 +112,10 @@ void mapKeys(Uses& uses) {
   }
 }
 
-// The keys the code names itself: texts.get(L"Key") and the rules' format(L"Key", ...).
+// The keys the code names itself: texts.get(L"Key"), texts.getForBuild(L"Key") and the rules'
+// format(L"Key", ...).
 void codeKeys(Uses& uses) {
-  const std::regex call(R"((?:texts\.get|\bformat)\(L"([A-Za-z][A-Za-z0-9_\\]*)\")");
+  const std::regex call(R"((?:texts\.get(?:ForBuild)?|\bformat)\(L"([A-Za-z][A-Za-z0-9_\\]*)\")");
   for (const char* folder : {"engine", "game", "ai", "screens", "platform"}) {
     for (const auto& entry : fs::recursive_directory_iterator(source() / folder)) {
       if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;

@@ -86,12 +86,15 @@ TEST(DesktopProgram, FullScreenCoversTheDisplay) {
 
 // A player's first evening: the first start's options and tutorial offer, a single map, one unit
 // moved, the game saved, and the quit command. The layout is the game's in a 1024 x 768 window:
-// the interface 240 pixels wide in the middle, the menu bar at the bottom, the map from the
-// top-left corner (cells 16 pixels apart, 24 high, odd columns 12 lower).
+// the interface 240 pixels wide in the middle, the menu bar at the bottom, the map (cells 16
+// pixels apart, 24 high, odd columns 12 lower) centred in whole cells above the information
+// panel's place, for Two Bridges' 20 x 14 cells are smaller than the window.
 TEST(DesktopProgram, AFirstStartASingleMapAMoveASaveAndTheQuitCommand) {
   const int cx = kWidth / 2, cy = kHeight / 2, bottom = kHeight;
-  auto cell = [](const char* verb, int col, int row) {
-    return at(verb, col * 16 + 12, row * 24 + 12 + (col % 2 ? 12 : 0));
+  const int panelTop = kHeight - 24 - 88;  // above the bar's strip, the panel's 88 rows
+  const int left = 16 * ((kWidth - (16 * 20 + 8)) / 2 / 16), top = 24 * ((panelTop - (24 * 14 + 12)) / 2 / 24);
+  auto cell = [=](const char* verb, int col, int row) {
+    return at(verb, left + col * 16 + 12, top + row * 24 + 12 + (col % 2 ? 12 : 0));
   };
   const std::string gameMenu = at("tap", cx - 101, bottom - 12);
   const std::string listOk = at("tap", cx - 53, cy + 113);

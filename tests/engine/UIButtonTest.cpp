@@ -2,6 +2,8 @@
 // what it reads from scripts\ui.xml.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -118,7 +120,8 @@ TEST_F(Button, TextDigitAndGreyWhenDisabled) {
   drawn(b);
   std::vector<DrawOp> text = renderer->glyphsOf(0);
   ASSERT_EQ(text.size(), 2u);
-  EXPECT_EQ(text[0].x, 10 + 6);
+  // Six pixels in, or two columns clear of the digit where that is further.
+  EXPECT_EQ(text[0].x, std::max(10 + 6, 11 + renderer->textWidth(2, L"3") + 2));
   EXPECT_EQ(text[0].y, textY);
   std::vector<DrawOp> digit = renderer->glyphsOf(2);
   ASSERT_EQ(digit.size(), 1u);  // the smartphone draws its hotkey digit

@@ -88,9 +88,10 @@ TEST_F(MessageBox, LayoutOfBothKindsFromTheTextAndTheButtonTexture) {
     const size_t n = c.kind == MessageOk ? 1 : 2;
     ASSERT_EQ(seen.buttons.size(), n);
     for (size_t i = 0; i < n; ++i) {
-      EXPECT_EQ(seen.buttons[i].left, n == 1 ? 99 : 76 + 46 * static_cast<int>(i));
+      // The row centred in the box; each button wide enough for "Cancel" beside its digit.
+      EXPECT_EQ(seen.buttons[i].left, n == 1 ? 88 : 54 + 68 * static_cast<int>(i));
       EXPECT_EQ(seen.buttons[i].top, height - 2 * (bh + 4));
-      EXPECT_EQ(seen.buttons[i].width(), 42);
+      EXPECT_EQ(seen.buttons[i].width(), 64);
       EXPECT_EQ(seen.buttons[i].height(), bh);
     }
     const std::vector<std::wstring> texts = {L"Ok", L"Cancel"};

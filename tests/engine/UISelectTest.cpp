@@ -142,6 +142,31 @@ TEST_F(Select, ValuesThatAreNoChoiceAndSelectorsWithoutChoices) {
   EXPECT_EQ(sel->text, L"");
 }
 
+TEST_F(Select, AListMayBeginAtASettingsFirstMeaningfulValue) {
+  // The enemy's pace: 1 to 3, and a stored 0 (which waits as 1 does) still loads, as the first.
+  struct Case {
+    int stored, shown;
+  };
+  for (const Case& c : std::vector<Case>{{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 0}, {-2147483647 - 1, 0}, {2147483647, 0}}) {
+    SCOPED_TRACE(c.stored);
+    ui.setIntVar(L"Pace", c.stored);
+    UISelect* sel = selector(3, "varname='Pace' firstValue='1'");
+    ASSERT_NE(sel, nullptr);
+    EXPECT_EQ(sel->value, c.shown);
+    EXPECT_EQ(sel->text, sel->labels[static_cast<size_t>(c.shown)]);
+    EXPECT_EQ(ui.getIntVar(L"Pace"), c.shown + 1);
+    ui.destroyWindow(holder);
+  }
+  UISelect* sel = selector(3, "varname='Pace' firstValue='1'");
+  std::vector<int> stored;
+  for (int i = 0; i < 3; ++i) {
+    sel->onPenUp(20, 45);
+    stored.push_back(ui.getIntVar(L"Pace"));
+  }
+  EXPECT_EQ(stored, (std::vector<int>{2, 3, 1}));
+  ui.destroyWindow(holder);
+}
+
 TEST_F(Select, AMissingSettingStartsAtTheFirstChoiceAndIsAdded) {
   ASSERT_EQ(ui.intVars.count(L"Fresh"), 0u);
   UISelect* sel = selector(3, "varname='Fresh'");

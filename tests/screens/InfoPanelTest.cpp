@@ -2,18 +2,25 @@
 // building; shown only while a human plays a turn with it turned on.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ScreenKit.h"
+#include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
 #include "engine/UIDialog.h"
 #include "engine/UIMenu.h"
 #include "engine/UIStatic.h"
 #include "engine/Texture.h"
+#include "engine/TextTable.h"
+#include "game/Game.h"
+#include "game/Map.h"
 #include "game/Building.h"
 #include "game/Mission.h"
 #include "game/Player.h"
 #include "game/Unit.h"
 #include "game/UnitType.h"
 #include "screens/UIWeaponType.h"
+#include "standin.h"
 
 namespace {
 
@@ -87,14 +94,104 @@ TEST_F(InfoPanel, AUnitThenABuildingThenNothing) {
   EXPECT_EQ(text(InfoWeaponLine), L"");
   EXPECT_EQ(marks(InfoWeaponMarks), 0u);
 
+  // Filled again, it is the building still.
+  k.screen().refreshInfo();
+  EXPECT_EQ(text(InfoName), L"Westfort / " + b->type->displayText);
+
   k.screen().showUnitInfo(nullptr);
   EXPECT_EQ(icon(InfoOwner), -1);
   EXPECT_EQ(text(InfoName), L"");
+}
 
-  // After a change of language: what stands on the cursor cell, the building first.
-  game.cursor = b->cell;
-  k.screen().refreshInfo();
-  EXPECT_EQ(text(InfoName), L"Westfort / " + b->type->displayText);
+TEST_F(InfoPanel, EveryFrameShowsWhatItDescribesAsItIsNowOrNothingOnceItIsGone) {
+  Unit* shooter = k.unit(L"alpha", k.human, CellPos(2, 2));
+  Unit* target = k.unit(L"alpha", k.enemy, CellPos(3, 2));
+  k.stage.ui.setIntVar(L"BattleSpeed", 2);  // no battle window
+  game.clickCell(target->cell);
+  ASSERT_EQ(text(InfoTroopers), std::to_wstring(target->troopers));
+
+  // Whatever changed it since it was shown: the next frame shows it as it is.
+  target->troopers = 7;
+  target->ammo[0] = 3;
+  target->rank = 4;
+  k.frame();
+  EXPECT_EQ(text(InfoTroopers), L"7");
+  EXPECT_EQ(text(InfoWeaponLine).substr(0, 2), L" 3");
+  EXPECT_EQ(icon(InfoRank), 3);
+  // Not while a window runs over the screen (a battle's outcome shows once its window is gone).
+  target->troopers = 5;
+  UIWnd* window = k.stage.ui.createWindowByName(L"KillsHistory", nullptr);
+  ASSERT_NE(window, nullptr);
+  window->flags |= WndVisible;
+  std::wstring during;
+  standin::setIdleHook([&] {
+    k.frame();
+    during = text(InfoTroopers);
+    sys->endModal = 1;
+  });
+  k.stage.ui.doModal(window);
+  standin::setIdleHook(nullptr);
+  EXPECT_EQ(during, L"7");
+  k.frame();
+  EXPECT_EQ(text(InfoTroopers), L"5");
+  // A fight: the state after it, or nothing when the target fell.
+  target->troopers = 10;
+  game.attack(shooter, target, 0);
+  k.frame();
+  const bool fell = k.map().unitAt(CellPos(3, 2)) != target;
+  EXPECT_EQ(text(InfoTroopers), fell ? L"" : std::to_wstring(target->troopers));
+  if (!fell) game.destroyUnit(target);
+  k.frame();
+  EXPECT_EQ(text(InfoTroopers), L"");
+  EXPECT_EQ(text(InfoName), L"");
+
+  // The selected unit is followed where it goes; another unit only where it stood, and only
+  // while the player sees it.
+  Unit* own = k.unit(L"alpha", k.human, CellPos(5, 5));
+  k.screen().showUnitInfo(own);
+  game.selected = own;
+  k.map().placeUnit(nullptr, own->cell);
+  k.map().placeUnit(own, CellPos(6, 5));
+  own->fuel = 11;
+  k.frame();
+  EXPECT_EQ(text(InfoFuel), L"11");
+  game.selected = nullptr;
+  Unit* far = k.unit(L"alpha", k.enemy, CellPos(8, 6));
+  k.screen().showUnitInfo(far);
+  ScreenKit::grid(k.human->visible, k.map(), 8, 6, 9, 7, 0);
+  ScreenKit::grid(k.human->unitVisible, k.map(), 8, 6, 9, 7, 0);
+  k.frame();
+  EXPECT_EQ(text(InfoName), L"");
+}
+
+TEST_F(InfoPanel, EveryKeyedTextOnScreenFollowsAChangeOfLanguageAtOnce) {
+  GenericUI& ui = k.stage.ui;
+  // A dialog open over the screen too.
+  UIWnd* dialog = ui.createWindowByName(L"KillsHistory", nullptr);
+  ASSERT_NE(dialog, nullptr);
+  for (int language : {2, 1, 3, 0}) {
+    SCOPED_TRACE(language);
+    ui.setIntVar(L"Language", language);
+    ASSERT_TRUE(ui.reloadTexts(false));
+    int keyed = 0;
+    std::function<void(UIWnd*)> walk = [&](UIWnd* w) {
+      // (A selector shows the label of its choice, whose key it keeps apart.)
+      if (!w->textKey.empty() && !w->hasClass(L"UISelect")) {
+        ++keyed;
+        EXPECT_EQ(w->text, texts.get(w->textKey)) << std::string(w->textKey.begin(), w->textKey.end());
+      }
+      for (UIWnd* c = w->firstChild; c; c = c->next) walk(c);
+    };
+    walk(ui.root);
+    EXPECT_GE(keyed, 8);  // the panel's labels, the menu bar's items, the dialog
+    EXPECT_EQ(text(InfoTroopers).empty(), true);
+    UIWnd* label = nullptr;
+    for (UIWnd* c = k.screen().infoPanel->firstChild; c && !label; c = c->next)
+      if (c->textKey == L"ContTroopers") label = c;
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->text.empty());
+  }
+  ui.destroyWindow(dialog);
 }
 
 TEST_F(InfoPanel, ShownOnlyWhileAHumanPlaysATurnWithItOn) {

@@ -18,6 +18,10 @@
 #include "game/Unit.h"
 #include "game/UnitType.h"
 #include "screens/UICellInfo.h"
+#include "engine/GenericSys.h"
+#include "engine/GenericUI.h"
+#include "engine/UIStatic.h"
+#include "standin.h"
 
 namespace {
 
@@ -320,6 +324,39 @@ TEST_F(MapView, StatusLineTurnsComputerProgressVersionAndBattery) {
     EXPECT_EQ(k.stage.count(0x32C832, 1, H - 15, 239, H - 14), green);
     EXPECT_EQ(k.stage.count(0x3232C8, 1, H - 15, 239, H - 14), 238 - green);
     EXPECT_EQ(k.stage.pixel(0, H - 16), k.stage.native(0xC8C8C8));
+  }
+  k.mission().currentPlayer = 0;
+}
+
+TEST_F(MapView, NothingOfTheScreenDrawsOverAWindowThatCoversIt) {
+  // A window of one colour over the whole screen, run modally as the battle window is: neither
+  // the turn counter, the free memory, the clock and the battery of a human's turn nor the
+  // progress bar of a computer's turn shows on it.
+  GenericUI& ui = k.stage.ui;
+  const Color fill = 0x804020;
+  for (int current : {0, 1}) {
+    SCOPED_TRACE(current);
+    k.mission().currentPlayer = current;
+    game.computerProgressTotal = 30;
+    game.computerProgressDone = 10;
+    auto* window = new UIStatic;
+    window->hasBackColor = 1;
+    window->backColor = fill;
+    window->setRect(0, 0, 240, 320);
+    window->flags |= WndVisible;
+    ui.addWindow(window, nullptr);
+    int covered = -1;
+    standin::setIdleHook([&] {
+      k.frame();
+      covered = k.stage.count(fill, 0, 0, 240, 320);
+      sys->endModal = 1;
+    });
+    ui.doModal(window);
+    standin::setIdleHook(nullptr);
+    EXPECT_EQ(covered, 240 * 320);
+    // Without the window the status line is there.
+    k.frame();
+    EXPECT_GT(k.stage.count(0xFFFFFF, 0, 0, 240, 16) + k.stage.count(0x32C832, 0, 304, 240, 320), 0);
   }
   k.mission().currentPlayer = 0;
 }

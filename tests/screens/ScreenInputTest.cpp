@@ -13,6 +13,7 @@
 #include "engine/GenericUI.h"
 #include "engine/UIButton.h"
 #include "game/Building.h"
+#include "game/Game.h"
 #include "game/Map.h"
 #include "game/Mission.h"
 #include "game/Player.h"
@@ -65,7 +66,8 @@ class ScreenInput : public ::testing::Test {
     return std::to_string(k.screen().cellPixelX(c) + dx) + "," + std::to_string(k.screen().cellPixelY(c));
   }
 
-  ScreenKit k;
+  // Wider than the screen (a map that fits sits still, ScreenInput.ASmallMapSitsCentred...).
+  ScreenKit k{20, 10};
   Player* human = k.human;
   Player* enemy = k.enemy;
 };
@@ -93,16 +95,69 @@ TEST_F(ScreenInput, APixelMeansTheCellItLiesOnColumnFirst) {
     int viewX, viewY, px, py, x, y;
   };
   for (const Case& c : std::vector<Case>{
-           {0, 0, 20, 10, 1, 0},    // column 1 is odd: (10 - 12) / 24 drops its fraction to row 0
+           {0, 0, 20, 10, 1, -1},   // column 1 is odd: its top 12 pixels lie above the map
            {0, 0, 15, 23, 0, 0},    {0, 0, 16, 36, 1, 1},  {0, 0, 31, 35, 1, 0}, {0, 0, 32, 24, 2, 1},
            {2, 3, 0, 0, 2, 3},      {2, 3, 17, 40, 3, 4},  // the view origin counts in whole cells
            {-7, -5, 112, 120, 0, 0},  // a negative origin: centred on cell (0, 0)
+           // Left of and above the map the divisions round down: no pixel there is cell 0.
+           {-1, 0, 10, 30, -1, 0},  {0, -1, 8, 10, 0, -1},  {-7, -5, 111, 119, -1, -1}, {-3, 0, 2, 30, -3, 0},
        }) {
     k.screen().viewX = c.viewX;
     k.screen().viewY = c.viewY;
     const CellPos got = k.screen().cellAt(c.px, c.py);
     EXPECT_EQ((std::vector<int>{got.x, got.y}), (std::vector<int>{c.x, c.y})) << c.px << "," << c.py << " view " << c.viewX;
   }
+}
+
+TEST_F(ScreenInput, ATapOnTheGroundLeftOfOrAboveTheMapIsNoTapOnItsCorner) {
+  Unit* corner = k.unit(L"alpha", human, CellPos(0, 0));
+  k.screen().viewX = -1;
+  k.screen().viewY = -1;
+  tap(10, 10);  // left of column 0 and above row 0
+  EXPECT_EQ(game.selected, nullptr);
+  EXPECT_TRUE(popups().empty());
+  tapCell(corner->cell);
+  EXPECT_EQ(game.selected, corner);
+}
+
+TEST(ScreenPanels, APanelOnScreenTakesThePressesItCoversAndTheMapBeneathGetsNone) {
+  ScreenKit k(16, 14);
+  GenericUI& ui = k.stage.ui;
+  UIScreen& s = k.screen();
+  Unit* tank = k.unit(L"alpha", k.human, CellPos(5, 6));
+  tank->movePointsLeft = tank->type->moveRange;
+  k.frame();
+  ui.onInput(InputPenDown, s.cellPixelX(tank->cell) + 8, s.cellPixelY(tank->cell) + 8);
+  ui.onInput(InputPenUp, s.cellPixelX(tank->cell) + 8, s.cellPixelY(tank->cell) + 8);
+  ASSERT_EQ(game.selected, tank);
+  // A reachable cell under the information panel, and a pixel of both.
+  const Rect panel = s.infoPanel->getScreenRect();
+  const CellPos hidden(5, 8);
+  const int x = s.cellPixelX(hidden) + 8, y = s.cellPixelY(hidden) + 8;
+  ASSERT_TRUE(panel.contains(x, y));
+  for (bool shown : {true, false}) {
+    SCOPED_TRACE(shown);
+    k.human->infoPanelShown = shown;
+    k.frame();
+    ui.onInput(InputPenDown, x, y);
+    EXPECT_EQ(s.popupButtons.size(), shown ? 0u : 1u);
+    if (!shown) break;
+    ui.onInput(InputPenUp, x, y);
+    EXPECT_EQ(tank->cell, CellPos(5, 6));
+    EXPECT_EQ(game.selected, tank);
+  }
+  ui.onInput(InputPenUp, x, y);
+  EXPECT_EQ(tank->cell, hidden);  // with the panel off the same tap moves the unit there
+
+  // The cell panel, once shown, the same.
+  k.human->infoPanelShown = 0;
+  s.runCommand(CmdCellInfo);
+  k.frame();
+  const Rect cell = s.cellInfo->getScreenRect();
+  ui.onInput(InputPenDown, cell.left + 4, cell.top + 4);
+  EXPECT_TRUE(s.popupButtons.empty());
+  EXPECT_EQ(game.cursor, hidden);
+  ui.onInput(InputPenUp, cell.left + 4, cell.top + 4);
 }
 
 TEST_F(ScreenInput, DraggingScrollsACellPerSixPixelsAndStopsAtTheEdges) {
@@ -131,8 +186,52 @@ TEST_F(ScreenInput, DraggingScrollsACellPerSixPixelsAndStopsAtTheEdges) {
   EXPECT_EQ((std::vector<int>{k.screen().viewX, k.screen().viewY}), (std::vector<int>{0, 0}));
   release(122, 121);
   k.screen().centerOn(50, 50);  // clamped to the map's last cell first
-  EXPECT_EQ((std::vector<int>{k.screen().viewX, k.screen().viewY}), (std::vector<int>{9 - 7, 7 - 5}));
+  EXPECT_EQ((std::vector<int>{k.screen().viewX, k.screen().viewY}), (std::vector<int>{19 - 7, 9 - 5}));
 }
+
+namespace {
+
+// On 240 x 320 the map is seen above the information panel's place, 208 rows. Along an axis on
+// which it fits there it sits centred, in whole cells, whatever changes the view; along the
+// others the view follows as it does on a larger map.
+void expectFittedView(int width, int height, bool fitsAcross, bool fitsDown) {
+  ScreenKit k(width, height);
+  UIScreen& s = k.screen();
+  ASSERT_EQ(s.infoPanel->rect.top, 208);
+  const int x0 = -((240 - (16 * width + 8)) / 2 / 16), y0 = -((208 - (24 * height + 12)) / 2 / 24);
+  // Every way the view changes: the turn's start, a cursor key, a drag, the game's centring.
+  const std::vector<std::function<void()>> moves = {
+      [&] { s.setView(CellPos(0, 0)); },  // as a turn starts with the player's view
+      [&] {
+        game.cursor = CellPos(width - 1, height - 1);
+        k.stage.ui.onInput(InputKeyDown, KeyLeft, 0);
+        k.stage.s.tick += 1;
+        k.stage.ui.updateKeyRepeat();
+        k.stage.ui.onInput(InputKeyUp, KeyLeft, 0);
+      },
+      [&] {
+        k.stage.ui.onInput(InputPenDown, 100, 100);
+        k.stage.ui.onInput(InputPenMove, 160, 160);
+        k.stage.ui.onInput(InputPenUp, 160, 160);
+      },
+      [&] { game.centreView(CellPos(width - 1, height - 1)); },
+  };
+  for (size_t i = 0; i < moves.size(); ++i) {
+    moves[i]();
+    EXPECT_EQ(s.viewX == x0, fitsAcross) << "change " << i << ": " << s.viewX;
+    EXPECT_EQ(s.viewY == y0, fitsDown) << "change " << i << ": " << s.viewY;
+  }
+}
+
+}  // namespace
+
+TEST(ScreenView, AMapThatFitsTheScreenSitsCentredFromTheFirstFrameAndStaysThere) {
+  expectFittedView(10, 4, true, true);  // 168 x 108 pixels
+}
+
+TEST(ScreenView, AMapThatFitsOnlyAcrossSitsCentredAcrossAndScrollsDown) { expectFittedView(10, 12, true, false); }
+
+TEST(ScreenView, AMapThatFitsOnlyDownSitsCentredDownAndScrollsAcross) { expectFittedView(20, 4, false, true); }
 
 TEST_F(ScreenInput, PopUpsOfEachSituationAndTheOrdersTheyGive) {
   Unit* tank = k.unit(L"alpha", human, CellPos(2, 2));

@@ -12,10 +12,16 @@
 #include <vector>
 
 #include "ScreenStage.h"
+#include "engine/GenericRender.h"
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
 #include "engine/Text.h"
+#include "engine/UIButton.h"
+#include "engine/UIMenu.h"
+#include "engine/UIMessageBox.h"
+#include "engine/UISelect.h"
 #include "screens/UIScreen.h"
+#include "standin.h"
 
 namespace {
 
@@ -144,4 +150,170 @@ TEST(Templates, EveryTemplateBuildsWithTheControlsTheCodeLooksUp) {
         name != "SaveGameMenu")
       offered.insert(offered.end(), ids.begin(), ids.end());
   for (int command : kCommands) EXPECT_EQ(std::count(offered.begin(), offered.end(), command), 1) << command;
+}
+
+namespace {
+
+// The columns and rows a drawing changed, as a box (right and bottom outside); empty when none.
+struct Ink {
+  int left = 1 << 20, top = 1 << 20, right = -(1 << 20), bottom = -(1 << 20);
+  bool empty() const { return right <= left; }
+};
+
+// Tells where a widget's caption and its hotkey digit land, by drawing the widget alone with and
+// without them on the 240 x 320 frame buffer.
+class Captions {
+ public:
+  explicit Captions(ScreenStage& stage) : stage_(stage) {}
+
+  // Every caption of the window and its descendants in the language now loaded: within its
+  // control's inner area, clear of the digit beside it.
+  void check(UIWnd* w, const std::string& where) {
+    if (!w->isVisible()) return;
+    const std::string here = where + "/" + name(w);
+    const Rect s = w->getScreenRect();
+    if (w->hasClass(L"UISelect")) {
+      // Every choice, between the arrows in the selector's caps.
+      auto* sel = static_cast<UISelect*>(w);
+      const std::wstring shown = sel->text;
+      for (const std::wstring& label : sel->labels) {
+        sel->text = label;
+        button(sel, s.left + 13, s.right - 13, here + " \"" + narrow(label) + "\"");
+      }
+      sel->text = shown;
+    } else if (w->hasClass(L"UIButton")) {
+      if (!static_cast<UIButton*>(w)->separator) button(static_cast<UIButton*>(w), s.left + 2, s.right - 2, here);
+    } else if (w->hasClass(L"UIStatic") && !w->text.empty()) {
+      expectWithin(caption(w), s.left, s.right, s.top, s.bottom, here);
+    } else if ((w->hasClass(L"UIDialog") || w->hasClass(L"UIContainerWindow")) && !w->text.empty()) {
+      // The title, in the band of the frame.
+      expectWithin(caption(w), s.left + 3, s.right - 3, s.top, s.top + 19, here + " title");
+    }
+    for (UIWnd* c = w->firstChild; c; c = c->next) check(c, here);
+  }
+
+  int checked = 0;
+
+ private:
+  static std::string narrow(const std::wstring& t) {
+    std::string out;
+    for (wchar_t c : t) out += c < 128 ? static_cast<char>(c) : '?';
+    return out;
+  }
+  static std::string name(const UIWnd* w) {
+    return narrow(w->className) + (w->textKey.empty() ? "" : " " + narrow(w->textKey)) +
+           (w->id >= 0 ? " #" + std::to_string(w->id) : "");
+  }
+  std::vector<uint16_t> drawn(UIWnd* w) {
+    GenericRender& r = *stage_.renderer;
+    r.clear(0x102030);
+    w->draw();
+    std::vector<uint16_t> out;
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x) out.push_back(stage_.pixel(x, y));
+    return out;
+  }
+  Ink diff(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) const {
+    Ink ink;
+    const int width = stage_.renderer->width;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i] == b[i]) continue;
+      const int x = static_cast<int>(i) % width, y = static_cast<int>(i) / width;
+      ink = Ink{std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1), std::max(ink.bottom, y + 1)};
+    }
+    return ink;
+  }
+  // What the widget's text adds to its picture.
+  Ink caption(UIWnd* w) {
+    const std::wstring text = w->text;
+    const std::vector<uint16_t> with = drawn(w);
+    w->text.clear();
+    const std::vector<uint16_t> without = drawn(w);
+    w->text = text;
+    return diff(with, without);
+  }
+  void button(UIButton* b, int left, int right, const std::string& where) {
+    const uint8_t autosize = b->autosize;
+    b->autosize = 0;  // its width stays the one its text gave it
+    const Ink text = caption(b);
+    Ink digit;
+    if (b->keyNum >= 0) {
+      const std::wstring t = b->text;
+      const int keyNum = b->keyNum;
+      b->text.clear();
+      const std::vector<uint16_t> with = drawn(b);
+      b->keyNum = -1;
+      digit = diff(with, drawn(b));
+      b->keyNum = keyNum;
+      b->text = t;
+    }
+    b->autosize = autosize;
+    expectWithin(text, left, right, INT32_MIN, INT32_MAX, where);
+    // A column left free between the digit and the caption.
+    if (!text.empty() && !digit.empty()) {
+      EXPECT_GE(text.left, digit.right + 1) << where << ": the caption meets its digit";
+    }
+  }
+  void expectWithin(const Ink& ink, int left, int right, int top, int bottom, const std::string& where) {
+    if (ink.empty()) return;
+    ++checked;
+    EXPECT_GE(ink.left, left) << where << ": the caption leaves its control on the left";
+    EXPECT_LE(ink.right, right) << where << ": the caption leaves its control on the right";
+    EXPECT_GE(ink.top, top) << where << ": above its control";
+    EXPECT_LE(ink.bottom, bottom) << where << ": below its control";
+  }
+
+  ScreenStage& stage_;
+};
+
+}  // namespace
+
+TEST(Templates, NoCaptionLeavesItsControlOrMeetsItsDigitInAnyLanguage) {
+  // Every dialog and menu of the interface script, and the message box, in the four languages on
+  // the smartphone's 240 x 320 screen, where buttons show their digits.
+  ScreenStage stage;
+  GenericUI& ui = stage.ui;
+  Captions captions(stage);
+  std::vector<std::string> names, menus;
+  for (const TiXmlElement* e = ui.uiScript.FirstChildElement(); e; e = e->NextSiblingElement()) {
+    if (strcasecmp(e->Value(), "Window") != 0 || !e->Attribute("name")) continue;
+    const std::string cls = e->Attribute("class") ? e->Attribute("class") : "";
+    (cls == "UISubmenu" ? menus : names).push_back(e->Attribute("name"));
+  }
+  const char* const languages[] = {"English", "Russian", "German", "Spanish"};
+  for (int language = 0; language < 4; ++language) {
+    SCOPED_TRACE(languages[language]);
+    ui.setIntVar(L"Language", language);
+    ASSERT_TRUE(ui.reloadTexts(false));
+    for (const std::string& name : names) {
+      UIWnd* w = ui.createWindowByName(narrowToWide(name.c_str()), nullptr);
+      ASSERT_NE(w, nullptr) << name;
+      w->flags |= WndVisible;
+      if (w->hasClass(L"UIMenu")) {
+        // The bar, then each popup in its place.
+        auto* bar = static_cast<UIMenu*>(w);
+        bar->layout();
+        captions.check(bar, name);
+        for (const std::string& menu : menus) {
+          bar->openSubmenu(bar->firstChild, narrowToWide(menu.c_str()));
+          ASSERT_NE(bar->popup, nullptr) << menu;
+          captions.check(bar->popup, name + "/" + menu);
+          bar->closeSubmenu();
+        }
+      } else {
+        captions.check(w, name);
+      }
+      ui.destroyWindow(w);
+    }
+    // The message box with both its buttons, as it runs.
+    standin::setIdleHook([&] {
+      if (ui.modalWnd && ui.modalWnd != ui.root) captions.check(ui.modalWnd, "message box");
+      sys->endModal = 1;
+    });
+    showMessageBox(L"A question?", MessageOkCancel);
+    standin::setIdleHook(nullptr);
+  }
+  EXPECT_GT(captions.checked, 4 * 80);
+  ui.setIntVar(L"Language", 0);
+  ui.reloadTexts(false);
 }

@@ -5,8 +5,11 @@ Run from anywhere:   /usr/bin/python3 tools/content/make_strings.py
 Each strings/<name>.tsv (UTF-8; columns id, English, German, Spanish, Russian; the first line names them)
 becomes data/scripts/strings/<name>.xml. The game reads a string script as 8-bit text in the code page of
 the current language, so each attribute is written in its own code page: Russian in 1251, the others in
-1252. The Str elements stand at the top level of the file, where the game looks for them. The texts may use only characters the fonts have (make_fonts.SYMBOLS) and spaces; a text that
-cannot be shown stops the tool with its key.
+1252. The Str elements stand at the top level of the file, where the game looks for them. A text that
+names the controls (tap or click, which key) may have a build's own form under its key with "_PC" (the
+desktop: mouse, arrows, Space) or "_PPC" (the Pocket PC: pen, direction pad) appended; the smartphone,
+and a build without its own form, shows the plain key's text. The texts may use only characters the
+fonts have (make_fonts.SYMBOLS) and spaces; a text that cannot be shown stops the tool with its key.
 """
 import csv
 import os
