@@ -18,7 +18,9 @@ BinaryFile::~BinaryFile() {
   delete[] data;
 }
 
-bool BinaryFile::open(const wchar_t* path, bool write) {
+bool BinaryFile::open(const wchar_t* path, bool write) { return open(path, write, CREATE_ALWAYS); }
+
+bool BinaryFile::open(const wchar_t* path, bool write, DWORD creation) {
   if (!tempPath.empty())
     discard();
   else
@@ -30,15 +32,15 @@ bool BinaryFile::open(const wchar_t* path, bool write) {
   pos = 0;
   pending.clear();
   if (write) {
-    handle = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    handle = CreateFileW(path, GENERIC_WRITE, 0, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
     return isOpen();
   }
   handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (!isOpen()) return false;
   DWORD high = 0;
   DWORD low = GetFileSize(handle, &high);
-  if (low == INVALID_FILE_SIZE || high != 0) {
-    // Unknown or above 4 GiB: no game file is, so it is not one of ours.
+  if (low == INVALID_FILE_SIZE || high != 0 || low > sizeLimit) {
+    // Unknown or above the limit: no game file is that large, so it is not one of ours.
     CloseHandle(handle);
     handle = INVALID_HANDLE_VALUE;
     return false;
@@ -57,7 +59,10 @@ bool BinaryFile::open(const wchar_t* path, bool write) {
 bool BinaryFile::openReplacing(const wchar_t* path) {
   std::wstring target = path ? path : L"";
   std::wstring temp = target + L".tmp";
-  if (!open(temp.c_str(), true)) return false;
+  // A stale temporary file, or a link planted at its name, goes first: the file written is new,
+  // so a save never lands outside the folder nor turns the slot into a link.
+  DeleteFileW(temp.c_str());
+  if (!open(temp.c_str(), true, CREATE_NEW)) return false;
   finalPath = target;
   tempPath = temp;
   return true;

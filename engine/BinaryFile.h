@@ -23,8 +23,12 @@ class BinaryFile {
   BinaryFile(const BinaryFile&) = delete;
   BinaryFile& operator=(const BinaryFile&) = delete;
 
+  // The largest file read. The shipped maps and the saves made of them are below 100 KB; a file
+  // above this is not one of ours.
+  static constexpr uint32_t sizeLimit = 64u << 20;
+
   // Closes a handle still open. Writing creates or truncates the file; reading takes its size and
-  // its contents.
+  // its contents, and fails for a file above sizeLimit.
   bool open(const wchar_t* path, bool write);
   // Opens for writing a temporary file beside `path`; close() puts it in place of `path` only when
   // every write succeeded, so a failed save never damages the file it was to replace.
@@ -63,6 +67,7 @@ class BinaryFile {
 
  private:
   // Takes n bytes at the read position; null (and the position at the end) when fewer are left.
+  bool open(const wchar_t* path, bool write, DWORD creation);
   const uint8_t* take(uint32_t n);
   void put(const void* in, size_t n);
   void flush();

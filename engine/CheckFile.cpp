@@ -1,5 +1,6 @@
 #include "engine/CheckFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,8 +8,10 @@
 #include <vector>
 
 #include "crt.h"
+#include "engine/BinaryFile.h"
 #include "engine/GenericSys.h"
 #include "engine/Text.h"
+#include "engine/XmlFile.h"
 #include "windows.h"
 
 std::unordered_map<std::wstring, uint32_t>* checkTable = nullptr;
@@ -16,6 +19,10 @@ std::unordered_map<std::wstring, uint32_t>* checkTable = nullptr;
 namespace {
 constexpr size_t recordNameUnits = 64;
 constexpr size_t recordSize = recordNameUnits * 2 + 4;
+// Room for some 60,000 records; the shipped table lists a few dozen files.
+constexpr size_t tableFileLimit = 8u << 20;
+// The checked files are unit scripts and maps.
+constexpr size_t checkedFileLimit = std::max<size_t>(xmlFileLimit, BinaryFile::sizeLimit);
 
 uint32_t le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
@@ -37,30 +44,18 @@ uint32_t byteSum(const uint8_t* bytes, long length, uint32_t start) {
 bool loadCheckFile() {
   freeCheckFile();
   checkTable = new std::unordered_map<std::wstring, uint32_t>;
-  FILE* f = _wfopen(formatString(L"%scheckfile.bin", sys ? sys->folder : L""), L"rb");
-  if (!f) return false;
-  uint8_t head[8];
-  size_t got = std::fread(head, 1, sizeof head, f);
-  if (got < 4 || std::memcmp(head, "TVCC", 4) != 0) {
+  std::vector<uint8_t> bytes;
+  if (!crt::readWholeFile(formatString(L"%scheckfile.bin", sys ? sys->folder : L""), tableFileLimit, &bytes))
+    return false;
+  if (bytes.size() < 4 || std::memcmp(bytes.data(), "TVCC", 4) != 0) {
     MessageBoxW(sys ? sys->window : nullptr, L"Game data ID is wrong", L"Error", MB_ICONERROR);
-    std::fclose(f);
     return false;
   }
   // The count must match the file exactly: a truncated or padded table is not trusted.
-  std::fseek(f, 0, SEEK_END);
-  long fileSize = std::ftell(f);
-  std::fseek(f, 8, SEEK_SET);
-  int32_t n = static_cast<int32_t>(got == 8 ? le32(head + 4) : 0xFFFFFFFFu);
-  if (n < 0 || fileSize != static_cast<long>(8 + recordSize * static_cast<size_t>(n))) {
-    std::fclose(f);
-    return false;
-  }
-  uint8_t record[recordSize];
+  int32_t n = static_cast<int32_t>(bytes.size() >= 8 ? le32(bytes.data() + 4) : 0xFFFFFFFFu);
+  if (n < 0 || bytes.size() != 8 + recordSize * static_cast<size_t>(n)) return false;
   for (int32_t i = 0; i < n; ++i) {
-    if (std::fread(record, 1, recordSize, f) != recordSize) {
-      std::fclose(f);
-      return false;
-    }
+    const uint8_t* record = bytes.data() + 8 + recordSize * static_cast<size_t>(i);
     std::wstring name;
     for (size_t k = 0; k < recordNameUnits; ++k) {
       wchar_t unit = static_cast<wchar_t>(record[2 * k] | (record[2 * k + 1] << 8));
@@ -69,7 +64,6 @@ bool loadCheckFile() {
     }
     (*checkTable)[name] = le32(record + recordNameUnits * 2);
   }
-  std::fclose(f);
   return true;
 }
 
@@ -107,11 +101,9 @@ bool checkDataFile(const wchar_t* name) {
   if (!checkTable) checkTable = new std::unordered_map<std::wstring, uint32_t>;
   uint32_t expected = (*checkTable)[lower];
   std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  const bool read = crt::readAll(f, checkedFileLimit, &bytes);
   std::fclose(f);
-  if (byteSum(bytes.data(), static_cast<long>(bytes.size()), checkSumStart) != expected)
+  if (!read || byteSum(bytes.data(), static_cast<long>(bytes.size()), checkSumStart) != expected)
     failCheck(L"Bad file %s\nExiting...", name);
   return true;
 }

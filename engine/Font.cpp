@@ -1,6 +1,5 @@
 #include "engine/Font.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "crt.h"
@@ -12,20 +11,20 @@
 namespace {
 
 constexpr uint32_t separatorGreen = 0x0000FF00;  // 0x00RRGGBB
+// Two bytes a character; the sheets hold some hundreds of them.
+constexpr size_t symbolFileLimit = 1u << 20;
 
 // The characters of scripts\syms.txt in picture order; false when it is missing or has no mark.
 bool readSymbols(std::vector<wchar_t>* symbols) {
   if (!sys) return false;
   std::wstring path = std::wstring(sys->folder) + L"scripts\\syms.txt";
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return false;
-  uint8_t unit[2];
-  bool marked = std::fread(unit, 1, 2, f) == 2 && unit[0] == 0xFF && unit[1] == 0xFE;
-  while (marked && std::fread(unit, 1, 2, f) == 2) {
-    wchar_t c = static_cast<wchar_t>(unit[0] | unit[1] << 8);
+  std::vector<uint8_t> bytes;
+  if (!crt::readWholeFile(path.c_str(), symbolFileLimit, &bytes)) return false;
+  bool marked = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+  for (size_t i = 2; marked && i + 1 < bytes.size(); i += 2) {
+    wchar_t c = static_cast<wchar_t>(bytes[i] | bytes[i + 1] << 8);
     if (c != L'\n' && c != L'\r') symbols->push_back(c);
   }
-  std::fclose(f);
   return marked;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/GenericSys.h"
 
 #include <cwchar>
+#include <vector>
 
 #include "crt.h"
 #include "engine/CheckFile.h"
@@ -13,10 +14,10 @@ GenericSys::GenericSys() {
   title[0] = className[0] = folder[0] = 0;
   sys = this;
   crt::srand(GetTickCount());
-  wchar_t path[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (n >= MAX_PATH) n = MAX_PATH - 1;
-  path[n] = 0;
+  std::vector<wchar_t> path(pathUnits);
+  // A path cut to the buffer would name another folder: then there is none, and the start ends.
+  DWORD n = GetModuleFileNameW(nullptr, path.data(), pathUnits);
+  if (n >= pathUnits) n = 0;
   // The folder keeps its final separator: it is the prefix of every data path.
   size_t cut = 0;
   for (size_t i = n; i > 0; --i) {
@@ -25,7 +26,7 @@ GenericSys::GenericSys() {
       break;
     }
   }
-  std::wmemcpy(folder, path, cut);
+  std::wmemcpy(folder, path.data(), cut);
   folder[cut] = 0;
 }
 
@@ -62,6 +63,10 @@ bool GenericSys::createMainWindow(int showCommand, HICON icon) {
   GetSystemTime(&now);
   crt::srand(static_cast<unsigned>(now.wSecond) << 16 | now.wMilliseconds);
 
+  if (!folder[0]) {
+    MessageBoxW(nullptr, L"The program folder cannot be found", L"Error", MB_ICONERROR);
+    return false;
+  }
   if (HWND running = FindWindowW(className, title)) {
     window = running;
     activate();

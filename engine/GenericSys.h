@@ -33,8 +33,9 @@ class GenericSys {
 
   void loadWindowStrings(UINT titleId, UINT classId);
   ATOM registerWindowClass(HICON icon);
-  // False for a second start (the running copy is brought to the front), a window that cannot be
-  // created, or missing or bad data-check table.
+  // False for a program folder that cannot be known (said in a message box), a second start (the
+  // running copy is brought to the front), a window that cannot be created, or missing or bad
+  // data-check table.
   bool createMainWindow(int showCommand, HICON icon);
   // Brings the game to the front; on activation and for a second start.
   void activate();
@@ -62,7 +63,9 @@ class GenericSys {
   uint8_t inBackground = 0;
   wchar_t title[256];
   wchar_t className[256];
-  wchar_t folder[MAX_PATH];
+  // Linux paths run to PATH_MAX bytes, so to as many UTF-16 units at most: the folder is never cut.
+  static constexpr DWORD pathUnits = 4096;
+  wchar_t folder[pathUnits];
   uint32_t quit = 0;
   uint32_t endModal = 0;
   uint32_t modalRunning = 0;

@@ -23,8 +23,11 @@ void writeLog(const wchar_t* format, ...) {
   formatWideV(line, sharedTextSize, format, ap);
   va_end(ap);
   OutputDebugStringW(line);
-  // Opened and closed for every line, so nothing is lost when the program ends abruptly.
-  FILE* f = _wfopen(L"tvn-log.txt", firstWritePending ? L"wt" : L"at");
+  // Opened and closed for every line, so nothing is lost when the program ends abruptly. The first
+  // line starts a new file: whatever is at the name (the last run's log, or a link planted there)
+  // is removed, never written through.
+  if (firstWritePending) DeleteFileW(L"tvn-log.txt");
+  FILE* f = _wfopen(L"tvn-log.txt", firstWritePending ? L"wtx" : L"at");
   if (!f) return;
   firstWritePending = false;
   std::fputs(standin::toUtf8(line).c_str(), f);

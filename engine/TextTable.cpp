@@ -4,13 +4,12 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cwctype>
 
-#include "crt.h"
 #include "engine/GenericSys.h"
 #include "engine/Log.h"
 #include "engine/Text.h"
+#include "engine/XmlFile.h"
 #include "windows.h"
 
 TextTable texts;
@@ -59,12 +58,9 @@ bool TextTable::loadNested(int language, const std::wstring& name) {
     cannotLoad(path);
     return false;
   }
+  // 8-bit text: every byte is one character, decoded below in the language's code page.
   TiXmlDocument doc;
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  // 8-bit mode: every byte is one character, decoded below in the language's code page.
-  bool loaded = f && doc.LoadFile(f, TIXML_ENCODING_LEGACY);
-  if (f) std::fclose(f);
-  if (!loaded) {
+  if (!loadXmlFile(path, &doc)) {
     cannotLoad(path);
     return false;
   }

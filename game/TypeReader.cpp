@@ -1,17 +1,16 @@
 // Reading the unit and shop scripts, and the lists of loaded types.
 #include <tinyxml.h>
 
-#include <cstdio>
 #include <memory>
 #include <sstream>
 
-#include "crt.h"
 #include "engine/CheckFile.h"
 #include "engine/GenericRender.h"
 #include "engine/GenericSys.h"
 #include "engine/Log.h"
 #include "engine/Text.h"
 #include "engine/TextTable.h"
+#include "engine/XmlFile.h"
 #include "game/UnitContainer.h"
 #include "game/UnitType.h"
 
@@ -29,13 +28,7 @@ const wchar_t* folder() { return sys ? sys->folder : L""; }
 
 // Loads a script by its full path. The root is the first element; the scripts carry no
 // declaration, but one before the root does no harm.
-bool loadScript(const wchar_t* path, TiXmlDocument& doc) {
-  FILE* f = _wfopen(path, L"rb");
-  if (!f) return false;
-  bool ok = doc.LoadFile(f, TIXML_ENCODING_LEGACY);
-  std::fclose(f);
-  return ok && doc.RootElement();
-}
+bool loadScript(const wchar_t* path, TiXmlDocument& doc) { return loadXmlFile(path, &doc); }
 
 // Reads the attributes of one element, remembering the first problem for the log.
 class Attributes {

@@ -122,7 +122,7 @@ void readMapList(UIList* list, int kindMask) {
     if (!isSafeRelativePath(entry)) continue;
     const std::wstring file = entry + L".bim";
     const std::wstring path = std::wstring(sys->folder) + file;
-    if (path.size() >= MAX_PATH) continue;
+    if (path.size() >= GenericSys::pathUnits) continue;
     MissionHeader header;
     if (!Game::peekFileHeader(path, header) || !(header.kind & kindMask)) continue;
     list->addItemStr(formatString(L"%s", header.title.c_str()), file);
@@ -135,7 +135,7 @@ std::vector<TiXmlDocument*> UIScreen::readCampaignList(UIList* list) {
   for (const std::wstring& entry : readListFile(std::wstring(sys->folder) + L"scripts\\campaigns.txt")) {
     if (!isBareFileName(entry)) continue;
     const std::wstring path = std::wstring(sys->folder) + L"scripts\\campaigns\\" + entry + L".xml";
-    if (path.size() >= MAX_PATH) continue;
+    if (path.size() >= GenericSys::pathUnits) continue;
     auto doc = std::make_unique<TiXmlDocument>();
     if (!loadXmlFile(path, doc.get())) continue;
     const TiXmlElement* campaign = campaignElement(doc.get(), false);

@@ -80,9 +80,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
 
 int main() {
   // Started from anywhere, the game works in its program folder, where its log goes too.
-  wchar_t path[MAX_PATH];
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::string folder = standin::toUtf8(std::wstring(path, n < MAX_PATH ? n : 0));
+  std::wstring path(GenericSys::pathUnits, L'\0');
+  const DWORD n = GetModuleFileNameW(nullptr, path.data(), GenericSys::pathUnits);
+  std::string folder = standin::toUtf8(path.substr(0, n < GenericSys::pathUnits ? n : 0));
   folder.erase(folder.find_last_of('/') + 1);
   if (!folder.empty() && chdir(folder.c_str()) != 0) perror(folder.c_str());
   // A desktop's display, and the resources of this build.

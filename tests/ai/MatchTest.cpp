@@ -184,4 +184,17 @@ TEST_P(MapQuality, InAGameOfComputersEverySideActsAndNothingIdles) {
 INSTANTIATE_TEST_SUITE_P(ShippedMaps, MapQuality, ::testing::ValuesIn(qualities),
                          [](const ::testing::TestParamInfo<Quality>& info) { return std::string(info.param.map); });
 
+// A map changed in a copy of the data after its check table was made: the data check ends the
+// runner from inside the game, and the runner still says why.
+TEST(MatchRuns, AFailedDataCheckIsExplained) {
+  TempDir data;
+  fs::copy(std::string(TVN_SOURCE_DIR) + "/data", data.file("data"), fs::copy_options::recursive);
+  std::ofstream(data.file("data/maps/duel.bim"), std::ios::binary | std::ios::app) << '\x01';
+  const std::string command = "'" + std::string(TVN_MATCHRUN_EXE) + "' --data '" + data.file("data") +
+                              "' --rounds 1 duel >/dev/null 2>'" + data.file("errors.txt") + "'";
+  EXPECT_EQ(finishProcess(startProcess("/bin/sh", {"-c", command}), std::chrono::seconds(60)), 1);
+  EXPECT_NE(readAll(data.file("errors.txt")).find("matchrun: Error: Bad file maps\\duel.bim"), std::string::npos)
+      << readAll(data.file("errors.txt"));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "cabunfold/SetupFixture.h"
+#include "support/HostileFiles.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "tools/cabunfold/CabUnfold.h"
@@ -242,6 +243,17 @@ TEST(UnfoldDamaged, CountsAndOffsetsBeyondTheFileMoveNothing) {
     EXPECT_FALSE(cabinet.run());
     EXPECT_EQ(cabinet.tree(), Cabinet::expect(untouched));
   }
+}
+
+// A setup file that is no file is refused at once, as one that cannot be read: nothing moves.
+TEST(UnfoldDamaged, ASetupFileThatIsNoFileMovesNothing) {
+  Cabinet cabinet("");
+  forEachHostileFile(cabinet.cab() + "/" + setupName, [&](const HostileCase&) {
+    EXPECT_FALSE(cabinet.run());
+    EXPECT_EQ(cabinet.dir.read("cab/GAMEFILE.001"), "one");
+    EXPECT_EQ(cabinet.dir.read("cab/GAMEFILE.002"), "two");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(cabinet.cab() + "/" + setupName)));
+  });
 }
 
 TEST(UnfoldFolder, WithoutASetupFileNothingHappens) {

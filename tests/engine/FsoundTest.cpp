@@ -11,6 +11,7 @@
 
 #include "fmod.h"
 #include "standin.h"
+#include "support/HostileFiles.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -43,6 +44,17 @@ TEST(Fsound, GamePathsWithBackslashesAndAnyCaseFindTheFile) {
   std::string gamePath = dir.path() + "/Sounds\\CLICK1.Ogg";
   EXPECT_NE(FSOUND_Sample_Load(FSOUND_FREE, gamePath.c_str(), 0, 0, 0), nullptr);
   EXPECT_NE(FSOUND_Stream_Open(gamePath.c_str(), 0, 0, 0), nullptr);
+}
+
+// A sound that is no file loads as a missing one, at once: the library would wait on a FIFO.
+TEST(Fsound, SoundsThatAreNoFilesDoNotLoad) {
+  TempDir dir;
+  ASSERT_EQ(FSOUND_Init(22050, 16, 0), 1);
+  const std::string path = dir.file("sounds/click1.ogg");
+  forEachHostileFile(path, [&](const HostileCase&) {
+    EXPECT_EQ(FSOUND_Sample_Load(FSOUND_FREE, path.c_str(), 0, 0, 0), nullptr);
+    EXPECT_EQ(FSOUND_Stream_Open(path.c_str(), 0, 0, 0), nullptr);
+  });
 }
 
 TEST(Fsound, ChannelsOutsideZeroToTwentyAndStrayHandlesAreRefused) {

@@ -191,6 +191,26 @@ TEST(GenericSys, FolderIsTheModulePathCutAfterItsLastSeparator) {
   }
 }
 
+// Linux paths are not bound to 260 units: the folder is the whole of a long one, and a path that
+// would have to be cut is never used for a shorter one.
+TEST(GenericSys, ALongModulePathIsUsedWholeOrTheStartIsRefused) {
+  const std::wstring deep = L"/" + std::wstring(300, L'd') + L"/" + std::wstring(300, L'e') + L"/";
+  standin::setModulePath(deep + L"tvn-wm5sp");
+  {
+    TestSys s;
+    EXPECT_EQ(std::wstring(s.folder), deep);
+  }
+  standin::setModulePath(L"/" + std::wstring(GenericSys::pathUnits, L'x') + L"/tvn-wm5sp");
+  TestSys s;
+  s.loadWindowStrings(1, 2);
+  EXPECT_STREQ(s.folder, L"");
+  EXPECT_FALSE(s.createMainWindow(SW_SHOW, nullptr));
+  EXPECT_EQ(s.window, nullptr);
+  ASSERT_EQ(standin::messageBoxes().size(), 1u);
+  EXPECT_EQ(standin::messageBoxes()[0].text, L"The program folder cannot be found");
+  EXPECT_EQ(standin::messageBoxes()[0].caption, L"Error");
+}
+
 TEST(GenericSys, RendererThatFailsToInitIsDeleted) {
   TestSys s;
   auto* r = new CountingRenderer;

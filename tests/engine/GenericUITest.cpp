@@ -85,7 +85,7 @@ TEST_F(UIManager, LoadUIRunsItsStepsInOrderAndStopsAtTheFirstFailure) {
   ui = new GenericUI;
   s.setUI(ui);
   linkShippedData(program.dir);
-  program.dir.write("scripts/ui.xml", "<!-- empty -->\n");
+  program.dir.write("scripts/ui.xml", "<!-- one template -->\n<Window name='A' class='UIWnd'/>\n");
   Log steps;
   ui->hooks.loadSprites = [&] { steps.push_back("sprites"); return true; };
   ui->hooks.newScreen = [&] {
@@ -101,14 +101,17 @@ TEST_F(UIManager, LoadUIRunsItsStepsInOrderAndStopsAtTheFirstFailure) {
   struct Case {
     const char* what;
     bool sprites;
-    bool script;
+    const char* script;  // null: no ui.xml
   };
-  for (Case c : {Case{"sprites fail", false, true}, Case{"ui.xml missing", true, false}}) {
+  for (Case c : {Case{"sprites fail", false, "<Window name='A' class='UIWnd'/>"}, Case{"ui.xml missing", true, nullptr},
+                 Case{"ui.xml of just <", true, "<"}, Case{"ui.xml cut in its first comment", true, "<!-- one "},
+                 Case{"ui.xml of comments only", true, "<!-- one template -->\n"}}) {
     delete ui;
     ui = new GenericUI;
     s.setUI(ui);
     ui->hooks.loadSprites = [&] { return c.sprites; };
-    if (!c.script) std::remove(program.dir.file("scripts/ui.xml").c_str());
+    std::remove(program.dir.file("scripts/ui.xml").c_str());
+    if (c.script) program.dir.write("scripts/ui.xml", c.script);
     EXPECT_FALSE(ui->loadUI()) << c.what;
     EXPECT_EQ(ui->root, nullptr) << c.what;
   }

@@ -180,6 +180,45 @@ TEST_F(FrontierSaves, AProcessKilledWhileSavingLeavesTheOldOrTheNewGame) {
   });
 }
 
+// Links planted at every name the game writes through (the temporary files of the saves and the
+// settings, the copy of the automatic save, the log, the high scores), symbolic and hard in turn:
+// a fresh start that saves, autosaves, writes the settings, the log and a high score never writes
+// the file they lead to, and the slots, the settings and the log are files of their own.
+TEST_F(FrontierSaves, WritesNeverGoThroughPlantedLinks) {
+  TempDir elsewhere;
+  elsewhere.write("target", "outside");
+  const std::string target = elsewhere.file("target");
+  const char* const planted[] = {"savegames/slot.sav.tmp", "savegames/auto1.sav.tmp", "savegames/auto0.sav.copy",
+                                 "config.xml.tmp", "tvn-log.txt", "hiscores.txt"};
+  for (bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard links" : "symbolic links");
+    for (const char* name : {"savegames/slot.sav", "savegames/auto0.sav", "savegames/auto1.sav", "config.xml"})
+      fs::remove(work.file(name));
+    for (const char* name : planted) {
+      fs::remove(work.file(name));
+      if (hard)
+        fs::create_hard_link(target, work.file(name));
+      else
+        fs::create_symlink(target, work.file(name));
+    }
+    ASSERT_EQ(finishProcess(startProcess(TVN_SAVE_HELPER_EXE, {"once", work.path()}), std::chrono::seconds(60)), 0);
+    EXPECT_EQ(elsewhere.read("target"), "outside");
+    EXPECT_EQ(fs::hard_link_count(target), hard ? 2u : 1u) << "only the untouched score file still leads there";
+    for (const char* name : {"savegames/slot.sav", "savegames/auto0.sav", "savegames/auto1.sav", "config.xml",
+                             "tvn-log.txt"}) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(work.file(name)))) << name;
+      EXPECT_EQ(fs::hard_link_count(work.file(name)), 1u) << name;
+    }
+    EXPECT_EQ(slotState(), 1);
+    EXPECT_EQ(fileState("auto0.sav", autoStates), 1);
+    EXPECT_EQ(fileState("auto1.sav", autoStates), 1);
+    EXPECT_NE(work.read("config.xml").find("PlayerName"), std::string::npos);
+    EXPECT_NE(work.read("tvn-log.txt").find("Loading map"), std::string::npos);
+    EXPECT_NE(work.read("tvn-log.txt").find("ERROR opening hiscores file!"), std::string::npos);
+    EXPECT_EQ(entries(work.file("savegames")), (std::set<std::string>{"slot.sav", "auto0.sav", "auto1.sav"}));
+  }
+}
+
 // The settings, through GenericUI::saveConfig, in a program folder of their own.
 class ConfigSaves : public ::testing::Test {
  protected:

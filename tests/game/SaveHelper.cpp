@@ -3,6 +3,8 @@
 //   game WORK:    Frontier (WORK is a program folder with the game's data) into WORK/savegames/slot.sav,
 //                 then by the automatic save (auto1.sav, the one before it kept as auto0.sav)
 //   config WORK:  the settings into WORK/config.xml
+//   once WORK:    as a fresh start, with logging: Frontier into slot.sav, two automatic saves, the
+//                 settings and a high score; then it ends (exit code 0)
 // WORK/ready appears once the first save is about to start. Exit code 2: a save failed.
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 
 #include "SaveStates.h"
 #include "engine/CheckFile.h"
+#include "game/Map.h"
 #include "standin.h"
 #include "support/TestSys.h"
 
@@ -41,6 +44,24 @@ int main(int argc, char** argv) {
       setConfigState(ui, which);
       if (!ui.saveConfig()) return 2;
     }
+  }
+  if (mode == "once" && argc == 3) {
+    standin::setModulePath(standin::fromUtf8(work + "/helper"));
+    TestSys s;
+    CountingRenderer pictures;
+    s.attachRenderer(&pictures);
+    GenericUI ui;
+    s.setUI(&ui);
+    ui.setIntVar(L"Logging", 1);
+    if (!loadCheckFile()) return 12;
+    if (!game.loadMap(L"maps\\frontier.bim")) return 13;
+    if (!saveGameState(game, 1) || !game.autoSave() || !game.autoSave()) return 2;
+    setConfigState(ui, 1);
+    if (!ui.saveConfig()) return 2;
+    game.mission->map->scoreB = 1;  // a map of the high scores
+    game.proposeHiScore();
+    s.setUI(nullptr);
+    return 0;
   }
   return 10;
 }

@@ -5,6 +5,8 @@
 #include "game/GameTestKit.h"
 #include "engine/TextTable.h"
 #include "engine/Texture.h"
+#include "standin.h"
+#include "support/HostileFiles.h"
 
 namespace {
 TEST(TypeWords, SubstringsOfEveryWordList) {
@@ -313,6 +315,29 @@ TEST_F(TypeReader, ALoadingScreenShowsTheUnitBeingRead) {
   EXPECT_EQ(scripts.sys.loadingText, L"Unit scout");
   EXPECT_EQ(r->frames, 1);
   scripts.sys.renderer = nullptr;
+}
+
+// A folder, a FIFO or an endless device is no script: a shop reads as an unknown type, and a unit,
+// whose script is checked first, ends the program as a missing one ("Bad file" when it is huge).
+TEST_F(TypeReader, ScriptsThatAreNoFilesAreRefused) {
+  scripts.seal();
+  forEachHostileFile(scripts.program.dir.file("scripts/shops/factory.xml"),
+                     [](const HostileCase&) { EXPECT_EQ(getBuildingType(L"factory"), nullptr); });
+  standin::setMessageBoxPolicy([](const standin::MessageBoxRecord& box) {
+    fprintf(stderr, "[%ls]\n", box.text.c_str());
+    return IDOK;
+  });
+  for (const HostileCase& c : hostileFiles) {
+    SCOPED_TRACE(c.name);
+    plantHostile(scripts.program.dir.file("scripts/units/scout.xml"), c.kind);
+    const char* message = c.kind == Hostile::Huge ? "Bad file" : "Not found file";
+    EXPECT_EXIT(
+        {
+          HangGuard guard(std::string("reading ") + c.name + " as a unit");
+          getUnitType(L"scout");
+        },
+        ::testing::ExitedWithCode(1), std::string("\\[") + message + " scripts.units.scout.xml");
+  }
 }
 
 // A script that fails its check ends the program before it is read.

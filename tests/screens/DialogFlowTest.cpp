@@ -26,6 +26,7 @@
 #include "game/Player.h"
 #include "screens/UIScreen.h"
 #include "standin.h"
+#include "support/HostileFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -311,6 +312,19 @@ TEST_F(DialogFlows, SavesGoIntoAnySlotAndLoadFromTheirRows) {
   EXPECT_FALSE(screen->showLoadGame());
   quit(100);
   EXPECT_FALSE(screen->showSaveGame());
+}
+
+// The load list opens at once whatever lies in a slot's place: what is no file reads as empty.
+TEST_F(DialogFlows, SlotsThatAreNoFilesListAsEmpty) {
+  stage.dir.write("savegames/save0.sav", "");
+  forEachHostileFile(stage.dir.file("savegames/save1.sav"), [&](const HostileCase& c) {
+    rows.clear();
+    recordRows();
+    cancel(standin::clockNow() + 100);
+    EXPECT_FALSE(screen->showLoadGame());
+    // A folder is no slot at all; the others are rows that load nothing.
+    EXPECT_EQ(rows, std::vector<std::wstring>(c.kind == Hostile::Folder ? 1 : 2, L"<empty>"));
+  });
 }
 
 TEST_F(DialogFlows, OptionsTakeEffectAndAreWrittenWhenTheyClose) {

@@ -1,6 +1,5 @@
 #include "tools/cabunfold/CabUnfold.h"
 
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -40,23 +39,6 @@ int memberNumber(const WIN32_FIND_DATAA& entry) {
   for (int i = 9; i < 12; ++i)
     if (name[i] < '0' || name[i] > '9') return -1;
   return 100 * (name[9] - '0') + 10 * (name[10] - '0') + (name[11] - '0');
-}
-
-bool readWholeFile(const std::string& file, std::vector<unsigned char>& bytes) {
-  FILE* f = _wfopen(wide(file).c_str(), L"rb");
-  if (!f) return false;
-  unsigned char buffer[65536];
-  bool ok = true;
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, f)) {
-    bytes.insert(bytes.end(), buffer, buffer + n);
-    if (bytes.size() > maxSetupFileSize) {
-      ok = false;
-      break;
-    }
-  }
-  if (std::ferror(f)) ok = false;
-  std::fclose(f);
-  return ok;
 }
 
 // Makes the folder when it is missing. It must then be a real folder: a link could lead out.
@@ -109,7 +91,8 @@ bool unfoldCabinetFolder(const std::string& folder) {
   const std::string setupPath = path(folder, setupMember->second);
   std::vector<unsigned char> bytes;
   SetupFile setup;
-  if (!readWholeFile(setupPath, bytes) || !readSetupFile(bytes, setup)) return false;
+  if (!crt::readWholeFile(wide(setupPath).c_str(), maxSetupFileSize, &bytes) || !readSetupFile(bytes, setup))
+    return false;
 
   std::set<std::string> waiting;
   for (const auto& member : fileNumbers) waiting.insert(folded(member.second));

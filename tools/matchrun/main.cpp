@@ -7,13 +7,15 @@
 // MAP is a map of the data folder ("duel" for maps\duel.bim). --sides gives one letter per player
 // in turn order: c computer, p passive (only ends its turns), h a human seat the computer plays.
 // --stats adds the work done (frames, ranges, paths, visibility updates, fights), which is not
-// part of the trace. Exit code 0 when the map loaded, 2 for bad arguments, 1 otherwise.
+// part of the trace. Exit code 0 when the map loaded, 2 for bad arguments, 1 otherwise, with the
+// reason on stderr.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 
+#include "standin.h"
 #include "tools/matchrun/Match.h"
 
 namespace {
@@ -24,6 +26,21 @@ int usage() {
   return 2;
 }
 
+// The game's message boxes go nowhere headless, and a data check that fails ends the process from
+// inside the check (exit code 1): what they said is printed on the way out of a run that failed.
+bool succeeded = false;
+
+void printMessageBoxes() {
+  if (succeeded) return;
+  for (const standin::MessageBoxRecord& box : standin::messageBoxes()) {
+    std::string text = standin::toUtf8(box.text);
+    for (char& c : text)
+      if (c == '\n') c = ' ';
+    std::fprintf(stderr, "matchrun: %s%s%s\n", standin::toUtf8(box.caption).c_str(), box.caption.empty() ? "" : ": ",
+                 text.c_str());
+  }
+}
+
 bool number(const char* text, long lo, long hi, long& out) {
   char* end = nullptr;
   out = std::strtol(text, &end, 10);
@@ -32,6 +49,8 @@ bool number(const char* text, long lo, long hi, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  standin::messageBoxes();  // the record outlives the handler that reads it at exit
+  std::atexit(printMessageBoxes);
   MatchOptions options;
   options.dataFolder = TVN_DATA_DIR;
   bool stats = false;
@@ -70,13 +89,20 @@ int main(int argc, char** argv) {
   }
   if (options.map.empty() || options.map.find_first_of("/\\.") != std::string::npos) return usage();
   const MatchReport report = playMatch(options);
+  succeeded = report.loaded;
+  if (!report.loaded && standin::messageBoxes().empty())
+    std::fprintf(stderr, "matchrun: maps\\%s.bim does not load from %s: its checkfile.bin is missing or damaged\n",
+                 options.map.c_str(), options.dataFolder.c_str());
   const std::string text = formatReport(report, stats);
   if (out.empty()) {
     std::fputs(text.c_str(), stdout);
   } else {
     std::ofstream file(out, std::ios::binary);
     file << text;
-    if (!file) return 1;
+    if (!file) {
+      std::fprintf(stderr, "matchrun: cannot write %s\n", out.c_str());
+      return 1;
+    }
   }
   return report.loaded ? 0 : 1;
 }

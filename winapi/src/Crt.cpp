@@ -1,4 +1,10 @@
-// The runtime library's random generator (15-bit, as the game's odds assume) and _wfopen.
+// The runtime library's random generator (15-bit, as the game's odds assume), _wfopen and
+// whole-file reading.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 
 #include "State.h"
@@ -17,14 +23,61 @@ int rand() {
 
 void srand(unsigned int seed) { randState = seed; }
 
+bool readAll(FILE* file, size_t limit, std::vector<uint8_t>* bytes) {
+  bytes->clear();
+  if (!file) return false;
+  struct stat st;
+  const long at = std::ftell(file);
+  if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && at >= 0) {
+    if (static_cast<uint64_t>(st.st_size) > static_cast<uint64_t>(at) + limit) return false;
+    bytes->reserve(static_cast<size_t>(st.st_size - at));
+  }
+  // The size taken above is only a hint: the file may grow while it is read.
+  uint8_t chunk[65536];
+  while (size_t n = std::fread(chunk, 1, sizeof chunk, file)) {
+    if (bytes->size() + n > limit) return false;
+    bytes->insert(bytes->end(), chunk, chunk + n);
+  }
+  return !std::ferror(file);
+}
+
+bool readWholeFile(const wchar_t* path, size_t limit, std::vector<uint8_t>* bytes) {
+  bytes->clear();
+  FILE* f = _wfopen(path, L"rb");
+  if (!f) return false;
+  bool ok = readAll(f, limit, bytes);
+  std::fclose(f);
+  return ok;
+}
+
 }  // namespace crt
 
 FILE* _wfopen(const wchar_t* path, const wchar_t* mode) {
   if (!path || !mode) return nullptr;
-  std::string m;
-  for (const wchar_t* p = mode; *p; ++p)
-    if (*p != L't') m.push_back(static_cast<char>(*p));  // Linux has no text mode
-  return std::fopen(standin::hostPath(path).c_str(), m.c_str());
+  int flags;
+  switch (mode[0]) {
+    case L'r': flags = O_RDONLY; break;
+    case L'w': flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+    case L'a': flags = O_WRONLY | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return nullptr;
+  }
+  std::string m(1, static_cast<char>(mode[0]));
+  for (const wchar_t* p = mode + 1; *p; ++p) {
+    if (*p == L'+') {
+      flags = (flags & ~O_ACCMODE) | O_RDWR;
+      m.push_back('+');
+    } else if (*p == L'x' && mode[0] == L'w') {
+      flags |= O_EXCL;
+    } else if (*p != L'b' && *p != L't') {  // Linux has no text mode
+      errno = EINVAL;
+      return nullptr;
+    }
+  }
+  int fd = standin::detail::openHostFile(standin::hostPath(path), flags);
+  if (fd < 0) return nullptr;
+  FILE* f = fdopen(fd, m.c_str());
+  if (!f) close(fd);
+  return f;
 }
 
 int _wcsicmp(const wchar_t* a, const wchar_t* b) {

@@ -1,5 +1,6 @@
 // Files and folders over POSIX. Every path goes through hostPath, so the game's Windows paths
-// (backslashes, any letter case) find the files of the program folder.
+// (backslashes, any letter case) find the files of the program folder, and every file is opened
+// through openHostFile, so a folder, a FIFO, a device or a planted link never passes for one.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -142,10 +143,12 @@ bool copyContents(const std::string& from, const std::string& to, bool failIfExi
     errno = EEXIST;
     return false;
   }
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = openHostFile(from, O_RDONLY);
   if (in < 0) return false;
+  // A stale copy, or a link planted at its name, goes first: the copy is always a new file.
   const std::string temp = to + ".copy";
-  int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  unlink(temp.c_str());
+  int out = openHostFile(temp, O_WRONLY | O_CREAT | O_EXCL);
   if (out < 0) {
     close(in);
     return false;
@@ -185,6 +188,33 @@ bool syncFolderOf(const std::string& path) {
 }
 
 }  // namespace
+
+namespace standin::detail {
+
+int openHostFile(const std::string& host, int flags, unsigned mode) {
+  const int access = flags & O_ACCMODE;
+  const bool writes = access != O_RDONLY;
+  int fd = open(host.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_CLOEXEC | (writes ? O_NOFOLLOW : 0), mode);
+  if (fd < 0) return -1;
+  struct stat st;
+  int refused = 0;
+  if (fstat(fd, &st) != 0)
+    refused = errno;
+  else if (S_ISREG(st.st_mode))
+    refused = writes && st.st_nlink > 1 ? EACCES : 0;
+  else
+    refused = S_ISDIR(st.st_mode) ? EISDIR : access == O_WRONLY && S_ISCHR(st.st_mode) ? 0 : EACCES;
+  if (!refused && (flags & O_TRUNC) && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) refused = errno;
+  if (!refused && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) refused = errno;
+  if (refused) {
+    close(fd);
+    errno = refused;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace standin::detail
 
 namespace standin {
 
@@ -238,7 +268,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  int flags = O_CLOEXEC;
+  int flags = 0;
   bool r = access & GENERIC_READ, w = access & GENERIC_WRITE;
   flags |= (r && w) ? O_RDWR : w ? O_WRONLY : O_RDONLY;
   switch (creation) {
@@ -249,13 +279,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
     case OPEN_EXISTING: break;
     default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
-  std::string host = hostPath(path);
-  struct stat st;
-  if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    SetLastError(ERROR_ACCESS_DENIED);  // folders are not opened as files
-    return INVALID_HANDLE_VALUE;
-  }
-  int fd = open(host.c_str(), flags, 0644);
+  int fd = openHostFile(hostPath(path), flags);
   if (fd < 0) {
     setErrno();
     return INVALID_HANDLE_VALUE;

@@ -1,5 +1,9 @@
 // The FSOUND functions over the backend's sound device: the real mixer on the SDL backend, a
 // recording device on the headless backend, where every call is logged with its arguments.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -124,7 +128,18 @@ std::string label(const Handle* handle) {
   return !handle ? "null" : known(handle) ? name(handle) : "unknown";
 }
 
-std::string hostFile(const char* path) { return hostPath(fromUtf8(path)); }
+// The Linux path of a sound file, or "" when it is no regular file within the size of a sound:
+// the sound library would block on a FIFO or read an endless device until memory runs out.
+std::string hostFile(const char* path) {
+  constexpr off_t soundFileLimit = 64 << 20;  // the shipped sounds and music are below 1 MB
+  std::string host = hostPath(fromUtf8(path));
+  int fd = openHostFile(host, O_RDONLY);
+  if (fd < 0) return "";
+  struct stat st;
+  bool fits = fstat(fd, &st) == 0 && st.st_size <= soundFileLimit;
+  close(fd);
+  return fits ? host : "";
+}
 
 }  // namespace
 

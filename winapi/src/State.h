@@ -196,4 +196,11 @@ void instancePoll();
 // A calendar time as a SYSTEMTIME (Kernel.cpp).
 void fillSystemTime(const std::tm& t, int milliseconds, LPSYSTEMTIME out);
 
+// The one way the stand-in opens a host file (Files.cpp). The open never blocks (a FIFO with no
+// writer would hold it for ever) and gives a descriptor only for a regular file; an open that
+// writes also takes a character device such as /dev/null, but never goes through a symbolic link
+// at the name and never writes a file that has other names (hard links). O_TRUNC takes effect
+// only once the file passed. -1 with errno otherwise (EACCES for a file of the wrong kind).
+int openHostFile(const std::string& host, int flags, unsigned mode = 0644);
+
 }  // namespace standin::detail

@@ -1,0 +1,68 @@
+#include "support/HostileFiles.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+void plantHostile(const std::string& path, Hostile kind) {
+  fs::create_directories(fs::path(path).parent_path());
+  fs::remove_all(path);
+  bool made = true;
+  switch (kind) {
+    case Hostile::Folder: made = fs::create_directory(path); break;
+    case Hostile::Fifo: made = mkfifo(path.c_str(), 0644) == 0; break;
+    case Hostile::EndlessDevice: fs::create_symlink("/dev/zero", path); break;
+    case Hostile::Huge:
+      if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        made = ftruncate(fileno(f), off_t{1} << 30) == 0;
+        std::fclose(f);
+      } else {
+        made = false;
+      }
+      break;
+  }
+  if (!made) throw std::runtime_error("cannot plant a hostile file at " + path);
+}
+
+void forEachHostileFile(const std::string& path, const std::function<void(const HostileCase&)>& read) {
+  for (const HostileCase& c : hostileFiles) {
+    SCOPED_TRACE(c.name);
+    plantHostile(path, c.kind);
+    HangGuard guard(std::string("reading ") + c.name + " at " + path);
+    EXPECT_NO_THROW(read(c));
+  }
+}
+
+struct HangGuard::Shared {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+};
+
+HangGuard::HangGuard(std::string what, std::chrono::seconds limit) : shared_(std::make_unique<Shared>()) {
+  watcher_ = std::thread([shared = shared_.get(), what = std::move(what), limit] {
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    if (shared->ended.wait_for(lock, limit, [&] { return shared->done; })) return;
+    std::fprintf(stderr, "%s did not return within %lld s\n", what.c_str(), static_cast<long long>(limit.count()));
+    std::fflush(stderr);
+    std::_Exit(1);
+  });
+}
+
+HangGuard::~HangGuard() {
+  {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->done = true;
+  }
+  shared_->ended.notify_one();
+  watcher_.join();
+}

@@ -1,0 +1,44 @@
+// What a hostile environment puts where the game expects one of its files, for the tables that
+// check every reader refuses it at once: a folder, a FIFO that nobody writes, a link to the
+// endless /dev/zero, and a sparse file larger than any reader takes (it costs no disk).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+enum class Hostile { Folder, Fifo, EndlessDevice, Huge };
+
+struct HostileCase {
+  Hostile kind;
+  const char* name;
+};
+inline constexpr HostileCase hostileFiles[] = {{Hostile::Folder, "a folder"},
+                                               {Hostile::Fifo, "a FIFO"},
+                                               {Hostile::EndlessDevice, "a link to /dev/zero"},
+                                               {Hostile::Huge, "a sparse file of 1 GiB"}};
+
+// Puts the thing at `path` in place of whatever was there (folders on the way are created).
+void plantHostile(const std::string& path, Hostile kind);
+
+// The table of a reader: for each case, plants it at `path` and runs `read` (which checks that the
+// file was refused) under a HangGuard, traced with the case's name. An exception fails the case.
+void forEachHostileFile(const std::string& path, const std::function<void(const HostileCase&)>& read);
+
+// Turns a hang into a failure: when the scope has not ended after `limit`, the process says what
+// hung and ends with exit code 1. A reader blocked on a FIFO never returns, so nothing else could
+// report it. The limit is generous: a reader that refuses at once never comes near it.
+class HangGuard {
+ public:
+  explicit HangGuard(std::string what, std::chrono::seconds limit = std::chrono::seconds(60));
+  ~HangGuard();
+  HangGuard(const HangGuard&) = delete;
+  HangGuard& operator=(const HangGuard&) = delete;
+
+ private:
+  struct Shared;
+  std::unique_ptr<Shared> shared_;
+  std::thread watcher_;
+};
