@@ -2,7 +2,8 @@
 // per match): the trace is the same for the same seed and for any step of the virtual clock, the
 // small maps keep their recorded games, and the computer plays every map well enough: it beats a
 // passive side, or holds what it can reach, within the stated number of rounds; and in a game of
-// computers every side acts, no armed unit idles the whole game, and the game ends or is sound.
+// computers every side acts and no unit idles turn after turn while it could fire or get nearer
+// an enemy; and every game is sound where it stops, won or not.
 //
 // To record the golden games again after a change of the rules or the computer player:
 //     TVN_UPDATE_GOLDENS=1 build/tests/ai/ai_tests --gtest_filter='Match*'
@@ -144,6 +145,7 @@ TEST_P(MapQuality, TheComputerBeatsAPassiveSideOrHoldsWhatItCanReach) {
     const std::vector<std::string> end = linesStarting(report, "end: ");
     ASSERT_EQ(end.size(), 1u) << report;
     const std::string context = "seed " + std::to_string(seed) + ": " + end.front();
+    EXPECT_EQ(linesStarting(report, "sound: "), std::vector<std::string>{"yes"}) << context;
     if (!q.winners.empty()) {
       bool won = false;
       for (const std::string& w : q.winners) won |= end.front().find(", " + w + " won") != std::string::npos;
@@ -176,9 +178,7 @@ TEST_P(MapQuality, InAGameOfComputersEverySideActsAndNothingIdles) {
     }
   }
   EXPECT_EQ(linesStarting(report, "stuck: "), std::vector<std::string>{}) << end.front();
-  if (end.front().find("the game is over") == std::string::npos) {
-    EXPECT_EQ(linesStarting(report, "sound: "), std::vector<std::string>{"yes"}) << end.front();
-  }
+  EXPECT_EQ(linesStarting(report, "sound: "), std::vector<std::string>{"yes"}) << end.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedMaps, MapQuality, ::testing::ValuesIn(qualities),

@@ -414,6 +414,7 @@ class Registered {
 
 class Production : public AIFixture {
  protected:
+  explicit Production(int width = 12, int height = 12) : AIFixture(width, height) {}
   UnitType* kind(const wchar_t* name, int armor, int energy, int material, uint32_t ability = 0) {
     TypeSpec s;
     s.name = name;
@@ -514,6 +515,56 @@ TEST_F(Production, ARivalCapturerTwoAwayStopsAFactoryThreeAwayDoesNot) {
   ai().buildInShops();
   EXPECT_EQ(builtIn(threatened).size(), 0u);
   EXPECT_EQ(builtIn(safe).size(), 2u);
+}
+
+// Who threatens a building. For the shop a unit goes to for supply and a capturer's target: a
+// capturer of any other side (team-mates too) out in the open, nearer than 6. For a factory: one
+// nearer than 3, in a carrier or not. One row to a strip of the map, far from the others.
+class Threats : public Production {
+ protected:
+  Threats() : Production(60, 12) {}
+};
+
+TEST_F(Threats, ACapturerInACarrierThreatensAFactoryButNoOtherBuilding) {
+  TypeSpec carrier;
+  carrier.name = L"lorry";
+  carrier.ability = AbilityTransport;
+  carrier.capacity = 40;
+  carrier.canCarry = {L"rifle"};
+  UnitType* lorry = shelf.unit(carrier);
+  Player* ally = world.addPlayer(2, 1, PlayerComputer);
+  UnitType* cheap = kind(L"cheap", 10, 0, 1);
+  Registered names({cheap});
+  computer->energy = 10;
+  struct Row {
+    const char* what;
+    Player* owner;
+    bool carried;
+    int distance;
+    bool threatened;  // the search of the shops and the capture task
+    bool builds;      // the factory
+  };
+  const Row rows[] = {
+      {"in the open, two away", human, false, 2, true, false},
+      {"in a carrier, two away", human, true, 2, false, false},
+      {"in the open, five away", human, false, 5, true, true},
+      {"in the open, six away", human, false, 6, false, true},
+      {"a team-mate's, two away", ally, false, 2, true, false},
+  };
+  std::vector<Building*> factories;
+  int x = 2;
+  for (const Row& r : rows) {
+    factories.push_back(factory(x, 1, 1, {L"cheap"}));
+    if (r.carried) unit(lorry, r.owner, x, 1 + r.distance);
+    Unit* c = unit(rifle, r.owner, x, 1 + r.distance);
+    ASSERT_EQ(c->hasFlag(StateInside), r.carried) << r.what;
+    x += 12;
+  }
+  for (size_t i = 0; i < factories.size(); ++i)
+    EXPECT_EQ(ai().enemyCapturerNear(factories[i]), rows[i].threatened) << rows[i].what;
+  ai().buildInShops();
+  for (size_t i = 0; i < factories.size(); ++i)
+    EXPECT_EQ(builtIn(factories[i]).size(), rows[i].builds ? 1u : 0u) << rows[i].what;
 }
 
 TEST_F(Production, AFreeTypeIsBuiltOnceATurn) {

@@ -46,6 +46,12 @@ class Tasks : public AITurnFixture {
       for (int cx = 0; cx < world.map().width; ++cx)
         world.map().cellAt(CellPos(cx, y)).terrain = (cx == x && y >= y0 && y <= y1) ? TerrainPlains : TerrainRocks;
   }
+  // Takes every unit off the map and out of the mission, for the next row of a table.
+  void clearUnits() {
+    game.selected = nullptr;
+    for (Unit* u : each<Unit>(world.mission->units)) world.map().placeUnit(nullptr, u->cell);
+    world.mission->units.deleteAll();
+  }
   AIObjective& objective(uint32_t type) {
     if (planner().objectives.empty()) planner().buildObjectives();
     return *planner().findObjective(type, CellPos(-1, -1));
@@ -95,6 +101,35 @@ TEST_F(Tasks, ADefenderThatMayMoveAfterFiringFallsBackToItsBuilding) {
   EXPECT_TRUE(r->hasFlag(StateDone));
 }
 
+// A slow unit or one on Hold fires at what it reaches from where it stands, though the best
+// target (an enemy capturer) is out of its reach; any other defender goes for the best target.
+TEST_F(Tasks, ASlowDefenderOrOneOnHoldFiresAtWhatItReaches) {
+  struct Case {
+    const char* what;
+    UnitType* type;
+    bool hold;
+    int near;  // row of the enemy tank in reach
+    Strings orders;
+  };
+  const Case cases[] = {
+      {"slow", howitzer, false, 5, {"attack howitzer on tank"}},
+      {"on hold", tank, true, 3, {"attack tank on tank"}},
+      {"neither", tank, false, 3, {"move tank (5,2)->(7,5)"}},  // round the tank, toward the rifle
+  };
+  for (const Case& c : cases) {
+    Unit* d = unit(c.type, computer, 5, 2);
+    if (c.hold) d->setFlag(StateHold);
+    Unit* inReach = unit(tank, human, 5, c.near);
+    unit(rifle, human, 5, 11);
+    log.lines.clear();
+    seeing().buildRange(d);
+    planner().defendTask(d, nullptr);
+    EXPECT_EQ(log.lines, c.orders) << c.what;
+    EXPECT_EQ(inReach->troopers < 10, c.orders.front().rfind("attack", 0) == 0) << c.what;
+    clearUnits();
+  }
+}
+
 // ---- Attack ----
 
 TEST_F(Tasks, AnAttackFromWhereItStandsIsNeverFollowedByARetreat) {
@@ -125,33 +160,56 @@ TEST_F(Tasks, AnAttackerMovesUpAndFiresUnlessOnHoldOrOutOfFuel) {
   };
   for (const Case& c : cases) {
     Unit* a = unit(tank, computer, 5, 2);
-    Unit* target = unit(tank, human, 5, 6);
+    unit(tank, human, 5, 6);
     if (c.hold) a->setFlag(StateHold);
     a->fuel = static_cast<uint8_t>(c.fuel);
     log.lines.clear();
     seeing().buildRange(a);
     planner().attackTask(a);
     EXPECT_EQ(log.lines, c.orders) << c.hold << " " << c.fuel;
-    game.selected = nullptr;
-    world.map().placeUnit(nullptr, a->cell);
-    world.map().placeUnit(nullptr, target->cell);
-    world.mission->units.deleteAll();
+    clearUnits();
   }
 }
 
 // ---- Find supply ----
 
-TEST_F(Tasks, AnAircraftShortOfFuelWaitsForItsSupplier) {
-  Unit* plane = unit(jet, computer, 2, 2);
-  plane->fuel = 2;
-  Unit* tanker = unit(truck, computer, 8, 2);
-  AIObjective& findSupply = objective(ObjectiveFindSupply);
-  findSupply.assignForSupply(plane, NeedRefuel);
-  objective(ObjectiveSupply).assignUnit(tanker);
-  planner().buildRange(plane);
-  EXPECT_EQ(planner().findSupplyTask(plane, &findSupply), 1);
-  EXPECT_EQ(objective(ObjectiveSupply).nodeOf(tanker)->partner, plane);
-  EXPECT_TRUE(log.only("move").empty());
+// An aircraft with less fuel than its distance to where it finds supply stays: it reserves a
+// supplier, which comes to it, but not a shop. With enough fuel it sets out.
+TEST_F(Tasks, AnAircraftShortOfFuelStaysAndReservesOnlyASupplier) {
+  struct Case {
+    bool toShop;
+    int fuel;
+    Strings moves;
+  };
+  const Case cases[] = {
+      {false, 3, {}},
+      {false, 10, {"move jet (2,2)->(7,0)"}},
+      {true, 3, {}},
+      {true, 10, {"move jet (2,2)->(7,0)"}},
+  };
+  for (const Case& c : cases) {
+    Unit* plane = unit(jet, computer, 2, 2);
+    plane->fuel = static_cast<uint8_t>(c.fuel);
+    Unit* tanker = nullptr;
+    if (!c.toShop) {
+      tanker = unit(truck, computer, 10, 2);
+    } else if (world.mission->buildings.empty()) {
+      building(computer, 10, 2, ShopAirborne | ShopWorkshop)->materialIncome = 1;  // the supplier rows come first
+    }
+    ASSERT_EQ(cellDistance(plane->cell, CellPos(10, 2)), 8);
+    planner().objectives.deleteAll();
+    AIObjective& findSupply = objective(ObjectiveFindSupply);
+    findSupply.assignForSupply(plane, NeedRefuel);
+    if (tanker) objective(ObjectiveSupply).assignUnit(tanker);
+    log.lines.clear();
+    planner().buildRange(plane);
+    EXPECT_EQ(planner().findSupplyTask(plane, &findSupply), 1) << c.toShop << " " << c.fuel;
+    EXPECT_EQ(log.only("move"), c.moves) << c.toShop << " " << c.fuel;
+    if (tanker) {
+      EXPECT_EQ(objective(ObjectiveSupply).nodeOf(tanker)->partner, plane) << c.fuel;
+    }
+    clearUnits();
+  }
 }
 
 TEST_F(Tasks, ASupplierAlreadyPromisedIsPassedOver) {
@@ -261,6 +319,33 @@ TEST_F(Tasks, ASupplierWithEveryToolRepairs) {
   EXPECT_EQ(t->fuel, 10);
 }
 
+// A supplier's partner lacks, of what it carries, fuel below 3/4, troopers below 3/4 or
+// ammunition below half its full value (10 x 20 here).
+TEST_F(Tasks, ASupplierChoosesAPartnerBelowThreeQuartersOrHalfItsAmmunition) {
+  struct Case {
+    int fuel, troopers, ammo;
+    bool partner;
+  };
+  const Case cases[] = {
+      {36, 10, 10, true},  {37, 10, 10, false},  // of 50: below 150 / 4
+      {50, 6, 10, true},   {50, 7, 10, false},   // of 10: below 30 / 4
+      {50, 10, 4, true},   {50, 10, 5, false},   // 4 x 20 or 5 x 20 of 200
+  };
+  for (const Case& c : cases) {
+    Unit* s = unit(truck, computer, 5, 5);
+    Unit* t = unit(tank, computer, 5, 7);
+    t->fuel = static_cast<uint8_t>(c.fuel);
+    t->troopers = static_cast<uint8_t>(c.troopers);
+    t->ammo[0] = c.ammo;
+    AIObjective supply;
+    supply.assignUnit(s);
+    planner().buildRange(s);
+    planner().supplyTask(s, &supply);
+    EXPECT_EQ(supply.nodeOf(s)->partner, c.partner ? t : nullptr) << c.fuel << " " << c.troopers << " " << c.ammo;
+    clearUnits();
+  }
+}
+
 TEST_F(Tasks, ASupplierOnHoldServesOnlyANeighbourAndNeverItself) {
   Unit* s = unit(truck, computer, 5, 5);
   s->troopers = 5;
@@ -304,6 +389,36 @@ TEST_F(Tasks, ADiverDivesAndAClimberClimbsExceptInsideAContainer) {
   EXPECT_EQ(out->layer, LayerUnderwater);
   EXPECT_EQ(flying->layer, LayerHighAir);
   EXPECT_EQ(docked->layer, LayerSurface);
+}
+
+// ---- Moving toward an enemy ----
+
+// Close combat goes to the free neighbour of the enemy nearest the unit, the first in direction
+// order among equals and never one a friend holds; where the side's own units fill the way so
+// that no free cell of it lies nearer, the unit goes to the free cell nearest the enemy instead.
+TEST_F(Tasks, CloseCombatTakesTheNearestFreeNeighbourOrAFreeCellPastTheCrowd) {
+  struct Case {
+    const char* what;
+    CellPos from, enemy;
+    std::vector<CellPos> friends;
+    Strings moves;
+  };
+  const Case cases[] = {
+      {"a tie: south-west before north-west", {2, 5}, {5, 5}, {}, {"move tank (2,5)->(4,6)"}},
+      {"the nearer held by a friend", {2, 5}, {5, 5}, {{4, 6}}, {"move tank (2,5)->(4,5)"}},
+      {"a crowded way", {5, 1}, {5, 9}, {{5, 2}, {5, 3}, {5, 4}, {5, 5}, {5, 6}}, {"move tank (5,1)->(4,6)"}},
+  };
+  ASSERT_EQ(cellDistance(CellPos(2, 5), CellPos(4, 6)), cellDistance(CellPos(2, 5), CellPos(4, 5)));
+  for (const Case& c : cases) {
+    Unit* u = unit(tank, computer, c.from.x, c.from.y);
+    unit(tank, human, c.enemy.x, c.enemy.y);
+    for (CellPos f : c.friends) unit(tank, computer, f.x, f.y);
+    log.lines.clear();
+    seeing().buildRange(u);
+    EXPECT_EQ(planner().moveTowards(u, c.enemy, 1, 1), MoveStopped) << c.what;
+    EXPECT_EQ(log.only("move"), c.moves) << c.what;
+    clearUnits();
+  }
 }
 
 // ---- Whole turns ----

@@ -180,6 +180,22 @@ TEST_F(Shop, BuildMakesAUnitInsideThatWaitsForTheNextTurn) {
   EXPECT_EQ(blue->energy, 0);
 }
 
+// A new unit sees from the shop at once, so a game saved then loads as it stands.
+TEST_F(Shop, ABuiltUnitLooksAroundAtOnce) {
+  world.mission->updateVisibility();
+  const CellPos far(3, 6);  // beyond the shop's sight, within the scout's
+  const size_t i = static_cast<size_t>(world.map().index(far));
+  ASSERT_EQ(blue->explored[i], 0);
+  TypeSpec s;
+  s.name = L"scout";
+  s.sight = 5;
+  blue->energy = 10;
+  ASSERT_NE(shop->buildUnit(shelf.unit(s)), nullptr);
+  EXPECT_EQ(blue->explored[i], 1);
+  EXPECT_EQ(blue->visible[i], 1);
+  EXPECT_EQ(red->explored[i], 0);
+}
+
 TEST_F(Shop, AnUnownedShopServesNobody) {
   Building* lost = world.addBuilding(depot, nullptr, {7, 7});
   Unit* u = world.addUnit(tank, blue, {0, 0});

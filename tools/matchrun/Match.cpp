@@ -1,6 +1,8 @@
 #include "tools/matchrun/Match.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,34 +69,111 @@ class Recorder : public AITurnListener {
   }
   void line(const std::string& text) { report_.trace.push_back(text); }
 
-  // At the start of a computer-played turn: who can act.
+  // At the start of a computer-played turn: which of the side's units have something to do.
   void turnStarts(const Mission& m, const Player* p) {
     mover_ = p;
     line("round " + std::to_string(m.turn) + " " + playerText(p) + " " + narrow(p->name));
+    open_.clear();
     for (const Unit* u : each<Unit>(m.units)) {
       if (u->owner != p) continue;
       label(u);
-      // A unit could do something when it can get nearer an enemy its weapons hit; the others
-      // (unarmed, suppliers, a satellite gun with no satellite about, a boat boxed in by its own
-      // side's boats or in a pond) may wait.
-      if (!u->hasFlag(StateDone | StateHold) && !actedUnits_.count(u) && hasWayToTarget(m, *u)) ++freeTurns_[u];
+      if (hasSomethingToDo(m, *u)) open_.insert(u);
     }
     noteBuildings(m);
   }
 
-  // Whether the unit can get nearer this turn to the nearest enemy out in the open that its
-  // weapons hit: something to do, and a way to do it.
-  static bool hasWayToTarget(const Mission& m, const Unit& u) {
-    const Unit* nearest = nullptr;
-    for (const Unit* t : each<Unit>(m.units)) {
-      if (t->isFriendOf(u.owner) || t->hasFlag(StateInside) || !u.longestRangeWeaponVs(*t)) continue;
-      if (!nearest || cellDistance(t->cell, u.cell) < cellDistance(nearest->cell, u.cell)) nearest = t;
+  // At its end: a unit that had something to do when the turn began and still has, and did
+  // nothing, has idled one more turn in a row; any other unit of the side has not.
+  void turnEnds(const Mission& m, const Player* p) {
+    for (const Unit* u : each<Unit>(m.units)) {
+      if (u->owner != p) continue;
+      if (!open_.count(u) || !hasSomethingToDo(m, *u)) {
+        idleTurns_.erase(u);
+      } else if (++idleTurns_[u] == IdleTurnsStuck) {
+        stuck_.push_back(label(u) + " of " + playerText(p) + " at " + cellText(u->cell) + ", idle from round " +
+                         std::to_string(m.turn - IdleTurnsStuck + 1) + " to " + std::to_string(m.turn));
+      }
     }
-    if (!nearest) return false;
-    const int now = cellDistance(nearest->cell, u.cell);
-    const MoveMap range(m.map, &u, false);
-    for (const MoveCell& c : range.cells)
-      if (c.flags == MoveReachable && c.cell != u.cell && cellDistance(c.cell, nearest->cell) < now) return true;
+    open_.clear();
+  }
+
+  // A move or a shot open to the unit: it can fire from where it stands, or (not on hold) get
+  // nearer an enemy. Suppliers serve rather than fight, and a unit that needs supply goes for it
+  // or waits for it (an aircraft short of fuel for the way stays where it is): their turns are
+  // never idle.
+  static bool hasSomethingToDo(const Mission& m, const Unit& u) {
+    if (u.hasFlag(StateDone | SupplierAbilities) || needsSupply(u)) return false;
+    return hasShot(m, u) || (!u.hasFlag(StateHold) && hasWayToTarget(m, u));
+  }
+
+  // The computer's own find-supply tests: troopers below half in a type dear enough to mend,
+  // ammunition below half its full value, fuel below a quarter.
+  static bool needsSupply(const Unit& u) {
+    const UnitType& t = *u.type;
+    return (u.troopers < t.maxTroopers / 2 && (t.energy >= 6 || t.material >= 6)) ||
+           ammunitionValue(u) < fullAmmunitionValue(u) / 2 || u.fuel < t.maxFuel / 4;
+  }
+
+  // Whether the unit can fire from where it stands at an enemy its side sees.
+  static bool hasShot(const Mission& m, const Unit& u) {
+    if (!u.owner) return false;
+    const std::vector<uint8_t>& seen = u.owner->visible;
+    for (const Unit* t : each<Unit>(m.units)) {
+      const size_t i = static_cast<size_t>(m.map->index(t->cell));
+      if (i < seen.size() && seen[i] && u.canAttack(*t)) return true;
+    }
+    return false;
+  }
+
+  // Whether an enemy out in the open lies within the unit's reach, this turn or the next (the
+  // range the computer plans with), and the unit can get nearer to it this turn: something to
+  // do, and a way to do it. Nearer counts steps over what its kind moves on, past units. Those
+  // with nothing in reach (unarmed, a satellite gun with no satellite about, land units with water
+  // between them and every enemy, a boat boxed in a pond) may wait.
+  static bool hasWayToTarget(const Mission& m, const Unit& u) {
+    const Map& map = *m.map;
+    auto index = [&](CellPos c) { return static_cast<size_t>(map.index(c)); };
+    // The places from where the unit's weapons reach an enemy, and whether it can get to one.
+    const MoveMap planned(m.map, &u, true);
+    std::vector<CellPos> places;
+    bool inReach = false;
+    for (const Unit* t : each<Unit>(m.units)) {
+      if (t->isFriendOf(u.owner) || t->hasFlag(StateInside)) continue;
+      const WeaponType* w = u.longestRangeWeaponVs(*t);
+      if (!w) continue;
+      for (int r = std::max<int>(1, w->minrange); r <= w->maxrange; ++r)
+        map.forEachRingCell(t->cell, r, [&](CellPos c) {
+          places.push_back(c);
+          inReach |= (planned.at(c).flags & MoveReachable) != 0;
+        });
+    }
+    if (!inReach) return false;
+    // Steps from every cell to the nearest of those places.
+    const MoveMap costs(&map, nullptr, false);  // the cost rules only
+    auto passable = [&](CellPos c) { return c == u.cell || costs.moveCost(u, c) >= 0.0f; };
+    std::vector<int> steps(map.cells.size(), -1);
+    std::deque<CellPos> open;
+    for (CellPos c : places) {
+      if (steps[index(c)] < 0 && passable(c)) {
+        steps[index(c)] = 0;
+        open.push_back(c);
+      }
+    }
+    while (!open.empty()) {
+      const CellPos c = open.front();
+      open.pop_front();
+      for (int d = 0; d < HexDirections; ++d) {
+        CellPos n;
+        if (map.neighbour(c, d, n) != 0 || steps[index(n)] >= 0 || !passable(n)) continue;
+        steps[index(n)] = steps[index(c)] + 1;
+        open.push_back(n);
+      }
+    }
+    const int now = steps[index(u.cell)];
+    if (now <= 0) return false;  // there already: a shot, if it sees one
+    for (const MoveCell& c : planned.cells)
+      if (c.flags == MoveReachable && c.cell != u.cell && steps[index(c.cell)] >= 0 && steps[index(c.cell)] < now)
+        return true;  // where it can stop this turn, nearer
     return false;
   }
 
@@ -139,8 +218,8 @@ class Recorder : public AITurnListener {
   void destroyed(const Unit* u) {
     line("lost " + label(u) + " of " + playerText(u->owner) + " " + cellText(u->cell));
     serials_.erase(u);
-    freeTurns_.erase(u);
-    actedUnits_.erase(u);
+    open_.erase(u);
+    idleTurns_.erase(u);
     gone_.insert(u);
   }
 
@@ -154,19 +233,22 @@ class Recorder : public AITurnListener {
     }
   }
 
-  void finish(const Mission& m) {
-    report_.stuck.clear();
-    for (const Unit* u : each<Unit>(m.units)) {
-      auto it = freeTurns_.find(u);
-      if (it != freeTurns_.end() && it->second >= 3 && !actedUnits_.count(u))
-        report_.stuck.push_back(label(u) + " of " + playerText(u->owner) + " at " + cellText(u->cell));
-    }
+  void finish() {
+    report_.stuck = stuck_;
     report_.acting.assign(actingPlayers_.begin(), actingPlayers_.end());
   }
 
  private:
+  // A unit is stuck when it lets this many turns of its side in a row pass unused, though each
+  // time it could fire or get nearer an enemy: longer than a wait behind its own side on a crowded
+  // way or for the one cell it can attack from to clear, and short against a game.
+  static constexpr int IdleTurnsStuck = 4;
+
   void acted(const Unit* u) {
-    if (!gone_.count(u)) actedUnits_.insert(u);
+    if (!gone_.count(u)) {
+      open_.erase(u);
+      idleTurns_.erase(u);
+    }
     actingPlayers_.insert(mover_ ? mover_->id : -1);
   }
 
@@ -174,8 +256,9 @@ class Recorder : public AITurnListener {
   const Player* mover_ = nullptr;
   // Looked up by address only; nothing is ever listed in address order.
   std::map<const Unit*, int> serials_;
-  std::map<const Unit*, int> freeTurns_;
-  std::set<const Unit*> actedUnits_;
+  std::set<const Unit*> open_;  // had something to do at the turn's start and has not acted yet
+  std::map<const Unit*, int> idleTurns_;  // turns of its side in a row that a unit let pass unused
+  std::vector<std::string> stuck_;
   std::set<const Unit*> gone_;  // destroyed during the match, until the address is used again
   std::set<int> actingPlayers_;
   std::map<const Building*, const Player*> owners_;
@@ -225,10 +308,35 @@ int buildingsWithinWalk(const Mission& m, int team, int& held) {
   return reachable;
 }
 
-// The mission's state as the report gives it at the end: hash and holdings.
+// Why the mission is unsound, or empty: its grid holds its units where they stand, and the saved
+// mission reads back and saves to the same bytes.
+std::string soundness(const Mission& m, const fs::path& saved, const fs::path& folder) {
+  for (const Unit* u : each<Unit>(m.units)) {
+    if (u->troopers == 0) return "a unit without troopers: " + narrow(u->type->name);
+    if (u->hasFlag(StateInside)) {
+      if (!u->container) return "a unit inside nothing at " + cellText(u->cell);
+      const MapObject* holder = u->container->holder();
+      if (!holder || holder->cell != u->cell) return "a unit away from its container at " + cellText(u->cell);
+    } else if (m.map->objectAt(u->cell) != u) {
+      return "a unit missing from the grid at " + cellText(u->cell);
+    }
+  }
+  if (saved.empty()) return "the mission does not save";
+  const fs::path again = folder / "again.bim";
+  std::unique_ptr<Mission> loaded(Mission::loadFile(standin::fromUtf8(saved.string()).c_str(), nullptr));
+  if (!loaded) return "the saved mission does not load";
+  if (!loaded->saveFile(standin::fromUtf8(again.string()).c_str(), nullptr)) return "the loaded mission does not save";
+  if (readFile(saved) != readFile(again)) return "the loaded mission saves differently";
+  return "";
+}
+
+// The mission's state as the report gives it at the end: hash, soundness and holdings.
 void takeStock(const Mission& m, const fs::path& folder, MatchReport& report) {
   const fs::path file = folder / "stock.bim";
-  report.hash = m.saveFile(standin::fromUtf8(file.string()).c_str(), nullptr) ? fnv1a(readFile(file)) : 0;
+  const bool saved = m.saveFile(standin::fromUtf8(file.string()).c_str(), nullptr);
+  report.hash = saved ? fnv1a(readFile(file)) : 0;
+  report.unsound = soundness(m, saved ? file : fs::path(), folder);
+  report.soundChecked = true;
   report.holdings.clear();
   auto describe = [&](const Player* p) {
     int buildings = 0, units = 0;
@@ -251,28 +359,6 @@ void takeStock(const Mission& m, const fs::path& folder, MatchReport& report) {
       report.reach.push_back("team " + std::to_string(team) + " holds " + std::to_string(held) + " of the " +
                              std::to_string(reachable) + " buildings its capturers can walk to");
   }
-}
-
-// Whether the mission saves, reads back and saves to the same bytes, with its grid consistent.
-std::string soundness(const Mission& m, const fs::path& folder) {
-  for (const Unit* u : each<Unit>(m.units)) {
-    if (u->troopers == 0) return "a unit without troopers: " + narrow(u->type->name);
-    if (u->hasFlag(StateInside)) {
-      if (!u->container) return "a unit inside nothing at " + cellText(u->cell);
-      const MapObject* holder = u->container->holder();
-      if (!holder || holder->cell != u->cell) return "a unit away from its container at " + cellText(u->cell);
-    } else if (m.map->objectAt(u->cell) != u) {
-      return "a unit missing from the grid at " + cellText(u->cell);
-    }
-  }
-  const fs::path first = folder / "sound1.bim";
-  const fs::path second = folder / "sound2.bim";
-  if (!m.saveFile(standin::fromUtf8(first.string()).c_str(), nullptr)) return "the mission does not save";
-  std::unique_ptr<Mission> again(Mission::loadFile(standin::fromUtf8(first.string()).c_str(), nullptr));
-  if (!again) return "the saved mission does not load";
-  if (!again->saveFile(standin::fromUtf8(second.string()).c_str(), nullptr)) return "the loaded mission does not save";
-  if (readFile(first) != readFile(second)) return "the loaded mission saves differently";
-  return "";
 }
 
 }  // namespace
@@ -312,8 +398,10 @@ MatchReport playMatch(const MatchOptions& options) {
     installComputerPlayer(game, &recorder);
     const auto computerTurn = game.computerTurn;
     game.computerTurn = [&](Mission& m) {
-      recorder.turnStarts(m, m.current());
+      const Player* p = m.current();
+      recorder.turnStarts(m, p);
       computerTurn(m);
+      recorder.turnEnds(m, p);
     };
     int firstTurn = 0;
     view.onMessage = [&](const std::wstring& text) {
@@ -324,7 +412,7 @@ MatchReport playMatch(const MatchOptions& options) {
         for (const Player* p : each<Player>(*list))
           if (!win.empty() && text == formatString(win.c_str(), p->name.c_str())) report.winner = narrow(p->name);
       takeStock(*game.mission, folder.path(), report);
-      recorder.finish(*game.mission);
+      recorder.finish();
       report.roundsPlayed = game.mission->turn - firstTurn;
     };
 
@@ -370,9 +458,8 @@ MatchReport playMatch(const MatchOptions& options) {
       report.over = !goesOn();
       if (!report.over) {
         report.roundsPlayed = game.mission->turn - firstTurn;
-        recorder.finish(*game.mission);
+        recorder.finish();
         takeStock(*game.mission, folder.path(), report);
-        report.unsound = soundness(*game.mission, folder.path());
       }
     }
     game.terminate();
@@ -413,7 +500,7 @@ std::string formatReport(const MatchReport& report, bool stats) {
   for (int id : report.acting) out << " P" << id;
   out << "\n";
   for (const std::string& s : report.stuck) out << "stuck: " << s << "\n";
-  if (!report.over) out << "sound: " << (report.unsound.empty() ? "yes" : "no, " + report.unsound) << "\n";
+  if (report.soundChecked) out << "sound: " << (report.unsound.empty() ? "yes" : "no, " + report.unsound) << "\n";
   char hash[32];
   std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(report.hash));
   out << "hash: " << hash << "\n";

@@ -36,12 +36,16 @@ struct MatchReport {
   std::vector<std::string> holdings;
   // Per team with a capturer: how many of the buildings its capturers can walk to it holds.
   std::vector<std::string> reach;
-  // Computer-played units that could have acted in three or more turns (each time they could get
-  // nearer an enemy their weapons hit) and never did.
+  // Computer-played units that let four turns of their side in a row pass unused, though at the
+  // start and at the end of each they could fire at an enemy their side saw, or get nearer one
+  // within their reach of this turn and the next (suppliers and units in need of supply aside).
   std::vector<std::string> stuck;
   // Computer-played players that did something, by id.
   std::vector<int> acting;
-  std::string unsound;      // empty: the mission at the end saves, loads and saves the same
+  // Empty: the mission at the end (the round limit, or the message that ended the game) has its
+  // units where its grid holds them, and saves, loads and saves the same.
+  std::string unsound;
+  bool soundChecked = false;  // false only when the game ended with nothing left to check
   uint64_t hash = 0;        // of the mission as saved at the end (or when the game ended)
   // Work done, which the clock step does change (frames) or may (none of the others).
   uint64_t frames = 0, moveMaps = 0, pathGrids = 0, visibilityUpdates = 0, fights = 0;
