@@ -95,7 +95,10 @@ class UnitType : public Node {
   bool hasAbility(uint32_t bits) const { return (ability & bits) != 0; }
   bool hasTrait(uint32_t bits) const { return (traits & bits) != 0; }
   // The move cost of a terrain code; pier and codes outside the table cost 1.
-  float moveCost(int terrain) const;
+  float moveCost(int terrain) const {
+    if (terrain < 0 || terrain >= TerrainPier) return 1.0f;
+    return moveCosts[terrain];
+  }
 
   std::wstring name;      // the script's name attribute
   std::wstring fileName;  // the name it was read by (the script's file name): cache and reload key
