@@ -2,6 +2,7 @@
 // Odd columns sit half a hex lower than the even columns beside them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -45,9 +46,17 @@ inline CellPos stepCell(CellPos from, int direction) {
 }
 
 // Number of neighbour steps between two cells of a map (columns 0 and up: the division truncates,
-// so a column left of the map does not measure right).
-int hexDistance(int x1, int y1, int x2, int y2);
-int cellDistance(CellPos a, CellPos b);
+// so a column left of the map does not measure right). Inline: the computer player's searches
+// measure every unit against every other.
+inline int hexDistance(int x1, int y1, int x2, int y2) {
+  // a is the row difference and b the column-plus-row difference in axial coordinates; C++
+  // division truncates towards zero, as the formula needs.
+  const int a = x1 / 2 - x2 / 2 - y1 + y2;
+  const int b = (x2 + 1) / 2 - (x1 + 1) / 2 - y1 + y2;
+  if ((a < 0) != (b < 0)) return std::abs(a) + std::abs(b);
+  return std::max(std::abs(a), std::abs(b));
+}
+inline int cellDistance(CellPos a, CellPos b) { return hexDistance(a.x, a.y, b.x, b.y); }
 // The direction 0 to 5 from one cell towards another; for neighbours exactly the step direction.
 int cellDirection(CellPos from, CellPos to);
 // True when the two cells are neighbours (a cell is not its own neighbour).

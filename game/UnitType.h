@@ -91,7 +91,10 @@ constexpr int MaxWeapons = 4;
 class UnitType : public Node {
  public:
   int weaponCount() const { return weapons.count(); }
-  const WeaponType* weapon(int slot) const;
+  const WeaponType* weapon(int slot) const {
+    if (slot < 0 || slot >= MaxWeapons) return nullptr;
+    return static_cast<const WeaponType*>(weapons.at(static_cast<uint16_t>(slot)));
+  }
   bool hasAbility(uint32_t bits) const { return (ability & bits) != 0; }
   bool hasTrait(uint32_t bits) const { return (traits & bits) != 0; }
   // The move cost of a terrain code; pier and codes outside the table cost 1.
