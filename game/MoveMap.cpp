@@ -329,7 +329,11 @@ int MoveMap::pathIntoRange(CellPos target, int min, int max) {
   int best = 100000;
   CellPos bestCell;
   bool found = false;
+  // Only cells in the box, and the origin, can be reached: rings beyond them are passed over.
+  const int left = std::min<int>(boxMinX, origin.x), right = std::max<int>(boxMaxX, origin.x);
+  const int top = std::min<int>(boxMinY, origin.y), bottom = std::max<int>(boxMaxY, origin.y);
   for (int r = max; r >= min; --r) {
+    if (target.x + r < left || target.x - r > right || target.y + r < top || target.y - r > bottom) continue;
     map->forEachRingCell(target, r, [&](CellPos c) {
       if ((at(c).flags & (MoveReachable | MoveLaterTurn)) == 0) return;
       int d = cellDistance(c, origin);
