@@ -76,7 +76,7 @@ void TeamSight::collect(const Mission& mission, const Player& member) {
     if (b->isFriendOf(&member) && map.contains(b->cell)) nextBuildings_.push_back({id(b), b->cell, b->type->sight, 0, false});
   nextSubmarines_.clear();
   for (size_t i = 0; i < map.objects.size(); ++i)
-    if (enemySubmarineAt(i, member)) nextSubmarines_.push_back(i);
+    if (map.objects[i] && enemySubmarineAt(i, member)) nextSubmarines_.push_back(i);
 }
 
 bool TeamSight::enemySubmarineAt(size_t i, const Player& member) const {

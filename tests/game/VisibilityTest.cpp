@@ -184,7 +184,7 @@ class KeptSight : public ::testing::Test {
     standin::captureDebugOutput(true);
     work.enter();  // the log lands here
     const char* source = std::getenv("TVN_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source != nullptr) << "TVN_SOURCE_DIR names the source tree (ctest sets it)";
     standin::setModulePath(standin::fromUtf8(std::string(source) + "/data/game_tests"));
     sys = std::make_unique<TestSys>();
     ASSERT_TRUE(sys->attachRenderer(&pictures));
