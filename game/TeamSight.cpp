@@ -1,5 +1,7 @@
 #include "game/TeamSight.h"
 
+#include <cstring>
+
 #include "game/Building.h"
 #include "game/Mission.h"
 #include "game/Player.h"
@@ -75,8 +77,10 @@ void TeamSight::collect(const Mission& mission, const Player& member) {
   for (const Building* b : each<Building>(mission.buildings))
     if (b->isFriendOf(&member) && map.contains(b->cell)) nextBuildings_.push_back({id(b), b->cell, b->type->sight, 0, false});
   nextSubmarines_.clear();
-  for (size_t i = 0; i < map.objects.size(); ++i)
-    if (map.objects[i] && enemySubmarineAt(i, member)) nextSubmarines_.push_back(i);
+  const MapObject* const* objects = map.objects.data();
+  const size_t n = map.objects.size();
+  for (size_t i = 0; i < n; ++i)
+    if (objects[i] && enemySubmarineAt(i, member)) nextSubmarines_.push_back(i);
 }
 
 bool TeamSight::enemySubmarineAt(size_t i, const Player& member) const {
@@ -188,5 +192,16 @@ void TeamSight::showTo(Player& player) const {
   player.visible = visible_;
   player.unitVisible = unitVisible_;
   if (player.explored.size() != n) player.explored.assign(n, 0);
-  for (size_t i = 0; i < n; ++i) player.explored[i] |= visible_[i];
+  // Eight cells at a time: a byte loop is not vectorised, the grids being of the same byte type.
+  uint8_t* explored = player.explored.data();
+  const uint8_t* seen = visible_.data();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, explored + i, 8);
+    std::memcpy(&b, seen + i, 8);
+    a |= b;
+    std::memcpy(explored + i, &a, 8);
+  }
+  for (; i < n; ++i) explored[i] |= seen[i];
 }
