@@ -21,8 +21,8 @@ float step(float cost) { return std::max(cost, MinStepCost); }
 
 // The six neighbours by the parity of the column (odd columns sit half a hex lower), as stepCell
 // gives them for cells inside a map; inlined here because the range does little else.
-const int stepX[HexDirections] = {0, 1, 1, 0, -1, -1};
-const int stepY[2][HexDirections] = {{-1, -1, 0, 1, 0, -1}, {-1, 0, 1, 1, 1, 0}};
+constexpr int stepX[HexDirections] = {0, 1, 1, 0, -1, -1};
+constexpr int stepY[2][HexDirections] = {{-1, -1, 0, 1, 0, -1}, {-1, 0, 1, 1, 1, 0}};
 
 // The unit and the building on the grid cell of index i, else null; MapObject::asUnit and
 // asBuilding without the call, since the range asks for every cell it reaches and its neighbours.
@@ -35,15 +35,31 @@ const Building* buildingOn(const Map& map, size_t i) {
   return o && o->kind == KindBuilding ? static_cast<const Building*>(o) : nullptr;
 }
 
+// A direction with its column and row steps (by the column's parity): the flood's next cell is
+// one look-up away.
+struct Step {
+  int8_t direction;
+  int8_t dx;
+  int8_t dy[2];
+};
+constexpr Step stepOf(int d) {
+  return Step{static_cast<int8_t>(d), static_cast<int8_t>(stepX[d]),
+              {static_cast<int8_t>(stepY[0][d]), static_cast<int8_t>(stepY[1][d])}};
+}
+
 // The directions a flood looks at from a cell it entered by direction d, in ascending order: the
 // three ahead. The step back, and the two beside it, lead to neighbours of the cell it came from,
 // which the flood from there has made as cheap as they get that way or cheaper: entered through
 // this cell they would cost more. Only an origin not reached again yet (total 0, as if untouched)
 // is taken back to from its neighbours, as the rules have it.
-const int8_t aheadOf[HexDirections][3] = {{0, 1, 5}, {0, 1, 2}, {1, 2, 3}, {2, 3, 4}, {3, 4, 5}, {0, 4, 5}};
-const int8_t aheadAndBackOf[HexDirections][4] = {{0, 1, 3, 5}, {0, 1, 2, 4}, {1, 2, 3, 5},
-                                                 {0, 2, 3, 4}, {1, 3, 4, 5}, {0, 2, 4, 5}};
-const int8_t allDirections[HexDirections] = {0, 1, 2, 3, 4, 5};
+constexpr Step aheadOf[HexDirections][3] = {
+    {stepOf(0), stepOf(1), stepOf(5)}, {stepOf(0), stepOf(1), stepOf(2)}, {stepOf(1), stepOf(2), stepOf(3)},
+    {stepOf(2), stepOf(3), stepOf(4)}, {stepOf(3), stepOf(4), stepOf(5)}, {stepOf(0), stepOf(4), stepOf(5)}};
+constexpr Step aheadAndBackOf[HexDirections][4] = {
+    {stepOf(0), stepOf(1), stepOf(3), stepOf(5)}, {stepOf(0), stepOf(1), stepOf(2), stepOf(4)},
+    {stepOf(1), stepOf(2), stepOf(3), stepOf(5)}, {stepOf(0), stepOf(2), stepOf(3), stepOf(4)},
+    {stepOf(1), stepOf(3), stepOf(4), stepOf(5)}, {stepOf(0), stepOf(2), stepOf(4), stepOf(5)}};
+constexpr Step allDirections[HexDirections] = {stepOf(0), stepOf(1), stepOf(2), stepOf(3), stepOf(4), stepOf(5)};
 }  // namespace
 
 MoveMap::MoveMap(const Map* onMap, const Unit* unit, bool extended) : map(onMap) {
@@ -173,8 +189,8 @@ void MoveMap::flood(CellPos from, size_t at, float pointsLeft, int entered, bool
   const unsigned width = static_cast<unsigned>(width_);
   const unsigned height = static_cast<unsigned>(height_);
   for (;;) {
-    const int* rowStep = stepY[from.x & 1];
-    const int8_t* directions = entered < 0 ? allDirections : backToOrigin ? aheadAndBackOf[entered] : aheadOf[entered];
+    const int parity = from.x & 1;
+    const Step* directions = entered < 0 ? allDirections : backToOrigin ? aheadAndBackOf[entered] : aheadOf[entered];
     const int directionCount = entered < 0 ? HexDirections : backToOrigin ? 4 : 3;
     size_t children[HexDirections];
     CellPos childCells[HexDirections];
@@ -185,9 +201,10 @@ void MoveMap::flood(CellPos from, size_t at, float pointsLeft, int entered, bool
     const float parentTotal = grid[at].totalCost;
     const uint8_t reachedFlags = pointsLeft < 1.0f ? (MoveReachable | MoveLaterTurn) : MoveReachable;
     for (int k = 0; k < directionCount; ++k) {
-      const int d = directions[k];
-      const int nx = from.x + stepX[d];
-      const int ny = from.y + rowStep[d];
+      const Step& st = directions[k];
+      const int d = st.direction;
+      const int nx = from.x + st.dx;
+      const int ny = from.y + st.dy[parity];
       if (static_cast<unsigned>(nx) >= width || static_cast<unsigned>(ny) >= height) continue;
       const size_t i = static_cast<size_t>(nx) + static_cast<size_t>(ny) * width;
       MoveCell& rec = grid[i];
