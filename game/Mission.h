@@ -153,6 +153,7 @@ class Mission {
   void forgetSupplier(const Unit* unit);
 
  private:
+
   Player* resultPlayer_ = nullptr;  // the event player of the win or lose that set the result
   std::vector<std::unique_ptr<TeamSight>> sights_;  // by team, in the order the teams first looked
 };
