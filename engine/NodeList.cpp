@@ -23,22 +23,11 @@ void NodeList::insertAfter(Node* node, Node* after) { link(node, after ? after :
 
 void NodeList::append(Node* node) { link(node, tail_.prev_); }
 
-Node* NodeList::at(uint16_t index) const {
-  Node* n = first();
-  while (n && index) {
-    n = n->next();
-    --index;
-  }
-  return n;
-}
-
 uint16_t NodeList::count() const {
   uint16_t n = 0;
   for (Node* p = first(); p; p = p->next()) ++n;
   return n;
 }
-
-Node* NodeList::first() const { return empty() ? nullptr : head_.next_; }
 
 Node* NodeList::last() const { return empty() ? nullptr : tail_.prev_; }
 

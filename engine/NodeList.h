@@ -35,9 +35,17 @@ class NodeList {
   // Links `node` behind `after`, or at the front when `after` is null.
   void insertAfter(Node* node, Node* after);
   void append(Node* node);
-  Node* at(uint16_t index) const;
+  // Inline, for the short lists read by index in the rules' inner loops (a type's weapons).
+  Node* at(uint16_t index) const {
+    Node* n = first();
+    while (n && index) {
+      n = n->next();
+      --index;
+    }
+    return n;
+  }
   uint16_t count() const;
-  Node* first() const;
+  Node* first() const { return empty() ? nullptr : head_.next_; }
   Node* last() const;
   // The element after `node`; after the last, the first; with null, the first; null when empty.
   Node* nextOrFirst(Node* node) const;

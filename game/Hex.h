@@ -2,7 +2,9 @@
 // Odd columns sit half a hex lower than the even columns beside them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 struct CellPos {
   int16_t x = 0;
@@ -18,13 +20,43 @@ enum Direction { DirN = 0, DirNE = 1, DirSE = 2, DirS = 3, DirSW = 4, DirNW = 5,
 constexpr int HexDirections = 6;
 
 // The neighbour of a cell in direction 0 to 7, computed in 16-bit arithmetic (a step left from
-// column 0 gives column -1); any other direction gives the cell itself. Map-independent.
-CellPos stepCell(CellPos from, int direction);
+// column 0 gives column -1); any other direction gives the cell itself. Map-independent. Inline:
+// the ring walks of sight and ranges do little else.
+inline CellPos stepCell(CellPos from, int direction) {
+  // The parity is that of |x|: column -1 behaves like column 1, which keeps walks that leave the
+  // map on the left consistent with the ones that come back.
+  bool odd = (std::abs(static_cast<int>(from.x)) & 1) != 0;
+  int dx = 0;
+  int dy = 0;
+  switch (direction) {
+    case DirN: dy = -1; break;
+    case DirS: dy = 1; break;
+    case DirNE: dx = 1; dy = odd ? 0 : -1; break;
+    case DirSE: dx = 1; dy = odd ? 1 : 0; break;
+    case DirSW: dx = -1; dy = odd ? 1 : 0; break;
+    case DirNW: dx = -1; dy = odd ? 0 : -1; break;
+    case DirW: dx = -1; break;
+    case DirE: dx = 1; break;
+    default: return from;
+  }
+  CellPos out;
+  out.x = static_cast<int16_t>(static_cast<uint16_t>(from.x) + dx);
+  out.y = static_cast<int16_t>(static_cast<uint16_t>(from.y) + dy);
+  return out;
+}
 
 // Number of neighbour steps between two cells of a map (columns 0 and up: the division truncates,
-// so a column left of the map does not measure right).
-int hexDistance(int x1, int y1, int x2, int y2);
-int cellDistance(CellPos a, CellPos b);
+// so a column left of the map does not measure right). Inline: the computer player's searches
+// measure every unit against every other.
+inline int hexDistance(int x1, int y1, int x2, int y2) {
+  // a is the row difference and b the column-plus-row difference in axial coordinates; C++
+  // division truncates towards zero, as the formula needs.
+  const int a = x1 / 2 - x2 / 2 - y1 + y2;
+  const int b = (x2 + 1) / 2 - (x1 + 1) / 2 - y1 + y2;
+  if ((a < 0) != (b < 0)) return std::abs(a) + std::abs(b);
+  return std::max(std::abs(a), std::abs(b));
+}
+inline int cellDistance(CellPos a, CellPos b) { return hexDistance(a.x, a.y, b.x, b.y); }
 // The direction 0 to 5 from one cell towards another; for neighbours exactly the step direction.
 int cellDirection(CellPos from, CellPos to);
 // True when the two cells are neighbours (a cell is not its own neighbour).

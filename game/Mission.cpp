@@ -14,6 +14,7 @@
 #include "game/HistoryEvent.h"
 #include "game/Map.h"
 #include "game/Player.h"
+#include "game/TeamSight.h"
 #include "game/Unit.h"
 #include "game/UnitType.h"
 #include "windows.h"

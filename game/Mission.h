@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/NodeList.h"
 #include "game/GameEvent.h"
@@ -18,6 +20,7 @@ class MoveMap;
 class Player;
 class SupplyMap;
 class TargetMap;
+class TeamSight;
 class Unit;
 class UnitType;
 struct GameTrailer;
@@ -95,7 +98,8 @@ class Mission {
   // bits the file keeps), and no track marks.
   void newRound();
 
-  // Every player's sight (Player::updateVisibility), after loading, moves, attacks and turn starts.
+  // Every player's sight, after loading, moves, attacks and turn starts: what Player::updateVisibility
+  // computes, from each team's sight kept since the update before (TeamSight).
   void updateVisibility();
   // The ranges of the selected unit; each replaces the one before. Called by the selection.
   void buildMoveMap(Unit* unit);
@@ -156,4 +160,5 @@ class Mission {
   void restoreAwaitedResult();
 
   Player* resultPlayer_ = nullptr;  // the event player of the win or lose that set the result
+  std::vector<std::unique_ptr<TeamSight>> sights_;  // by team, in the order the teams first looked
 };

@@ -1,4 +1,6 @@
 // The selected unit's ranges and the players' sight.
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "game/Mission.h"
 #include "game/MoveMap.h"
@@ -6,12 +8,28 @@
 #include "game/RuleCounters.h"
 #include "game/SupplyMap.h"
 #include "game/TargetMap.h"
+#include "game/TeamSight.h"
 #include "game/Unit.h"
 
 void Mission::updateVisibility() {
   ++ruleCounters.visibilityUpdates;
   writeLog(L"recalc vis areas\n");
-  for (Player* p : each<Player>(players)) p->updateVisibility(*this);
+  if (!map) return;
+  std::vector<const TeamSight*> updated;
+  for (Player* p : each<Player>(players)) {
+    TeamSight* team = nullptr;
+    for (const std::unique_ptr<TeamSight>& s : sights_)
+      if (s->team == p->team) team = s.get();
+    if (!team) {
+      sights_.push_back(std::make_unique<TeamSight>(p->team));
+      team = sights_.back().get();
+    }
+    if (std::find(updated.begin(), updated.end(), team) == updated.end()) {
+      team->update(*this, *p);
+      updated.push_back(team);
+    }
+    team->showTo(*p);
+  }
 }
 
 void Mission::buildMoveMap(Unit* unit) {

@@ -1,6 +1,7 @@
 #include "game/MoveMap.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/Building.h"
 #include "game/Map.h"
@@ -13,7 +14,6 @@ namespace {
 // The movement domains that may enter each terrain.
 const uint32_t terrainMasks[TerrainCount] = {0x1D0, 0x1D0, 0x1C2, 0x1C4, 0x1C8, 0x1D0, 0x1D0, 0x1C0, 0x1D0};
 
-constexpr float NotComputed = -2.0f;
 constexpr float UntouchedBelow = 0.01f;
 constexpr float Unreached = 1e10f;
 
@@ -21,14 +21,45 @@ float step(float cost) { return std::max(cost, MinStepCost); }
 
 // The six neighbours by the parity of the column (odd columns sit half a hex lower), as stepCell
 // gives them for cells inside a map; inlined here because the range does little else.
-const int stepX[HexDirections] = {0, 1, 1, 0, -1, -1};
-const int stepY[2][HexDirections] = {{-1, -1, 0, 1, 0, -1}, {-1, 0, 1, 1, 1, 0}};
+constexpr int stepX[HexDirections] = {0, 1, 1, 0, -1, -1};
+constexpr int stepY[2][HexDirections] = {{-1, -1, 0, 1, 0, -1}, {-1, 0, 1, 1, 1, 0}};
 
-// The unit on the grid cell of index i, else null.
+// The unit and the building on the grid cell of index i, else null; MapObject::asUnit and
+// asBuilding without the call, since the range asks for every cell it reaches and its neighbours.
 const Unit* unitOn(const Map& map, size_t i) {
   const MapObject* o = map.objects[i];
-  return o ? o->asUnit() : nullptr;
+  return o && o->kind == KindUnit ? static_cast<const Unit*>(o) : nullptr;
 }
+const Building* buildingOn(const Map& map, size_t i) {
+  const MapObject* o = map.objects[i];
+  return o && o->kind == KindBuilding ? static_cast<const Building*>(o) : nullptr;
+}
+
+// A direction with its column and row steps (by the column's parity): the flood's next cell is
+// one look-up away.
+struct Step {
+  int8_t direction;
+  int8_t dx;
+  int8_t dy[2];
+};
+constexpr Step stepOf(int d) {
+  return Step{static_cast<int8_t>(d), static_cast<int8_t>(stepX[d]),
+              {static_cast<int8_t>(stepY[0][d]), static_cast<int8_t>(stepY[1][d])}};
+}
+
+// The directions a flood looks at from a cell it entered by direction d, in ascending order: the
+// three ahead. The step back, and the two beside it, lead to neighbours of the cell it came from,
+// which the flood from there has made as cheap as they get that way or cheaper: entered through
+// this cell they would cost more. Only an origin not reached again yet (total 0, as if untouched)
+// is taken back to from its neighbours, as the rules have it.
+constexpr Step aheadOf[HexDirections][3] = {
+    {stepOf(0), stepOf(1), stepOf(5)}, {stepOf(0), stepOf(1), stepOf(2)}, {stepOf(1), stepOf(2), stepOf(3)},
+    {stepOf(2), stepOf(3), stepOf(4)}, {stepOf(3), stepOf(4), stepOf(5)}, {stepOf(0), stepOf(4), stepOf(5)}};
+constexpr Step aheadAndBackOf[HexDirections][4] = {
+    {stepOf(0), stepOf(1), stepOf(3), stepOf(5)}, {stepOf(0), stepOf(1), stepOf(2), stepOf(4)},
+    {stepOf(1), stepOf(2), stepOf(3), stepOf(5)}, {stepOf(0), stepOf(2), stepOf(3), stepOf(4)},
+    {stepOf(1), stepOf(3), stepOf(4), stepOf(5)}, {stepOf(0), stepOf(2), stepOf(4), stepOf(5)}};
+constexpr Step allDirections[HexDirections] = {stepOf(0), stepOf(1), stepOf(2), stepOf(3), stepOf(4), stepOf(5)};
 }  // namespace
 
 MoveMap::MoveMap(const Map* onMap, const Unit* unit, bool extended) : map(onMap) {
@@ -58,10 +89,47 @@ MoveMap::MoveMap(const Map* onMap, const Unit* unit, bool extended) : map(onMap)
     return;
   }
   mover_ = unit;
-  entryCosts_.assign(cells.size(), NotComputed);
-  flood(origin, index(origin), budget);
+  countEnemies(budget);
+  flood(origin, index(origin), budget, -1, false);
   mover_ = nullptr;
-  entryCosts_ = std::vector<float>();
+  enemies_ = std::vector<uint8_t>();
+}
+
+void MoveMap::countEnemies(float budget) {
+  // Every step costs at least MinStepCost, and a step is taken only with points left above the
+  // limit: the flood looks at no cell farther than this, and a hex step moves a column and a row
+  // at most.
+  const float steps = std::ceil((budget - limit_) / MinStepCost);
+  const int32_t reach = static_cast<int32_t>(std::clamp(steps, 1.0f, static_cast<float>(width_ + height_))) + 1;
+  enemiesX_ = std::max(0, origin.x - reach);
+  enemiesY_ = std::max(0, origin.y - reach);
+  enemiesWidth_ = std::min(width_ - 1, origin.x + reach) - enemiesX_ + 1;
+  enemiesHeight_ = std::min(height_ - 1, origin.y + reach) - enemiesY_ + 1;
+  enemies_.assign(static_cast<size_t>(enemiesWidth_) * static_cast<size_t>(enemiesHeight_), 0);
+  // An enemy counts around itself; one just outside the counted cells counts at their edge.
+  const int32_t right = std::min(width_ - 1, enemiesX_ + enemiesWidth_);
+  const int32_t bottom = std::min(height_ - 1, enemiesY_ + enemiesHeight_);
+  for (int32_t y = std::max(0, enemiesY_ - 1); y <= bottom; ++y) {
+    for (int32_t x = std::max(0, enemiesX_ - 1); x <= right; ++x) {
+      const Unit* u = unitOn(*map, index(CellPos(x, y)));
+      if (!u || u->isFriendOf(mover_->owner)) continue;
+      const int* rowStep = stepY[x & 1];
+      for (int d = 0; d < HexDirections; ++d) {
+        const int32_t nx = x + stepX[d] - enemiesX_;
+        const int32_t ny = y + rowStep[d] - enemiesY_;
+        if (nx < 0 || ny < 0 || nx >= enemiesWidth_ || ny >= enemiesHeight_) continue;
+        ++enemies_[static_cast<size_t>(nx) + static_cast<size_t>(ny) * static_cast<size_t>(enemiesWidth_)];
+      }
+    }
+  }
+}
+
+int MoveMap::enemiesNear(const Unit& unit, CellPos cell) const {
+  const int32_t x = cell.x - enemiesX_;
+  const int32_t y = cell.y - enemiesY_;
+  if (&unit != mover_ || x < 0 || y < 0 || x >= enemiesWidth_ || y >= enemiesHeight_)
+    return enemiesAround(unit, cell);
+  return enemies_[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(enemiesWidth_)];
 }
 
 MoveMap::~MoveMap() = default;
@@ -74,89 +142,115 @@ size_t MoveMap::index(CellPos cell) const {
   return static_cast<size_t>(cell.x) + static_cast<size_t>(cell.y) * static_cast<size_t>(width_);
 }
 
-float MoveMap::entryCost(CellPos cell, size_t i) {
-  float& cached = entryCosts_[i];
-  if (cached != NotComputed) return cached;
+float MoveMap::entryCost(CellPos cell, size_t i) const {
   const Player* owner = mover_->owner;
   const Unit* standing = unitOn(*map, i);
   if (!owner || owner->explored.size() != cells.size() || owner->explored[i] == 0)
-    cached = -1.0f;  // nobody goes where his side has never looked
-  else if (standing && standing->owner != owner)
-    cached = -1.0f;  // another player's unit, allied or not, holds the cell
-  else if (standing && standing->hasFlag(AbilityTransport) && standing->canCarryType(*mover_->type))
-    cached = 1.0f;
-  else
-    cached = moveCost(*mover_, cell);
-  return cached;
+    return -1.0f;  // nobody goes where his side has never looked
+  if (standing && standing->owner != owner) return -1.0f;  // another player's unit, allied or not, holds the cell
+  if (standing && standing->hasFlag(AbilityTransport) && standing->canCarryType(*mover_->type)) return 1.0f;
+  return moveCost(*mover_, cell);
 }
 
-void MoveMap::flood(CellPos from, size_t parent, float pointsLeft) {
-  const int* rowStep = stepY[from.x & 1];
-  size_t children[HexDirections];
-  CellPos childCells[HexDirections];
-  int count = 0;
-  const float parentTotal = cells[parent].totalCost;
-  for (int d = 0; d < HexDirections; ++d) {
-    const int nx = from.x + stepX[d];
-    const int ny = from.y + rowStep[d];
-    if (static_cast<unsigned>(nx) >= static_cast<unsigned>(width_) ||
-        static_cast<unsigned>(ny) >= static_cast<unsigned>(height_))
-      continue;
-    const size_t i = static_cast<size_t>(nx) + static_cast<size_t>(ny) * static_cast<size_t>(width_);
-    MoveCell& rec = cells[i];
-    if (rec.back == MoveClosed) continue;
-    const CellPos n(nx, ny);
-    float cost = entryCosts_[i];
-    if (cost == NotComputed) cost = entryCost(n, i);
-    if (cost < 0.0f) {
-      rec.back = MoveClosed;
-      continue;
-    }
-    const float total = parentTotal + cost;
-    if (rec.totalCost < UntouchedBelow) {
-      rec.cell = n;
-      rec.totalCost = Unreached;
-    }
-    if (total < rec.totalCost) {
-      boxMinX = std::min<int32_t>(boxMinX, nx);
-      boxMaxX = std::max<int32_t>(boxMaxX, nx);
-      boxMinY = std::min<int32_t>(boxMinY, ny);
-      boxMaxY = std::max<int32_t>(boxMaxY, ny);
-      rec.totalCost = total;
-      rec.stepCost = cost;
-      if (pointsLeft < 1.0f) {
-        rec.flags = MoveReachable | MoveLaterTurn;
-      } else {
-        rec.flags = MoveReachable;
-        anyReachable = 1;
-      }
-      rec.back = d;
-      children[count] = i;
-      childCells[count] = n;
-      ++count;
-    }
-  }
-  for (int c = 0; c < count; ++c) {
-    float left = pointsLeft - cells[children[c]].stepCost;
-    if (left > limit_) flood(childCells[c], children[c], left);
-  }
-  for (int c = 0; c < count; ++c) markPassOnly(children[c]);
-}
-
-void MoveMap::markPassOnly(size_t i) {
+uint8_t MoveMap::passOnly(size_t i) const {
   const Unit* standing = unitOn(*map, i);
-  if (!standing || standing->owner != mover_->owner) return;
-  if (standing->hasFlag(AbilityTransport)) {
-    // A carrier can be boarded, unless the mover comes out of it or does not fit.
-    if (standing->cell == mover_->cell || !standing->canCarryType(*mover_->type)) cells[i].flags |= MovePassOnly;
-  } else {
-    cells[i].flags |= MovePassOnly;
+  if (!standing || standing->owner != mover_->owner) return 0;
+  // A carrier can be boarded, unless the mover comes out of it or does not fit.
+  if (standing->hasFlag(AbilityTransport) && standing->cell != mover_->cell && standing->canCarryType(*mover_->type))
+    return 0;
+  return MovePassOnly;
+}
+
+// A cell once reached keeps its entry cost as its step cost and whether it may only be passed in
+// its flags: neither depends on the way in. Every cell the flood looks at is closed or reached at
+// once (no total is as high as Unreached), the origin too when a step leads back to it.
+bool MoveMap::reach(MoveCell& rec, CellPos n, size_t i) {
+  if (rec.back == MoveClosed) return false;
+  const float cost = entryCost(n, i);
+  if (cost < 0.0f) {
+    rec.back = MoveClosed;
+    return false;
+  }
+  rec.cell = n;
+  rec.stepCost = cost;
+  rec.totalCost = Unreached;
+  rec.flags = passOnly(i);
+  boxMinX = std::min<int32_t>(boxMinX, n.x);
+  boxMaxX = std::max<int32_t>(boxMaxX, n.x);
+  boxMinY = std::min<int32_t>(boxMinY, n.y);
+  boxMaxY = std::max<int32_t>(boxMaxY, n.y);
+  return true;
+}
+
+// The flood from the last child runs in this call's place: nothing is left to do here after it.
+void MoveMap::flood(CellPos from, size_t at, float pointsLeft, int entered, bool backToOrigin) {
+  // Held here: the byte-sized stores into the records could touch anything, for the compiler.
+  MoveCell* const grid = cells.data();
+  const unsigned width = static_cast<unsigned>(width_);
+  const unsigned height = static_cast<unsigned>(height_);
+  for (;;) {
+    const int parity = from.x & 1;
+    const Step* directions = entered < 0 ? allDirections : backToOrigin ? aheadAndBackOf[entered] : aheadOf[entered];
+    const int directionCount = entered < 0 ? HexDirections : backToOrigin ? 4 : 3;
+    size_t children[HexDirections];
+    CellPos childCells[HexDirections];
+    float childCosts[HexDirections];
+    float childTotals[HexDirections];
+    int8_t childDirections[HexDirections];
+    int count = 0;
+    const float parentTotal = grid[at].totalCost;
+    const uint8_t reachedFlags = pointsLeft < 1.0f ? (MoveReachable | MoveLaterTurn) : MoveReachable;
+    for (int k = 0; k < directionCount; ++k) {
+      const Step& st = directions[k];
+      const int d = st.direction;
+      const int nx = from.x + st.dx;
+      const int ny = from.y + st.dy[parity];
+      if (static_cast<unsigned>(nx) >= width || static_cast<unsigned>(ny) >= height) continue;
+      const size_t i = static_cast<size_t>(nx) + static_cast<size_t>(ny) * width;
+      MoveCell& rec = grid[i];
+      const CellPos n(nx, ny);
+      if (rec.totalCost < UntouchedBelow && !reach(rec, n, i)) continue;
+      const float cost = rec.stepCost;
+      const float total = parentTotal + cost;
+      if (total < rec.totalCost) {
+        rec.totalCost = total;
+        rec.flags = reachedFlags | (rec.flags & MovePassOnly);
+        rec.back = static_cast<int8_t>(d);
+        children[count] = i;
+        childCells[count] = n;
+        childCosts[count] = cost;
+        childTotals[count] = total;
+        childDirections[count] = static_cast<int8_t>(d);
+        ++count;
+      }
+    }
+    if (count > 0 && reachedFlags == MoveReachable) anyReachable = 1;
+    const bool childrenBack = parentTotal < UntouchedBelow;
+    int next = -1;
+    for (int c = 0; c < count; ++c) {
+      // A child reached since by a cheaper way has been flooded from there already, with more
+      // points: flooding it again with these would change nothing.
+      if (grid[children[c]].totalCost < childTotals[c]) continue;
+      const float left = pointsLeft - childCosts[c];
+      if (left <= limit_) continue;
+      if (c == count - 1) {
+        next = c;
+        pointsLeft = left;
+      } else {
+        flood(childCells[c], children[c], left, childDirections[c], childrenBack);
+      }
+    }
+    if (next < 0) return;
+    from = childCells[next];
+    at = children[next];
+    entered = childDirections[next];
+    backToOrigin = childrenBack;
   }
 }
 
 float MoveMap::moveCost(const Unit& unit, CellPos cell) const {
   if (!map || !map->contains(cell)) return -1.0f;
-  if (const Building* building = map->buildingAt(cell)) {
+  if (const Building* building = buildingOn(*map, static_cast<size_t>(map->index(cell)))) {
     if (unit.hasFlag(AbilityCapture)) return 1.0f;
     if (!building->isFriendOf(unit.owner)) return -1.0f;
     return unit.canEnter(*building) ? 1.0f : -1.0f;
@@ -170,7 +264,7 @@ float MoveMap::moveCost(const Unit& unit, CellPos cell) const {
   }
   const float terrain = terrainCost(*unit.type, c);
   if (terrain < 0.0f) return -1.0f;
-  return step(terrain + static_cast<float>(enemiesAround(unit, cell)));
+  return step(terrain + static_cast<float>(enemiesNear(unit, cell)));
 }
 
 float MoveMap::terrainCost(const UnitType& type, const MapCell& c) {
@@ -191,13 +285,14 @@ int MoveMap::enemiesAround(const Unit& unit, CellPos cell) const {
   int count = 0;
   if (!map || !map->contains(cell)) return 0;
   const int* rowStep = stepY[cell.x & 1];
+  const unsigned width = static_cast<unsigned>(map->width);
+  const unsigned height = static_cast<unsigned>(map->height);
+#pragma GCC unroll 6
   for (int d = 0; d < HexDirections; ++d) {
-    const int nx = cell.x + stepX[d];
-    const int ny = cell.y + rowStep[d];
-    if (static_cast<unsigned>(nx) >= static_cast<unsigned>(map->width) ||
-        static_cast<unsigned>(ny) >= static_cast<unsigned>(map->height))
-      continue;
-    const Unit* other = unitOn(*map, static_cast<size_t>(nx) + static_cast<size_t>(ny) * static_cast<size_t>(map->width));
+    const unsigned nx = static_cast<unsigned>(cell.x + stepX[d]);
+    const unsigned ny = static_cast<unsigned>(cell.y + rowStep[d]);
+    if (nx >= width || ny >= height) continue;
+    const Unit* other = unitOn(*map, static_cast<size_t>(nx) + static_cast<size_t>(ny) * width);
     if (other && !other->isFriendOf(unit.owner)) ++count;
   }
   return count;
@@ -251,7 +346,11 @@ int MoveMap::pathIntoRange(CellPos target, int min, int max) {
   int best = 100000;
   CellPos bestCell;
   bool found = false;
+  // Only cells in the box, and the origin, can be reached: rings beyond them are passed over.
+  const int left = std::min<int>(boxMinX, origin.x), right = std::max<int>(boxMaxX, origin.x);
+  const int top = std::min<int>(boxMinY, origin.y), bottom = std::max<int>(boxMaxY, origin.y);
   for (int r = max; r >= min; --r) {
+    if (target.x + r < left || target.x - r > right || target.y + r < top || target.y - r > bottom) continue;
     map->forEachRingCell(target, r, [&](CellPos c) {
       if ((at(c).flags & (MoveReachable | MoveLaterTurn)) == 0) return;
       int d = cellDistance(c, origin);

@@ -27,11 +27,12 @@ constexpr int32_t MoveClosed = -1;  // MoveCell::back of a cell closed for this 
 // No step is cheaper than this: a cheaper one would let the range search go round for ever.
 constexpr float MinStepCost = 1.0f;
 
+// 16 bytes: a range writes one for every cell of the map.
 struct MoveCell {
   CellPos cell;             // written when the cell is first reached
-  int32_t back = 0;         // direction of the step that enters the cell on the best path; MoveClosed
-  float stepCost = 0.0f;    // cost of that step
+  float stepCost = 0.0f;    // cost of the step that enters the cell on the best path
   float totalCost = 0.0f;   // cost of the best path from the unit's cell; 0 while untouched
+  int8_t back = 0;          // direction of that step; MoveClosed
   uint8_t flags = MoveUntouched;
 };
 
@@ -86,16 +87,32 @@ class MoveMap {
 
  private:
   size_t index(CellPos cell) const;
-  // The cost of stepping onto the cell during the flood, -1 when the cell is closed. Kept once
-  // computed: nothing in it depends on the way the cell is reached.
-  float entryCost(CellPos cell, size_t i);
-  void flood(CellPos from, size_t parent, float pointsLeft);
-  void markPassOnly(size_t i);
+  // While the range is built: enemiesAround of every cell the flood can look at, counted once
+  // from the units standing there; enemiesNear answers from it for the mover.
+  void countEnemies(float budget);
+  int enemiesNear(const Unit& unit, CellPos cell) const;
+  // The cost of stepping onto the cell during the flood, -1 when the cell is closed to the mover.
+  float entryCost(CellPos cell, size_t i) const;
+  // MovePassOnly where one of the mover's side stands that the mover cannot board, else 0.
+  uint8_t passOnly(size_t i) const;
+  // Takes a cell the flood meets for the first time: closes it, or marks it reached with its
+  // entry cost and MovePassOnly; false when closed.
+  bool reach(MoveCell& rec, CellPos n, size_t i);
+  // The range's recursive relaxation: every neighbour of a cell, in direction order, is kept when
+  // entered more cheaply, and flooded from in turn. It leaves out only the steps that cannot
+  // change a record (see MoveMap.cpp), so its records, ties included, are those of the plain
+  // relaxation. From a cell entered by direction `entered` (-1: the origin), with the points left;
+  // backToOrigin when the cell it came from is the origin not reached again yet.
+  void flood(CellPos from, size_t at, float pointsLeft, int entered, bool backToOrigin);
 
   int32_t width_ = 0;
   int32_t height_ = 0;
   // Set while the range is built, and only then.
   const Unit* mover_ = nullptr;
   float limit_ = 0.0f;
-  std::vector<float> entryCosts_;  // by cell, while the range is built
+  std::vector<uint8_t> enemies_;  // by cell of the rectangle below
+  int32_t enemiesX_ = 0;
+  int32_t enemiesY_ = 0;
+  int32_t enemiesWidth_ = 0;
+  int32_t enemiesHeight_ = 0;
 };

@@ -3,16 +3,6 @@
 #include <cstring>
 #include <string>
 
-const WeaponType* UnitType::weapon(int slot) const {
-  if (slot < 0 || slot >= MaxWeapons) return nullptr;
-  return static_cast<const WeaponType*>(weapons.at(static_cast<uint16_t>(slot)));
-}
-
-float UnitType::moveCost(int terrain) const {
-  if (terrain < 0 || terrain >= TerrainPier) return 1.0f;
-  return moveCosts[terrain];
-}
-
 bool BuildingType::accepts(const UnitType& unit, const BuildingType& building) {
   if ((building.flags & ShopLand) && (unit.whereMove & MoveGround)) return true;
   if ((building.flags & ShopNavy) && (unit.whereMove & MoveAnyWater)) return true;

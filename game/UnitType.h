@@ -91,11 +91,17 @@ constexpr int MaxWeapons = 4;
 class UnitType : public Node {
  public:
   int weaponCount() const { return weapons.count(); }
-  const WeaponType* weapon(int slot) const;
+  const WeaponType* weapon(int slot) const {
+    if (slot < 0 || slot >= MaxWeapons) return nullptr;
+    return static_cast<const WeaponType*>(weapons.at(static_cast<uint16_t>(slot)));
+  }
   bool hasAbility(uint32_t bits) const { return (ability & bits) != 0; }
   bool hasTrait(uint32_t bits) const { return (traits & bits) != 0; }
   // The move cost of a terrain code; pier and codes outside the table cost 1.
-  float moveCost(int terrain) const;
+  float moveCost(int terrain) const {
+    if (terrain < 0 || terrain >= TerrainPier) return 1.0f;
+    return moveCosts[terrain];
+  }
 
   std::wstring name;      // the script's name attribute
   std::wstring fileName;  // the name it was read by (the script's file name): cache and reload key

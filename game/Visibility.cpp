@@ -1,25 +1,14 @@
-// Player::updateVisibility: the fog of war.
-#include <algorithm>
+// Player::updateVisibility: the fog of war, computed from nothing (Mission::updateVisibility keeps
+// each team's sight between updates by the same rules, game/TeamSight.h).
 #include <vector>
 
 #include "game/Building.h"
 #include "game/Map.h"
 #include "game/Mission.h"
 #include "game/Player.h"
+#include "game/TeamSight.h"
 #include "game/Unit.h"
 #include "game/UnitType.h"
-
-namespace {
-// What a cell's terrain takes from the sight of a unit looking at it.
-int sightCost(uint16_t terrain) {
-  if (terrain == TerrainHills) return 2;
-  if (terrain == TerrainRocks) return 6;
-  return 0;
-}
-
-// Rings wider than the map hold no cell inside it.
-int lastRing(const Map& map, int range) { return std::min(range - 1, map.width + map.height); }
-}  // namespace
 
 void Player::updateVisibility(const Mission& mission) {
   const Map* map = mission.map;
@@ -32,35 +21,30 @@ void Player::updateVisibility(const Mission& mission) {
   // Every enemy jammer that is out in the open clouds its cell and the rings around it.
   std::vector<int32_t> jamming(n, 0);
   for (const Unit* u : each<Unit>(mission.units)) {
-    int j = u->type->jamming;
+    const int j = u->type->jamming;
     if (j == 0 || u->isFriendOf(this) || u->hasFlag(StateInside) || !map->contains(u->cell)) continue;
     jamming[static_cast<size_t>(map->index(u->cell))] += j;
-    for (int r = 1; r <= lastRing(*map, j); ++r)
-      map->forEachRingCell(u->cell, r, [&](CellPos c) { jamming[static_cast<size_t>(map->index(c))] += j; });
+    sight::forEachCellAround(*map, u->cell, j, [&](size_t i) { jamming[i] += j; });
   }
 
+  const auto cost = [map](size_t i) { return sight::terrainCost(map->cells[i].terrain); };
   for (const Unit* u : each<Unit>(mission.units)) {
     if (!u->isFriendOf(this) || !map->contains(u->cell)) continue;
-    const int s = u->type->sightRange;
     const size_t own = static_cast<size_t>(map->index(u->cell));
     visible[own] = explored[own] = unitVisible[own] = 1;
-    uint16_t standing = map->cells[own].terrain;
-    int height = ((u->type->whereMove & MoveGround) && (standing == TerrainHills || standing == TerrainRocks)) ? 6 : 0;
-    bool seesSubmarines = u->type->hasTrait(TraitSeeUboat);
-    for (int r = 1; r <= lastRing(*map, s); ++r) {
-      // The first ring is always seen.
-      int base = (r == 1 ? -100000 : 0) - height;
-      map->forEachRingCell(u->cell, r, [&](CellPos c) {
-        size_t i = static_cast<size_t>(map->index(c));
-        if (jamming[i] + base + sightCost(map->cells[i].terrain) >= s - r) return;
-        visible[i] = explored[i] = 1;
-        if (!seesSubmarines) {
-          const Unit* there = map->unitAt(c);
-          if (there && there->layer == LayerUnderwater && !there->isFriendOf(this)) return;
-        }
-        unitVisible[i] = 1;
-      });
-    }
+    const uint16_t standing = map->cells[own].terrain;
+    const int height =
+        ((u->type->whereMove & MoveGround) && (standing == TerrainHills || standing == TerrainRocks)) ? 6 : 0;
+    const bool seesSubmarines = u->type->hasTrait(TraitSeeUboat);
+    sight::forEachCellSeen(*map, u->cell, u->type->sightRange, height, jamming.data(), cost, [&](size_t i) {
+      visible[i] = explored[i] = 1;
+      if (!seesSubmarines) {
+        const MapObject* o = map->objects[i];
+        const Unit* there = o ? o->asUnit() : nullptr;
+        if (there && there->layer == LayerUnderwater && !there->isFriendOf(this)) return;
+      }
+      unitVisible[i] = 1;
+    });
   }
 
   // Buildings look over terrain and jamming alike, and show no units.
@@ -68,11 +52,7 @@ void Player::updateVisibility(const Mission& mission) {
     if (!b->isFriendOf(this) || !map->contains(b->cell)) continue;
     const size_t own = static_cast<size_t>(map->index(b->cell));
     visible[own] = explored[own] = 1;
-    for (int r = 1; r <= lastRing(*map, b->type->sight); ++r)
-      map->forEachRingCell(b->cell, r, [&](CellPos c) {
-        size_t i = static_cast<size_t>(map->index(c));
-        visible[i] = explored[i] = 1;
-      });
+    sight::forEachCellAround(*map, b->cell, b->type->sight, [&](size_t i) { visible[i] = explored[i] = 1; });
   }
 }
 

@@ -34,9 +34,9 @@ struct Frontier {
   std::unique_ptr<WindowlessSys> app;
   GenericUI ui;
   MatchView view;
-  // The positions a turn starts from: the map as shipped, and the same after ten rounds of its
-  // computers against a passive first player.
-  std::wstring start, midGame;
+  // The positions a turn starts from: the map as shipped, and the same after ten and after forty
+  // rounds of its computers against a passive first player.
+  std::wstring start, midGame, lateGame;
   bool ready = false;
 
   Frontier() {
@@ -51,7 +51,8 @@ struct Frontier {
     game.screen = &view;
     start = std::wstring(app->folder) + L"maps\\frontier.bim";
     midGame = std::wstring(app->folder) + L"midgame.bim";
-    ready = loadCheckFile() && playRounds(10) && load(start, 1);
+    lateGame = std::wstring(app->folder) + L"lategame.bim";
+    ready = loadCheckFile() && playRounds() && load(start, 1);
     if (!ready) std::fprintf(stderr, "computer_turn_benchmark: data/maps/frontier.bim does not load or play\n");
   }
   ~Frontier() {
@@ -64,13 +65,17 @@ struct Frontier {
     app->renderer = nullptr;
   }
 
-  bool playRounds(int rounds) {
+  bool playRounds() {
     if (!game.loadMap(L"maps\\frontier.bim")) return false;
     installComputerPlayer(game);
     crt::srand(1);
     game.startTurn();
-    for (int r = 0; r < rounds && game.mission; ++r) game.endTurn();
-    const bool saved = game.mission && game.mission->saveFile(midGame.c_str(), nullptr);
+    bool saved = true;
+    for (int r = 1; r <= 40 && game.mission && saved; ++r) {
+      game.endTurn();
+      if (r == 10) saved = game.mission && game.mission->saveFile(midGame.c_str(), nullptr);
+    }
+    saved = saved && game.mission && game.mission->saveFile(lateGame.c_str(), nullptr);
     game.terminate();
     return saved;
   }
@@ -95,14 +100,16 @@ struct Frontier {
 Frontier* frontier = nullptr;
 
 // Args: the player whose turn it is (1 Green, 2 Yellow, 3 Red: the computer's sides), and the
-// rounds played before (0: the map as shipped, 10: armies in contact).
+// rounds played before (0: the map as shipped, 10: armies in contact, 40: 140 to 160 units a side,
+// factories building every turn).
 void BM_ComputerTurn(benchmark::State& state) {
   if (!frontier || !frontier->ready) {
     state.SkipWithError("no map");
     return;
   }
   const int player = static_cast<int>(state.range(0));
-  const std::wstring& position = state.range(1) ? frontier->midGame : frontier->start;
+  const int64_t rounds = state.range(1);
+  const std::wstring& position = rounds == 40 ? frontier->lateGame : rounds == 10 ? frontier->midGame : frontier->start;
   RuleCounters work;
   uint64_t frames = 0;
   int64_t turns = 0;
@@ -139,7 +146,7 @@ void BM_ComputerTurn(benchmark::State& state) {
   state.counters["fights"] = perTurn(work.fights);
   state.counters["frames"] = perTurn(frames);
 }
-BENCHMARK(BM_ComputerTurn)->ArgsProduct({{1, 2, 3}, {0, 10}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputerTurn)->ArgsProduct({{1, 2, 3}, {0, 10, 40}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

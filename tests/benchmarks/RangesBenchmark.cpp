@@ -1,6 +1,7 @@
 // The movement range and the fog of war on the shipped 64 x 64 map "Frontier" (four players,
-// about 200 units): a MoveMap for a unit with 10 move points (goal: at most 50 microseconds), and
-// the visibility of all four players (goal: at most 1 ms).
+// about 200 units): a MoveMap for a unit with 10 move points (goal: at most 15 microseconds), the
+// visibility of all four players computed from nothing (goal: at most 1 ms), and brought up to
+// date after a move.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "benchmarks/ShippedData.h"
 #include "engine/CheckFile.h"
+#include "engine/GenericUI.h"
 #include "game/Map.h"
 #include "game/Mission.h"
 #include "game/MoveMap.h"
@@ -23,11 +25,14 @@ namespace {
 struct Frontier {
   TestSys sys;
   CountingRenderer pictures;
+  GenericUI ui;
   std::unique_ptr<Mission> mission;
 
   Frontier() {
     sys.attachRenderer(&pictures);
     sys.loadingScreen = 0;
+    sys.setUI(&ui);
+    ui.setIntVar(L"Logging", 0);  // every sight update logs a line otherwise
     if (loadCheckFile())
       mission.reset(Mission::loadFile((std::wstring(sys.folder) + L"maps\\frontier.bim").c_str(), nullptr));
     if (!mission) std::fprintf(stderr, "ranges_benchmark: data/maps/frontier.bim does not load\n");
@@ -37,6 +42,7 @@ struct Frontier {
     unitTypes.deleteAll();
     buildingTypes.deleteAll();
     freeCheckFile();
+    sys.setUI(nullptr);
     sys.renderer = nullptr;
   }
 
@@ -91,6 +97,49 @@ void BM_VisibilityFourPlayers(benchmark::State& state) {
   state.counters["units"] = mission.units.count();
 }
 BENCHMARK(BM_VisibilityFourPlayers)->Unit(benchmark::kMicrosecond);
+
+// Mission::updateVisibility after one move, as the game runs it after every move: the sight each
+// team keeps from the update before is brought up to date (a unit with 10 move points steps to a
+// free neighbour and back, one update after each step).
+void BM_SightAfterAMove(benchmark::State& state) {
+  if (!frontier->mission) {
+    state.SkipWithError("no map");
+    return;
+  }
+  Mission& mission = *frontier->mission;
+  Map& map = *mission.map;
+  Unit* u = nullptr;
+  CellPos home, away;
+  for (Unit* w : each<Unit>(mission.units)) {
+    if (w->type->moveRange != 10 || map.objectAt(w->cell) != w) continue;
+    for (int d = 0; d < HexDirections && !u; ++d) {
+      CellPos n;
+      if (map.neighbour(w->cell, d, n) != 0 || map.objectAt(n) || map.cellAt(n).building) continue;
+      u = w;
+      home = w->cell;
+      away = n;
+    }
+    if (u) break;
+  }
+  if (!u) {
+    state.SkipWithError("no unit with a free neighbour");
+    return;
+  }
+  mission.updateVisibility();
+  bool out = false;
+  for (auto _ : state) {
+    const CellPos to = out ? home : away;
+    map.placeUnit(nullptr, u->cell);
+    map.placeUnit(u, to);
+    out = !out;
+    mission.updateVisibility();
+    benchmark::ClobberMemory();
+  }
+  map.placeUnit(nullptr, u->cell);
+  map.placeUnit(u, home);
+  mission.updateVisibility();
+}
+BENCHMARK(BM_SightAfterAMove)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -516,4 +516,135 @@ TEST_F(MoveRange, TotalsAreTheCheapestPathsWithinThePoints) {
   }
   game.mission = world.mission;
 }
+
+// The relaxation as the rules give it, written plainly: from a cell, every neighbour in direction
+// order is entered for its cost and kept when cheaper, then flooded from in turn, then marked where
+// the mover may only pass. The range may take short cuts where they change nothing.
+struct PlainRange {
+  const Map& map;
+  const Unit& mover;
+  const MoveMap& rules;  // for moveCost
+  float limit;
+  std::vector<MoveCell> cells;
+  int32_t boxMinX = 10000, boxMaxX = 0, boxMinY = 10000, boxMaxY = 0, anyReachable = 0;
+
+  PlainRange(const MoveMap& m, const Unit& u, bool extended)
+      : map(*m.map), mover(u), rules(m), cells(m.cells.size()) {
+    const float points = static_cast<float>(std::min<int32_t>(u.fuel, u.type->moveRange));
+    limit = extended ? -points : 0.0f;
+    MoveCell& start = at(u.cell);
+    start.cell = u.cell;
+    start.flags = MoveReachable;
+    flood(u.cell, points);
+  }
+  MoveCell& at(CellPos c) { return cells[static_cast<size_t>(map.index(c))]; }
+  float entry(CellPos c) {
+    const Unit* standing = map.unitAt(c);
+    if (!mover.owner->explored[static_cast<size_t>(map.index(c))]) return -1.0f;
+    if (standing && standing->owner != mover.owner) return -1.0f;
+    if (standing && standing->hasFlag(AbilityTransport) && standing->canCarryType(*mover.type)) return 1.0f;
+    return rules.moveCost(mover, c);
+  }
+  void flood(CellPos from, float pointsLeft) {
+    std::vector<CellPos> children;
+    const float fromTotal = at(from).totalCost;
+    for (int d = 0; d < HexDirections; ++d) {
+      CellPos n;
+      if (map.neighbour(from, d, n) != 0) continue;
+      MoveCell& rec = at(n);
+      if (rec.back == MoveClosed) continue;
+      const float cost = entry(n);
+      if (cost < 0.0f) {
+        rec.back = MoveClosed;
+        continue;
+      }
+      if (rec.totalCost < 0.01f) {
+        rec.cell = n;
+        rec.totalCost = 1e10f;
+      }
+      if (fromTotal + cost >= rec.totalCost) continue;
+      boxMinX = std::min<int32_t>(boxMinX, n.x);
+      boxMaxX = std::max<int32_t>(boxMaxX, n.x);
+      boxMinY = std::min<int32_t>(boxMinY, n.y);
+      boxMaxY = std::max<int32_t>(boxMaxY, n.y);
+      rec.totalCost = fromTotal + cost;
+      rec.stepCost = cost;
+      rec.flags = pointsLeft < 1.0f ? (MoveReachable | MoveLaterTurn) : MoveReachable;
+      if (pointsLeft >= 1.0f) anyReachable = 1;
+      rec.back = static_cast<int8_t>(d);
+      children.push_back(n);
+    }
+    for (CellPos c : children)
+      if (pointsLeft - at(c).stepCost > limit) flood(c, pointsLeft - at(c).stepCost);
+    for (CellPos c : children) {
+      const Unit* standing = map.unitAt(c);
+      if (!standing || standing->owner != mover.owner) continue;
+      if (!standing->hasFlag(AbilityTransport) || standing->cell == mover.cell || !standing->canCarryType(*mover.type))
+        at(c).flags |= MovePassOnly;
+    }
+  }
+};
+
+// Every record the same as the plain relaxation's, the best way in of equal ones too (they make
+// the paths), on random maps with units of every side, carriers, buildings and unexplored cells.
+TEST_F(MoveRange, RecordsAreThoseOfThePlainRelaxation) {
+  std::mt19937 random(7071);
+  tank->moveCosts[TerrainForest] = 1.5f;
+  tank->moveCosts[TerrainHills] = 2.0f;
+  tank->moveCosts[TerrainSwamp] = 2.5f;
+  TypeSpec flier;
+  flier.name = L"kite";
+  flier.whereMove = MoveAir;
+  UnitType* types[] = {tank, shelf.unit(flier), carrierType(20), carrierType(5)};
+  BuildingType* depot = shelf.building(ShopLand, {{DirS, 0, 0}, {DirN, 0, 1}});
+  const uint16_t terrains[] = {TerrainPlains, TerrainPlains, TerrainPlains, TerrainForest,
+                               TerrainHills,  TerrainSwamp,  TerrainRocks,  TerrainWater};
+  for (int round = 0; round < 300; ++round) {
+    World w{16, 13};
+    Player* players[] = {w.addPlayer(0, 0), w.addPlayer(1, 0), w.addPlayer(2, 1)};
+    Player* me = players[0];
+    w.exploreAll(me);
+    Map& map = w.map();
+    const auto anyCell = [&] { return CellPos(static_cast<int>(random() % 16), static_cast<int>(random() % 13)); };
+    for (size_t i = 0; i < map.cells.size(); ++i) {
+      MapCell& c = map.cells[i];
+      c.terrain = terrains[random() % 8];
+      if (random() % 9 == 0) c.road = 0;
+      if (random() % 12 == 0) c.fortification = 0;
+      if (random() % 15 == 0) me->explored[i] = 0;
+    }
+    for (int b = static_cast<int>(random() % 3); b > 0; --b) {
+      const CellPos at = anyCell();
+      if (!map.objectAt(at) && !map.cellAt(at).building) w.addBuilding(depot, players[random() % 3], at);
+    }
+    for (int n = 4 + static_cast<int>(random() % 20); n > 0; --n) {
+      const CellPos at = anyCell();
+      const MapObject* there = map.objectAt(at);
+      if (!there || (there->kind == KindUnit && random() % 2)) w.addUnit(types[random() % 4], players[random() % 3], at);
+    }
+    UnitType* moverType = types[random() % 4];
+    moverType->moveRange = 1 + static_cast<int>(random() % 10);
+    Unit* u = w.addUnit(moverType, me, anyCell());
+    u->fuel = static_cast<uint8_t>(random() % 4 ? 50 : random() % 6);
+    const bool extended = random() % 2 == 0;
+
+    MoveMap m(&map, u, extended);
+    const PlainRange plain(m, *u, extended);
+    SCOPED_TRACE(testing::Message() << "round " << round << (extended ? ", extended" : ""));
+    for (size_t i = 0; i < m.cells.size(); ++i) {
+      const MoveCell& a = m.cells[i];
+      const MoveCell& b = plain.cells[i];
+      ASSERT_TRUE(a.cell == b.cell && a.back == b.back && a.stepCost == b.stepCost && a.totalCost == b.totalCost &&
+                  a.flags == b.flags)
+          << "cell " << i % 16 << "," << i / 16 << ": back " << int(a.back) << " / " << int(b.back) << ", total "
+          << a.totalCost << " / " << b.totalCost << ", flags " << int(a.flags) << " / " << int(b.flags);
+    }
+    EXPECT_EQ(m.boxMinX, plain.boxMinX);
+    EXPECT_EQ(m.boxMaxX, plain.boxMaxX);
+    EXPECT_EQ(m.boxMinY, plain.boxMinY);
+    EXPECT_EQ(m.boxMaxY, plain.boxMaxY);
+    EXPECT_EQ(m.anyReachable, plain.anyReachable);
+  }
+  game.mission = world.mission;
+}
 }  // namespace

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+#include <random>
+
+#include "engine/CheckFile.h"
 #include "game/GameTestKit.h"
+#include "standin.h"
+#include "support/TempDir.h"
 
 namespace {
 class Sight : public ::testing::Test {
@@ -164,6 +171,149 @@ TEST_F(Sight, ExploredCellsStayExplored) {
   for (size_t i = 0; i < blue->visible.size(); ++i) {
     EXPECT_LE(blue->unitVisible[i], blue->visible[i]);
     EXPECT_LE(blue->visible[i], blue->explored[i]);
+  }
+}
+
+// The mission's sight, kept by team from one update to the next, against every player's sight
+// computed from nothing, after every few changes of a game on the shipped Frontier (every unit
+// type, jammers and submarines among them): moves, dives, units lost, built and boarding,
+// buildings changing hands, a player changing sides.
+class KeptSight : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    standin::captureDebugOutput(true);
+    work.enter();  // the log lands here
+    const char* source = std::getenv("TVN_SOURCE_DIR");
+    ASSERT_TRUE(source != nullptr) << "TVN_SOURCE_DIR names the source tree (ctest sets it)";
+    standin::setModulePath(standin::fromUtf8(std::string(source) + "/data/game_tests"));
+    sys = std::make_unique<TestSys>();
+    ASSERT_TRUE(sys->attachRenderer(&pictures));
+    ASSERT_TRUE(loadCheckFile());
+    mission.reset(Mission::loadFile((std::wstring(sys->folder) + L"maps\\frontier.bim").c_str(), nullptr));
+    ASSERT_NE(mission, nullptr);
+    game.mission = mission.get();
+  }
+  void TearDown() override {
+    game.mission = nullptr;
+    mission.reset();
+    unitTypes.deleteAll();
+    buildingTypes.deleteAll();
+    freeCheckFile();
+    if (sys) sys->renderer = nullptr;
+  }
+
+  Map& map() { return *mission->map; }
+  template <class T>
+  T* pick(const NodeList& list) {
+    const int n = list.count();
+    return n ? static_cast<T*>(list.at(static_cast<int>(random() % static_cast<unsigned>(n)))) : nullptr;
+  }
+  // A cell within reach of the given one that nothing stands on or covers.
+  bool freeCellNear(CellPos at, int reach, CellPos& out) {
+    for (int tries = 0; tries < 20; ++tries) {
+      const unsigned side = static_cast<unsigned>(2 * reach + 1);
+      CellPos c(at.x + static_cast<int>(random() % side) - reach, at.y + static_cast<int>(random() % side) - reach);
+      if (map().contains(c) && !map().objectAt(c) && !map().cellAt(c).building) {
+        out = c;
+        return true;
+      }
+    }
+    return false;
+  }
+  // One change of the kinds a game makes between two sight updates. Half of them are of jammers,
+  // submarines and those who see them, of which Frontier has few.
+  void change() {
+    Unit* u = pick<Unit>(mission->units);
+    for (int tries = 0; random() % 2 && tries < 50; ++tries) {
+      const UnitType& t = *u->type;
+      if (t.jamming || t.hasTrait(TraitDive | TraitSeeUboat)) break;
+      u = pick<Unit>(mission->units);
+    }
+    const bool onGrid = u && map().objectAt(u->cell) == u;
+    CellPos c;
+    switch (random() % 10) {
+      case 0:
+      case 1:
+      case 2:  // a move, its cargo with it; some far, so that the sides mix
+        if (onGrid && freeCellNear(u->cell, random() % 2 ? 6 : 64, c)) {
+          map().placeUnit(nullptr, u->cell);
+          map().placeUnit(u, c);
+        }
+        break;
+      case 3:  // a submarine dives or comes up
+        for (Unit* s : each<Unit>(mission->units))
+          if (s->type->hasTrait(TraitDive) && random() % 3 == 0)
+            s->layer = s->layer == LayerUnderwater ? LayerSurface : LayerUnderwater;
+        break;
+      case 4:
+        if (u) game.destroyUnit(u);
+        break;
+      case 5:  // built on a free cell, or in a shop
+        if (u && freeCellNear(u->cell, 6, c)) mission->createUnit(u->type, pick<Player>(mission->players)->id, c);
+        break;
+      case 6:  // boards a neighbouring carrier or building, or leaves its own
+        if (onGrid) {
+          for (int d = 0; d < HexDirections; ++d) {
+            CellPos n;
+            if (map().neighbour(u->cell, d, n) != 0 || !map().objectAt(n)) continue;
+            map().placeUnit(nullptr, u->cell);
+            map().placeUnit(u, n);
+            break;
+          }
+        } else if (u && u->container && freeCellNear(u->cell, 6, c)) {
+          u->container->remove(u);
+          map().placeUnit(u, c);
+        }
+        break;
+      case 7:
+      case 8:
+        if (Building* b = pick<Building>(mission->buildings))
+          b->owner = random() % 4 == 0 ? nullptr : pick<Player>(mission->players);
+        break;
+      default:
+        if (random() % 4 == 0) {
+          Player* p = pick<Player>(mission->players);
+          p->team = static_cast<uint8_t>(1 - p->team);
+        }
+        break;
+    }
+  }
+
+  TempDir work;
+  std::unique_ptr<TestSys> sys;
+  CountingRenderer pictures;
+  std::unique_ptr<Mission> mission;
+  std::mt19937 random{20250611};
+};
+
+TEST_F(KeptSight, IsTheSightComputedFromNothingAfterEveryChange) {
+  // Each player's twin, seeing from nothing what the player's team sees.
+  std::vector<std::unique_ptr<Player>> twins;
+  for (const Player* p : each<Player>(mission->players)) {
+    twins.push_back(std::make_unique<Player>());
+    twins.back()->explored = p->explored;
+  }
+  // Frontier's submarines keep to their own waters: under water and among the others with them.
+  for (Unit* s : each<Unit>(mission->units)) {
+    CellPos c;
+    if (!s->type->hasTrait(TraitDive) || map().objectAt(s->cell) != s || !freeCellNear(s->cell, 64, c)) continue;
+    map().placeUnit(nullptr, s->cell);
+    map().placeUnit(s, c);
+    s->layer = LayerUnderwater;
+  }
+  for (int step = 0; step < 600; ++step) {
+    for (int n = 1 + static_cast<int>(random() % 3); n > 0; --n) change();
+    mission->updateVisibility();
+    int k = 0;
+    for (const Player* p : each<Player>(mission->players)) {
+      Player& twin = *twins[static_cast<size_t>(k++)];
+      twin.team = p->team;
+      twin.updateVisibility(*mission);
+      SCOPED_TRACE(testing::Message() << "step " << step << ", player " << int(p->id));
+      ASSERT_EQ(p->visible, twin.visible);
+      ASSERT_EQ(p->unitVisible, twin.unitVisible);
+      ASSERT_EQ(p->explored, twin.explored);
+    }
   }
 }
 }  // namespace
