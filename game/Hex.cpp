@@ -3,29 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-CellPos stepCell(CellPos from, int direction) {
-  // The parity is that of |x|: column -1 behaves like column 1, which keeps walks that leave the
-  // map on the left consistent with the ones that come back.
-  bool odd = (std::abs(static_cast<int>(from.x)) & 1) != 0;
-  int dx = 0;
-  int dy = 0;
-  switch (direction) {
-    case DirN: dy = -1; break;
-    case DirS: dy = 1; break;
-    case DirNE: dx = 1; dy = odd ? 0 : -1; break;
-    case DirSE: dx = 1; dy = odd ? 1 : 0; break;
-    case DirSW: dx = -1; dy = odd ? 1 : 0; break;
-    case DirNW: dx = -1; dy = odd ? 0 : -1; break;
-    case DirW: dx = -1; break;
-    case DirE: dx = 1; break;
-    default: return from;
-  }
-  CellPos out;
-  out.x = static_cast<int16_t>(static_cast<uint16_t>(from.x) + dx);
-  out.y = static_cast<int16_t>(static_cast<uint16_t>(from.y) + dy);
-  return out;
-}
-
 int hexDistance(int x1, int y1, int x2, int y2) {
   // a is the row difference and b the column-plus-row difference in axial coordinates; C++
   // division truncates towards zero, as the formula needs.

@@ -18,8 +18,46 @@ enum Direction { DirN = 0, DirNE = 1, DirSE = 2, DirS = 3, DirSW = 4, DirNW = 5,
 constexpr int HexDirections = 6;
 
 // The neighbour of a cell in direction 0 to 7, computed in 16-bit arithmetic (a step left from
-// column 0 gives column -1); any other direction gives the cell itself. Map-independent.
-CellPos stepCell(CellPos from, int direction);
+// column 0 gives column -1); any other direction gives the cell itself. Map-independent. Inline,
+// as the walks of sight and of the ranges take a step for every cell they reach.
+inline CellPos stepCell(CellPos from, int direction) {
+  // The parity is that of |x| (x & 1 gives it for negative columns too): column -1 behaves like
+  // column 1, which keeps walks that leave the map on the left consistent with the ones that come back.
+  const bool odd = (from.x & 1) != 0;
+  int dx = 0;
+  int dy = 0;
+  switch (direction) {
+    case DirN: dy = -1; break;
+    case DirS: dy = 1; break;
+    case DirNE: dx = 1; dy = odd ? 0 : -1; break;
+    case DirSE: dx = 1; dy = odd ? 1 : 0; break;
+    case DirSW: dx = -1; dy = odd ? 1 : 0; break;
+    case DirNW: dx = -1; dy = odd ? 0 : -1; break;
+    case DirW: dx = -1; break;
+    case DirE: dx = 1; break;
+    default: return from;
+  }
+  CellPos out;
+  out.x = static_cast<int16_t>(static_cast<uint16_t>(from.x) + dx);
+  out.y = static_cast<int16_t>(static_cast<uint16_t>(from.y) + dy);
+  return out;
+}
+
+// Calls fn(cell) for every cell at hex distance r from the centre, on the map or off it, in the
+// order of the ring walk: start r cells north, then r steps each in the directions 2, 3, 4, 5, 0, 1.
+// A ring of radius 0 holds no cell.
+template <class Fn>
+void forEachRingStep(CellPos centre, int r, Fn fn) {
+  if (r <= 0) return;
+  CellPos c(centre.x, centre.y - r);
+  static constexpr int order[HexDirections] = {DirSE, DirS, DirSW, DirNW, DirN, DirNE};
+  for (int side = 0; side < HexDirections; ++side) {
+    for (int step = 0; step < r; ++step) {
+      c = stepCell(c, order[side]);
+      fn(c);
+    }
+  }
+}
 
 // Number of neighbour steps between two cells of a map (columns 0 and up: the division truncates,
 // so a column left of the map does not measure right).

@@ -19,6 +19,56 @@ int sightCost(uint16_t terrain) {
 
 // Rings wider than the map hold no cell inside it.
 int lastRing(const Map& map, int range) { return std::min(range - 1, map.width + map.height); }
+
+// The rings around a cell as steps in the cell index, walked once for a centre in an even and one
+// in an odd column (the shape depends on nothing else) and taken for every ring that lies wholly
+// inside the map; rings that reach over its edge are walked cell by cell.
+class RingIndex {
+ public:
+  explicit RingIndex(const Map& m) : map(m) {}
+
+  // Calls fn(index) for every cell of the ring inside the map, in the order of forEachRingCell.
+  template <class Fn>
+  void forEach(CellPos centre, int r, Fn fn) {
+    if (r <= 0) return;
+    const Ring& ring = get(centre.x & 1, r);
+    if (centre.x + ring.left >= 0 && centre.x + ring.right < map.width && centre.y + ring.top >= 0 &&
+        centre.y + ring.bottom < map.height) {
+      const int own = map.index(centre);
+      for (int step : ring.steps) fn(static_cast<size_t>(own + step));
+    } else {
+      map.forEachRingCell(centre, r, [&](CellPos c) { fn(static_cast<size_t>(map.index(c))); });
+    }
+  }
+
+ private:
+  struct Ring {
+    std::vector<int> steps;
+    int left = 0, right = 0, top = 0, bottom = 0;  // the ring's extent around its centre
+  };
+
+  const Ring& get(int parity, int r) {
+    std::vector<Ring>& rings = byParity[parity];
+    if (rings.size() <= static_cast<size_t>(r)) rings.resize(static_cast<size_t>(r) + 1);
+    Ring& ring = rings[static_cast<size_t>(r)];
+    if (ring.steps.empty()) {
+      const CellPos centre(1000 + parity, 1000);  // far from the 16-bit edges: the parity alone counts
+      ring.steps.reserve(static_cast<size_t>(6 * r));
+      forEachRingStep(centre, r, [&](CellPos c) {
+        const int dx = c.x - centre.x, dy = c.y - centre.y;
+        ring.steps.push_back(dx + dy * map.width);
+        ring.left = std::min(ring.left, dx);
+        ring.right = std::max(ring.right, dx);
+        ring.top = std::min(ring.top, dy);
+        ring.bottom = std::max(ring.bottom, dy);
+      });
+    }
+    return ring;
+  }
+
+  const Map& map;
+  std::vector<Ring> byParity[2];
+};
 }  // namespace
 
 void Player::updateVisibility(const Mission& mission) {
@@ -28,6 +78,7 @@ void Player::updateVisibility(const Mission& mission) {
   visible.assign(n, 0);
   unitVisible.assign(n, 0);
   if (explored.size() != n) explored.assign(n, 0);
+  RingIndex rings(*map);
 
   // Every enemy jammer that is out in the open clouds its cell and the rings around it.
   std::vector<int32_t> jamming(n, 0);
@@ -35,30 +86,37 @@ void Player::updateVisibility(const Mission& mission) {
     int j = u->type->jamming;
     if (j == 0 || u->isFriendOf(this) || u->hasFlag(StateInside) || !map->contains(u->cell)) continue;
     jamming[static_cast<size_t>(map->index(u->cell))] += j;
-    for (int r = 1; r <= lastRing(*map, j); ++r)
-      map->forEachRingCell(u->cell, r, [&](CellPos c) { jamming[static_cast<size_t>(map->index(c))] += j; });
+    for (int r = 1; r <= lastRing(*map, j); ++r) rings.forEach(u->cell, r, [&](size_t i) { jamming[i] += j; });
   }
 
+  // Plain pointers in the walks below: a byte written through a vector could be any object to the
+  // compiler, and every step would read the vectors again.
+  uint8_t* const seen = visible.data();
+  uint8_t* const known = explored.data();
+  uint8_t* const shown = unitVisible.data();
+  const int32_t* const jammed = jamming.data();
+  const MapCell* const cells = map->cells.data();
+  MapObject* const* const objects = map->objects.data();
   for (const Unit* u : each<Unit>(mission.units)) {
     if (!u->isFriendOf(this) || !map->contains(u->cell)) continue;
     const int s = u->type->sightRange;
     const size_t own = static_cast<size_t>(map->index(u->cell));
-    visible[own] = explored[own] = unitVisible[own] = 1;
-    uint16_t standing = map->cells[own].terrain;
+    seen[own] = known[own] = shown[own] = 1;
+    uint16_t standing = cells[own].terrain;
     int height = ((u->type->whereMove & MoveGround) && (standing == TerrainHills || standing == TerrainRocks)) ? 6 : 0;
-    bool seesSubmarines = u->type->hasTrait(TraitSeeUboat);
+    const bool seesSubmarines = u->type->hasTrait(TraitSeeUboat);
     for (int r = 1; r <= lastRing(*map, s); ++r) {
       // The first ring is always seen.
-      int base = (r == 1 ? -100000 : 0) - height;
-      map->forEachRingCell(u->cell, r, [&](CellPos c) {
-        size_t i = static_cast<size_t>(map->index(c));
-        if (jamming[i] + base + sightCost(map->cells[i].terrain) >= s - r) return;
-        visible[i] = explored[i] = 1;
+      const int base = (r == 1 ? -100000 : 0) - height;
+      rings.forEach(u->cell, r, [=](size_t i) {
+        if (jammed[i] + base + sightCost(cells[i].terrain) >= s - r) return;
+        seen[i] = known[i] = 1;
         if (!seesSubmarines) {
-          const Unit* there = map->unitAt(c);
+          const MapObject* o = objects[i];
+          const Unit* there = o ? o->asUnit() : nullptr;
           if (there && there->layer == LayerUnderwater && !there->isFriendOf(this)) return;
         }
-        unitVisible[i] = 1;
+        shown[i] = 1;
       });
     }
   }
@@ -67,12 +125,9 @@ void Player::updateVisibility(const Mission& mission) {
   for (const Building* b : each<Building>(mission.buildings)) {
     if (!b->isFriendOf(this) || !map->contains(b->cell)) continue;
     const size_t own = static_cast<size_t>(map->index(b->cell));
-    visible[own] = explored[own] = 1;
+    seen[own] = known[own] = 1;
     for (int r = 1; r <= lastRing(*map, b->type->sight); ++r)
-      map->forEachRingCell(b->cell, r, [&](CellPos c) {
-        size_t i = static_cast<size_t>(map->index(c));
-        visible[i] = explored[i] = 1;
-      });
+      rings.forEach(b->cell, r, [=](size_t i) { seen[i] = known[i] = 1; });
   }
 }
 
