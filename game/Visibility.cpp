@@ -22,7 +22,8 @@ int lastRing(const Map& map, int range) { return std::min(range - 1, map.width +
 
 // The rings around a cell as steps in the cell index, walked once for a centre in an even and one
 // in an odd column (the shape depends on nothing else) and taken for every ring that lies wholly
-// inside the map; rings that reach over its edge are walked cell by cell.
+// inside the map; rings that reach over its edge are walked cell by cell. No cell of ring r lies
+// more than r columns or rows from the centre.
 class RingIndex {
  public:
   explicit RingIndex(const Map& m) : map(m) {}
@@ -31,43 +32,29 @@ class RingIndex {
   template <class Fn>
   void forEach(CellPos centre, int r, Fn fn) {
     if (r <= 0) return;
-    const Ring& ring = get(centre.x & 1, r);
-    if (centre.x + ring.left >= 0 && centre.x + ring.right < map.width && centre.y + ring.top >= 0 &&
-        centre.y + ring.bottom < map.height) {
+    if (centre.x - r >= 0 && centre.x + r < map.width && centre.y - r >= 0 && centre.y + r < map.height) {
       const int own = map.index(centre);
-      for (int step : ring.steps) fn(static_cast<size_t>(own + step));
+      for (int step : steps(centre.x & 1, r)) fn(static_cast<size_t>(own + step));
     } else {
       map.forEachRingCell(centre, r, [&](CellPos c) { fn(static_cast<size_t>(map.index(c))); });
     }
   }
 
  private:
-  struct Ring {
-    std::vector<int> steps;
-    int left = 0, right = 0, top = 0, bottom = 0;  // the ring's extent around its centre
-  };
-
-  const Ring& get(int parity, int r) {
-    std::vector<Ring>& rings = byParity[parity];
+  const std::vector<int>& steps(int parity, int r) {
+    std::vector<std::vector<int>>& rings = byParity[parity];
     if (rings.size() <= static_cast<size_t>(r)) rings.resize(static_cast<size_t>(r) + 1);
-    Ring& ring = rings[static_cast<size_t>(r)];
-    if (ring.steps.empty()) {
+    std::vector<int>& ring = rings[static_cast<size_t>(r)];
+    if (ring.empty()) {
       const CellPos centre(1000 + parity, 1000);  // far from the 16-bit edges: the parity alone counts
-      ring.steps.reserve(static_cast<size_t>(6 * r));
-      forEachRingStep(centre, r, [&](CellPos c) {
-        const int dx = c.x - centre.x, dy = c.y - centre.y;
-        ring.steps.push_back(dx + dy * map.width);
-        ring.left = std::min(ring.left, dx);
-        ring.right = std::max(ring.right, dx);
-        ring.top = std::min(ring.top, dy);
-        ring.bottom = std::max(ring.bottom, dy);
-      });
+      ring.reserve(static_cast<size_t>(6 * r));
+      forEachRingStep(centre, r, [&](CellPos c) { ring.push_back((c.x - centre.x) + (c.y - centre.y) * map.width); });
     }
     return ring;
   }
 
   const Map& map;
-  std::vector<Ring> byParity[2];
+  std::vector<std::vector<int>> byParity[2];
 };
 }  // namespace
 
