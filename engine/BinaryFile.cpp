@@ -137,9 +137,19 @@ void BinaryFile::put(const void* in, size_t n) {
     error = true;
     return;
   }
-  const uint8_t* b = static_cast<const uint8_t*>(in);
-  pending.insert(pending.end(), b, b + n);
-  if (pending.size() >= flushSize) flush();
+  if (pending.size() + n > flushSize) {
+    flush();
+    if (n >= flushSize) {
+      // A large block goes to the system as it is, without a copy.
+      DWORD put = 0;
+      if (!WriteFile(handle, in, static_cast<DWORD>(n), &put, nullptr) || put != n) error = true;
+      return;
+    }
+  }
+  if (pending.capacity() < flushSize) pending.reserve(flushSize);
+  const size_t at = pending.size();
+  pending.resize(at + n);
+  std::memcpy(pending.data() + at, in, n);
 }
 
 uint32_t BinaryFile::readU8() {
@@ -178,8 +188,21 @@ void BinaryFile::writeU32(uint32_t value) {
 void BinaryFile::writeString(const wchar_t* text) {
   size_t len = text ? std::wcslen(text) : 0;
   if (len > 0xFFFF) len = 0xFFFF;
-  writeU16(static_cast<uint32_t>(len));
-  for (size_t i = 0; i < len; ++i) writeU16(static_cast<uint32_t>(text[i]) & 0xFFFF);
+  // The count and the units in one piece; names and titles fit the buffer on the stack.
+  uint8_t small[2 + 2 * 64];
+  std::vector<uint8_t> large;
+  uint8_t* b = small;
+  if (len > 64) {
+    large.resize(2 + 2 * len);
+    b = large.data();
+  }
+  b[0] = static_cast<uint8_t>(len);
+  b[1] = static_cast<uint8_t>(len >> 8);
+  for (size_t i = 0; i < len; ++i) {
+    b[2 + 2 * i] = static_cast<uint8_t>(text[i]);
+    b[3 + 2 * i] = static_cast<uint8_t>(text[i] >> 8);
+  }
+  put(b, 2 + 2 * len);
 }
 
 const wchar_t* BinaryFile::readString() {

@@ -54,6 +54,11 @@ class BinaryFile {
   // The whole file, with a 0 byte behind its `size` bytes; owned by this object. Null on failure.
   // Later reads continue at the end of the file, as after reading all of it.
   const uint8_t* readAll();
+  // The next n bytes, valid until the next open() or the end of the object; null when fewer are left,
+  // which then counts as a short read as for the single values. Records of many cells are read
+  // and written this way in one step.
+  const uint8_t* readBytes(uint32_t n) { return take(n); }
+  void writeBytes(const void* bytes, size_t n) { put(bytes, n); }
 
   uint32_t fileSize() const { return size; }
   // Bytes not read yet; callers bound the counts they read by it.

@@ -1,5 +1,6 @@
 #include "engine/TGA.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -45,6 +46,27 @@ void putPixel(uint8_t* out, const uint8_t* in, int bpp) {
   if (bpp == 4) out[3] = in[3];
 }
 
+// n copies of one pixel of 3 or 4 bytes (`pixel` holds four bytes either way). Runs are mostly
+// short, so each copy is one store: at 3 bytes a four-byte one whose last byte the next pixel overwrites.
+void fillPixels(uint8_t* to, const uint8_t* pixel, int n, int bpp) {
+  uint32_t word;  // a copy the stores below cannot overwrite, so it stays in a register
+  std::memcpy(&word, pixel, 4);
+  if (bpp == 4) {
+    for (int i = 0; i < n; ++i, to += 4) std::memcpy(to, &word, 4);
+  } else {
+    for (int i = 1; i < n; ++i, to += 3) std::memcpy(to, &word, 4);
+    std::memcpy(to, &word, 3);
+  }
+}
+
+// n file pixels into the buffer's order.
+void putPixels(uint8_t* to, const uint8_t* from, int n, int bpp) {
+  if (bpp == 3) {
+    for (int x = 0; x < n; ++x, to += 3, from += 3) to[0] = from[2], to[1] = from[1], to[2] = from[0];
+  } else {
+    for (int x = 0; x < n; ++x, to += bpp, from += bpp) putPixel(to, from, bpp);
+  }
+}
 }  // namespace
 
 bool loadTGA(const wchar_t* path, int32_t* width, int32_t* height, int32_t* bytesPerPixel,
@@ -106,31 +128,39 @@ bool loadTGA(const wchar_t* path, int32_t* width, int32_t* height, int32_t* byte
     for (int r = 0; r < ht; ++r) {
       const uint8_t* row = in.take(rowBytes);
       if (!row) return false;
-      uint8_t* dst = out.get() + static_cast<size_t>(bufferRow(r)) * rowBytes;
-      if (bpp == 3) {
-        for (int x = 0; x < w; ++x, dst += 3, row += 3) dst[0] = row[2], dst[1] = row[1], dst[2] = row[0];
-      } else {
-        for (int x = 0; x < w; ++x) putPixel(dst + x * bpp, row + x * bpp, bpp);
-      }
+      putPixels(out.get() + static_cast<size_t>(bufferRow(r)) * rowBytes, row, w, bpp);
     }
   } else {
-    // Run-length packets form one stream of pixels; a packet may run on into the next row.
-    int run = 0;         // pixels left in the current packet
+    // Run-length packets form one stream of pixels; a packet may run on into the next row. Each
+    // packet is taken a row's part at a time: a repeated pixel converted once, literals in one piece.
+    int run = 0;  // pixels left in the current packet
     bool repeat = false;
-    const uint8_t* value = nullptr;
+    uint8_t pixel[4] = {};
     for (int r = 0; r < ht; ++r) {
       uint8_t* dst = out.get() + static_cast<size_t>(bufferRow(r)) * rowBytes;
-      for (int x = 0; x < w; ++x) {
+      for (int x = 0; x < w;) {
         if (run == 0) {
           const uint8_t* c = in.take(1);
           if (!c) return false;
           repeat = *c >= 128;
           run = repeat ? *c - 127 : *c + 1;
-          if (repeat && !(value = in.take(static_cast<size_t>(bpp)))) return false;
+          if (repeat) {
+            const uint8_t* value = in.take(static_cast<size_t>(bpp));
+            if (!value) return false;
+            putPixel(pixel, value, bpp);
+          }
         }
-        if (!repeat && !(value = in.take(static_cast<size_t>(bpp)))) return false;
-        putPixel(dst + x * bpp, value, bpp);
-        --run;
+        const int n = std::min(run, w - x);
+        uint8_t* to = dst + static_cast<size_t>(x) * bpp;
+        if (repeat) {
+          fillPixels(to, pixel, n, bpp);
+        } else {
+          const uint8_t* from = in.take(static_cast<size_t>(n) * bpp);
+          if (!from) return false;
+          putPixels(to, from, n, bpp);
+        }
+        x += n;
+        run -= n;
       }
     }
   }

@@ -31,6 +31,7 @@ bool Building::load(BinaryFile& file) {
   int32_t fileMaterial = static_cast<int16_t>(file.readU16());
   uint32_t count = file.readU8();
   std::vector<std::wstring> names;
+  names.reserve(count);
   for (uint32_t i = 0; i < count; ++i) names.emplace_back(file.readString());
   if (file.atEnd()) return false;
   name = ownName;

@@ -45,6 +45,22 @@ inline CellPos stepCell(CellPos from, int direction) {
   return out;
 }
 
+// Calls fn(cell) for every cell at hex distance r from the centre, on the map or off it, in the
+// order of the ring walk: start r cells north, then r steps each in the directions 2, 3, 4, 5, 0, 1.
+// A ring of radius 0 holds no cell.
+template <class Fn>
+void forEachRingStep(CellPos centre, int r, Fn fn) {
+  if (r <= 0) return;
+  CellPos c(centre.x, centre.y - r);
+  static constexpr int order[HexDirections] = {DirSE, DirS, DirSW, DirNW, DirN, DirNE};
+  for (int side = 0; side < HexDirections; ++side) {
+    for (int step = 0; step < r; ++step) {
+      c = stepCell(c, order[side]);
+      fn(c);
+    }
+  }
+}
+
 // Number of neighbour steps between two cells of a map (columns 0 and up: the division truncates,
 // so a column left of the map does not measure right). Inline: the computer player's searches
 // measure every unit against every other.

@@ -29,15 +29,26 @@ void Map::clearRunTimeParts() {
 namespace {
 bool validSide(uint32_t side) { return side >= 1 && side <= static_cast<uint32_t>(MaxMapSide); }
 
+constexpr uint32_t cellRecordSize = 16;  // six words and the four track marks
+constexpr uint32_t landCellSize = 12;    // the six words
+
+uint16_t le16(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
+
 // The six words of a cell record; false for a terrain code outside the table.
-bool readCellWords(BinaryFile& file, MapCell& c) {
-  c.terrain = static_cast<uint16_t>(file.readU16());
-  c.terrainPicture = static_cast<uint16_t>(file.readU16());
-  c.road = static_cast<uint16_t>(file.readU16());
-  c.rail = static_cast<uint16_t>(file.readU16());
-  c.fortification = static_cast<uint16_t>(file.readU16());
-  c.object = static_cast<uint16_t>(file.readU16());
+bool decodeCellWords(const uint8_t* b, MapCell& c) {
+  c.terrain = le16(b);
+  c.terrainPicture = le16(b + 2);
+  c.road = le16(b + 4);
+  c.rail = le16(b + 6);
+  c.fortification = le16(b + 8);
+  c.object = le16(b + 10);
   return c.terrain < TerrainCount;
+}
+
+// A grid of cell records of `size` bytes each, read in one step: null when the file holds fewer.
+const uint8_t* takeCells(BinaryFile& file, uint32_t w, uint32_t h, uint32_t size) {
+  if (static_cast<uint64_t>(w) * h * size > file.remaining()) return nullptr;
+  return file.readBytes(w * h * size);
 }
 }  // namespace
 
@@ -51,12 +62,14 @@ bool Map::load(BinaryFile& file) {
   uint32_t a = file.readU32();
   uint32_t b = file.readU32();
   if (!validSide(w) || !validSide(h)) return false;
-  if (static_cast<uint64_t>(w) * h * 16 > file.remaining()) return false;  // cut short: read nothing more
+  const uint8_t* record = takeCells(file, w, h, cellRecordSize);  // cut short: read nothing more
+  if (!record) return false;
   std::vector<MapCell> grid(static_cast<size_t>(w) * h);
   for (MapCell& c : grid) {
-    if (!readCellWords(file, c)) return false;
-    uint32_t marks = file.readU32();
-    for (int i = 0; i < 4; ++i) c.tracks[i] = static_cast<uint8_t>(marks >> (8 * i));
+    if (!decodeCellWords(record, c)) return false;
+    // The track marks are one 32-bit word whose lowest byte is slot 0: the bytes in slot order.
+    for (int i = 0; i < 4; ++i) c.tracks[i] = record[12 + i];
+    record += cellRecordSize;
   }
   if (file.atEnd()) return false;  // the file ended inside the record
   kind = static_cast<int32_t>(k);
@@ -81,17 +94,17 @@ void Map::save(BinaryFile& file) const {
   file.writeString(nextMap.c_str());
   file.writeU32(scoreA);
   file.writeU32(scoreB);
+  std::vector<uint8_t> records(cells.size() * cellRecordSize);
+  uint8_t* b = records.data();
   for (const MapCell& c : cells) {
-    file.writeU16(c.terrain);
-    file.writeU16(c.terrainPicture);
-    file.writeU16(c.road);
-    file.writeU16(c.rail);
-    file.writeU16(c.fortification);
-    file.writeU16(c.object);
-    uint32_t marks = 0;
-    for (int i = 0; i < 4; ++i) marks |= static_cast<uint32_t>(c.tracks[i]) << (8 * i);
-    file.writeU32(marks);
+    const uint16_t words[6] = {c.terrain, c.terrainPicture, c.road, c.rail, c.fortification, c.object};
+    for (uint16_t word : words) {
+      *b++ = static_cast<uint8_t>(word);
+      *b++ = static_cast<uint8_t>(word >> 8);
+    }
+    for (uint8_t mark : c.tracks) *b++ = mark;
   }
+  file.writeBytes(records.data(), records.size());
 }
 
 bool Map::readHeader(BinaryFile& file, int& outKind, int& outWidth, int& outHeight, std::wstring& outTitle) {
@@ -198,10 +211,13 @@ bool readLandCells(BinaryFile& file, std::vector<MapCell>& cells, int& width, in
   uint32_t w = file.readU16();
   uint32_t h = file.readU16();
   if (!validSide(w) || !validSide(h)) return false;
-  if (static_cast<uint64_t>(w) * h * 12 > file.remaining()) return false;
+  const uint8_t* record = takeCells(file, w, h, landCellSize);
+  if (!record) return false;
   std::vector<MapCell> grid(static_cast<size_t>(w) * h);
-  for (MapCell& c : grid)
-    if (!readCellWords(file, c)) return false;
+  for (MapCell& c : grid) {
+    if (!decodeCellWords(record, c)) return false;
+    record += landCellSize;
+  }
   if (file.atEnd()) return false;
   cells.swap(grid);
   width = static_cast<int>(w);

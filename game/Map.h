@@ -96,19 +96,12 @@ class Map {
   int neighbourEx(CellPos from, int direction, CellPos& out) const;
 
   // Calls fn(cell) for every cell inside the map at hex distance r from the centre, in the order
-  // of the ring walk: start r cells north, then r steps each in the directions 2, 3, 4, 5, 0, 1.
-  // A ring of radius 0 holds no cell.
+  // of the ring walk (forEachRingStep).
   template <class Fn>
   void forEachRingCell(CellPos centre, int r, Fn fn) const {
-    if (r <= 0) return;
-    CellPos c(centre.x, centre.y - r);
-    static const int order[HexDirections] = {DirSE, DirS, DirSW, DirNW, DirN, DirNE};
-    for (int side = 0; side < HexDirections; ++side) {
-      for (int step = 0; step < r; ++step) {
-        c = stepCell(c, order[side]);
-        if (contains(c)) fn(c);
-      }
-    }
+    forEachRingStep(centre, r, [&](CellPos c) {
+      if (contains(c)) fn(c);
+    });
   }
 
   int32_t width = 0;

@@ -44,8 +44,11 @@ int writeGroup(const Unit* u) {
 
 UnitType* unitTypeFromFile(const std::wstring& name) {
   if (!isSafeTypeName(name.c_str())) return nullptr;
+  // The lengths first: every unit of a file is looked up here, and most types differ in length.
   for (UnitType* t : each<UnitType>(unitTypes))
-    if (sameNameIgnoringCase(t->name, name) || sameNameIgnoringCase(t->fileName, name)) return t;
+    if ((t->name.size() == name.size() && sameNameIgnoringCase(t->name, name)) ||
+        (t->fileName.size() == name.size() && sameNameIgnoringCase(t->fileName, name)))
+      return t;
   std::wstring path = std::wstring(sys ? sys->folder : L"") + L"scripts\\units\\" + name + L".xml";
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
   return getUnitType(name.c_str());

@@ -30,8 +30,8 @@ bool Player::load(BinaryFile& file) {
   if (fileType != PlayerHuman && fileType != PlayerComputer) return false;
   // Nothing is made for more than the file still holds.
   if (size > MaxGridCells || size > file.remaining()) return false;
-  std::vector<uint8_t> grid(size);
-  for (uint8_t& b : grid) b = static_cast<uint8_t>(file.readU8());
+  std::vector<uint8_t> grid;
+  if (const uint8_t* bytes = size ? file.readBytes(size) : nullptr) grid.assign(bytes, bytes + size);
   uint32_t veteranCount = file.readU16();
   if (veteranCount > file.remaining() / 3) return false;  // a veteran is at least 3 bytes
   NodeList fileVeterans;
@@ -66,7 +66,10 @@ void Player::save(BinaryFile& file, uint32_t cellCount) const {
   file.writeU16(static_cast<uint16_t>(view.y));
   file.writeU16(static_cast<uint32_t>(std::clamp(energy, 0, 65535)));
   file.writeU32(cellCount);
-  for (uint32_t i = 0; i < cellCount; ++i) file.writeU8(i < explored.size() ? explored[i] : 0);
+  // A grid of another size than the map's (never after a load) is cut or filled up with unexplored cells.
+  const size_t have = std::min<size_t>(explored.size(), cellCount);
+  file.writeBytes(explored.data(), have);
+  if (have < cellCount) file.writeBytes(std::vector<uint8_t>(cellCount - have, 0).data(), cellCount - have);
   uint16_t count = veterans.count();
   file.writeU16(count);
   for (Node* n = veterans.first(); n; n = n->next()) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/BinaryFile.h"
 #include "standin.h"
 #include "support/TempDir.h"
@@ -159,4 +162,35 @@ TEST(BinaryFile, ReadsComeFromTheWholeFileTakenAtOpen) {
   for (int i = 0; i < 70000; ++i) w.writeU8(static_cast<uint32_t>(i * 7));
   EXPECT_TRUE(w.close());
   EXPECT_EQ(dir.read("out.bin"), bytes);
+}
+
+// Blocks go between the single values in order, also one larger than the write buffer (it goes to
+// the system directly, after what is pending); a block longer than what is left reads as nothing.
+TEST(BinaryFile, BlocksKeepTheirPlaceAmongTheValues) {
+  TempDir dir;
+  std::vector<uint8_t> big(100000);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 13 + 1);
+  {
+    BinaryFile w;
+    ASSERT_TRUE(w.open(path(dir, "blocks.bin").c_str(), true));
+    w.writeU16(0x0201);
+    w.writeBytes(big.data(), big.size());
+    w.writeBytes("xyz", 3);
+    w.writeU8(9);
+    ASSERT_TRUE(w.close());
+  }
+  BinaryFile f;
+  ASSERT_TRUE(f.open(path(dir, "blocks.bin").c_str(), false));
+  EXPECT_EQ(f.fileSize(), 2u + 100000u + 3u + 1u);
+  EXPECT_EQ(f.readU16(), 0x0201u);
+  const uint8_t* b = f.readBytes(100000);
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(std::equal(big.begin(), big.end(), b));
+  b = f.readBytes(3);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), 3), "xyz");
+  EXPECT_EQ(f.readBytes(2), nullptr);  // one byte is left
+  EXPECT_TRUE(f.atEnd());
+  EXPECT_EQ(f.readU8(), 0u);
+  EXPECT_FALSE(f.close());
 }

@@ -66,6 +66,24 @@ TEST_F(Sight, TheRingsASightRangeReaches) {
   }
 }
 
+// Sight is walked in steps of the cell index where its rings lie inside the map and cell by cell
+// where they reach over an edge: the seen cells are those in range wherever the unit stands, in
+// even and odd columns, at the edges and in the corners.
+TEST_F(Sight, EveryCellInRangeIsSeenWhereverTheUnitStands) {
+  const Map& map = *world.mission->map;
+  UnitType* type = looker(4);
+  for (int y = 0; y < map.height; ++y)
+    for (int x = 0; x < map.width; ++x) {
+      Unit* u = world.addUnit(type, blue, {x, y});
+      update();
+      for (int cy = 0; cy < map.height; ++cy)
+        for (int cx = 0; cx < map.width; ++cx)
+          ASSERT_EQ(seen({cx, cy}), cellDistance({x, y}, {cx, cy}) <= 3)
+              << "unit at " << x << "," << y << ", cell " << cx << "," << cy;
+      game.destroyUnit(u);
+    }
+}
+
 TEST_F(Sight, HillsAndRocksHideWhatLiesBehindHighGroundShowsIt) {
   world.paint({"", "", "", "......h.....", "............", "............", "............", "......r.....",
                "............", "......r....."});

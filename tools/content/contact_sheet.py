@@ -12,6 +12,9 @@ import sys
 from PIL import Image, ImageDraw
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from tga import read_tga  # noqa: E402
+
 DATA = os.path.join(os.path.dirname(os.path.dirname(HERE)), "data")
 GRASS = (92, 128, 60)
 WATER = (50, 90, 150)
@@ -19,7 +22,7 @@ WATER = (50, 90, 150)
 
 def keyed(path):
     """The picture with magenta made transparent."""
-    img = Image.open(path).convert("RGBA")
+    img = read_tga(path).convert("RGBA")
     px = img.load()
     for y in range(img.size[1]):
         for x in range(img.size[0]):

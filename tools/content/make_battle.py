@@ -30,7 +30,7 @@ sys.path.insert(0, HERE)
 from palette import (  # noqa: E402
     BRASS_BOTTOM, BRASS_DARK, BRASS_LIGHT, OUTLINE, PANEL, PANEL_DARK, PANEL_LIGHT, STEEL_DARK, TITLE_BOTTOM,
     TITLE_TOP, mix)
-from tga import MAGENTA, write_tga  # noqa: E402
+from tga import MAGENTA, read_tga, write_tga  # noqa: E402
 
 DATA = os.path.join(os.path.dirname(os.path.dirname(HERE)), "data")
 TEXTURES = os.path.join(DATA, "textures")
@@ -205,7 +205,7 @@ def backdrop(domain, seed):
 
 
 def guide_picture(name, script):
-    sprite_sheet = Image.open(os.path.join(TEXTURES, "units", name + ".tga")).convert("RGB")
+    sprite_sheet = read_tga(os.path.join(TEXTURES, "units", name + ".tga"))
     facing = 1  # towards the upper right: the unit faces into the page
     sprite = sprite_sheet.crop((facing * CELL, 0, facing * CELL + CELL, CELL))
     big = sprite.resize((CELL * GUIDE_SCALE, CELL * GUIDE_SCALE), Image.NEAREST)
