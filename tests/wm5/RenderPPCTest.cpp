@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <random>
 
 #include "engine/Texture.h"
 #include "gx.h"
@@ -286,4 +288,55 @@ TEST(RenderPPC, ASecondInitForAnotherLayoutOfTheSameSizeDrawsWithTheNewOrigin) {
   EXPECT_EQ(standin::framePixel(175, 219), r.nativeColor(0x0000FF));
   EXPECT_EQ(standin::framePixel(1, 0), 0);
   EXPECT_EQ(standin::framePixel(0, 219), 0);
+}
+
+// The renderer prepares textures in one pass, when they are first drawn; the base path, through
+// bottom-up padded images and convertImage, is the reference it must match exactly.
+TEST(RenderPPC, OnePassPreparationMatchesTheBasePath) {
+  std::mt19937 rng(7);
+  // Pixels as read: grey, R, G, B or R, G, B, A, with magenta, near-magenta and alphas on both
+  // sides of 128 among them.
+  auto picture = [&rng](int bytes, size_t n) {
+    std::vector<uint8_t> p(n * bytes);
+    for (size_t i = 0; i < n; ++i) {
+      uint8_t* px = &p[i * bytes];
+      for (int b = 0; b < bytes; ++b) px[b] = static_cast<uint8_t>(rng());
+      const unsigned kind = rng() % 4;
+      if (bytes >= 3 && kind == 0) px[0] = 0xFF, px[1] = 0, px[2] = 0xFF;
+      if (bytes >= 3 && kind == 1) px[0] = 0xFF, px[1] = 0, px[2] = 0xFE;
+      if (bytes == 4) px[3] = static_cast<uint8_t>(std::vector<int>{0, 127, 128, 255}[rng() % 4]);
+    }
+    return p;
+  };
+  for (DWORD format : {kfDirect565, kfDirect555}) {
+    HeadlessScreen screen(geometry(240, 320, 2, 480, 16, format));
+    RenderPPC& r = screen.render();
+    for (int bytes : {1, 3, 4})
+      for (bool pinned : {false, true})
+        for (auto [w, h] : {std::pair{1, 1}, {5, 3}, {37, 11}, {64, 2}}) {
+          SCOPED_TRACE(testing::Message() << std::hex << format << std::dec << " " << bytes << " bytes " << w << "x"
+                                          << h << (pinned ? " pinned" : ""));
+          const size_t n = static_cast<size_t>(w) * h;
+          const std::vector<uint8_t> read = picture(bytes, n);
+          Texture fast, base;
+          for (Texture* t : {&fast, &base}) {
+            t->width = w, t->height = h, t->bytesPerPixel = bytes, t->pinned = pinned;
+            t->pixels.reset(new uint8_t[read.size()]);
+            std::memcpy(t->pixels.get(), read.data(), read.size());
+          }
+          r.prepareTexture(&fast);
+          r.GenericRender::prepareTexture(&base);
+          // A pinned texture's copy is there before anything is drawn.
+          ASSERT_EQ(fast.rgb != nullptr, pinned);
+          ASSERT_NE(fast.getPixels(), nullptr);
+          ASSERT_TRUE(fast.mask && base.pixels && base.mask);
+          EXPECT_EQ(fast.bytesPerPixel, base.bytesPerPixel);
+          EXPECT_EQ(std::memcmp(fast.pixels.get(), base.pixels.get(), n * 2), 0);
+          EXPECT_EQ(std::memcmp(fast.mask.get(), base.mask.get(), n * 2), 0);
+          ASSERT_EQ(base.rgb != nullptr, pinned);
+          if (pinned) {
+            EXPECT_EQ(std::memcmp(fast.rgb.get(), base.rgb.get(), n * 4), 0);
+          }
+        }
+  }
 }
