@@ -1,5 +1,6 @@
 #include "engine/TGA.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -60,16 +61,37 @@ class Reader {
 
 uint32_t le16(const uint8_t* p) { return p[0] | p[1] << 8; }
 
-// One file pixel (B, G, R(, A) or grey) into the buffer's order.
-void putPixel(uint8_t* out, const uint8_t* in, int bpp) {
+// `n` file pixels (B, G, R(, A) or grey) into the buffer's order.
+void putPixels(uint8_t* __restrict out, const uint8_t* __restrict in, size_t n, int bpp) {
   if (bpp == 1) {
-    out[0] = in[0];
+    std::memcpy(out, in, n);
+  } else if (bpp == 4) {
+    for (; n > 0; --n, in += 4, out += 4) out[0] = in[2], out[1] = in[1], out[2] = in[0], out[3] = in[3];
+  } else {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // A word at a time: the fourth byte written is the next pixel's first, which its own word
+    // writes again, so only the last pixel goes byte by byte and nothing is read or written past
+    // the n pixels.
+    for (; n > 1; --n, in += 3, out += 3) {
+      uint32_t v;
+      std::memcpy(&v, in, 4);
+      v = __builtin_bswap32(v) >> 8;
+      std::memcpy(out, &v, 4);
+    }
+#endif
+    for (; n > 0; --n, in += 3, out += 3) out[0] = in[2], out[1] = in[1], out[2] = in[0];
+  }
+}
+
+// `n` copies of one file pixel.
+void repeatPixel(uint8_t* out, const uint8_t* in, size_t n, int bpp) {
+  uint8_t pixel[4];
+  putPixels(pixel, in, 1, bpp);
+  if (bpp == 1) {
+    std::memset(out, pixel[0], n);
     return;
   }
-  out[0] = in[2];
-  out[1] = in[1];
-  out[2] = in[0];
-  if (bpp == 4) out[3] = in[3];
+  for (; n > 0; --n, out += bpp) std::memcpy(out, pixel, static_cast<size_t>(bpp));
 }
 
 }  // namespace
@@ -127,37 +149,40 @@ bool loadTGA(const wchar_t* path, int32_t* width, int32_t* height, int32_t* byte
     if (!palette || !index) return false;
     for (size_t i = 0; i < static_cast<size_t>(w) * ht; ++i) {
       if (index[i] >= mapLength) return false;
-      putPixel(out.get() + i * 3, palette + index[i] * 3, 3);
+      putPixels(out.get() + i * 3, palette + index[i] * 3, 1, 3);
     }
   } else if (type == 2 || type == 3) {
     for (int r = 0; r < ht; ++r) {
       const uint8_t* row = in.take(rowBytes);
       if (!row) return false;
-      uint8_t* dst = out.get() + static_cast<size_t>(bufferRow(r)) * rowBytes;
-      if (bpp == 3) {
-        for (int x = 0; x < w; ++x, dst += 3, row += 3) dst[0] = row[2], dst[1] = row[1], dst[2] = row[0];
-      } else {
-        for (int x = 0; x < w; ++x) putPixel(dst + x * bpp, row + x * bpp, bpp);
-      }
+      putPixels(out.get() + static_cast<size_t>(bufferRow(r)) * rowBytes, row, static_cast<size_t>(w), bpp);
     }
   } else {
-    // Run-length packets form one stream of pixels; a packet may run on into the next row.
-    int run = 0;         // pixels left in the current packet
+    // Run-length packets form one stream of pixels; a packet may run on into the next row. Each
+    // piece of a packet that falls within one row is decoded at once.
+    size_t run = 0;  // pixels left in the current packet
     bool repeat = false;
     const uint8_t* value = nullptr;
     for (int r = 0; r < ht; ++r) {
       uint8_t* dst = out.get() + static_cast<size_t>(bufferRow(r)) * rowBytes;
-      for (int x = 0; x < w; ++x) {
+      for (size_t x = 0; x < static_cast<size_t>(w);) {
         if (run == 0) {
           const uint8_t* c = in.take(1);
           if (!c) return false;
           repeat = *c >= 128;
-          run = repeat ? *c - 127 : *c + 1;
+          run = repeat ? *c - 127u : *c + 1u;
           if (repeat && !(value = in.take(static_cast<size_t>(bpp)))) return false;
         }
-        if (!repeat && !(value = in.take(static_cast<size_t>(bpp)))) return false;
-        putPixel(dst + x * bpp, value, bpp);
-        --run;
+        const size_t n = std::min(run, static_cast<size_t>(w) - x);
+        if (repeat) {
+          repeatPixel(dst + x * bpp, value, n, bpp);
+        } else {
+          const uint8_t* literal = in.take(n * bpp);
+          if (!literal) return false;
+          putPixels(dst + x * bpp, literal, n, bpp);
+        }
+        x += n;
+        run -= n;
       }
     }
   }
