@@ -254,19 +254,24 @@ bool RenderPPC::copyImage(int x, int y, int w, int h, Texture* t, int sx, int sy
   if (w <= 0 || h <= 0) return true;
 
   const size_t texWidth = static_cast<size_t>(t->width);
-  size_t at = static_cast<size_t>(sy) * texWidth + static_cast<size_t>(sx);
+  const size_t at = static_cast<size_t>(sy) * texWidth + static_cast<size_t>(sx);
+  src += at;
   uint16_t* row = origin + x * xStep + y * yStep;
-  for (int r = 0; r < h; ++r, at += texWidth, row += yStep) {
-    if (xStep == 1) {
-      if (masked)
-        copyRowMasked(row, src + at, mask + at, w);
-      else
-        copyRow(row, src + at, w);
-      continue;
-    }
+  // The frame buffer's usual layout, rows of adjacent pixels, has loops of its own.
+  if (xStep == 1 && masked) {
+    for (mask += at; h > 0; --h, src += texWidth, mask += texWidth, row += yStep) copyRowMasked(row, src, mask, w);
+    return true;
+  }
+  if (xStep == 1) {
+    for (; h > 0; --h, src += texWidth, row += yStep) copyRow(row, src, w);
+    return true;
+  }
+  if (masked) mask += at;
+  for (; h > 0; --h, src += texWidth, row += yStep) {
     cursor = row;
     for (int i = 0; i < w; ++i, cursor += xStep)
-      if (!masked || mask[at + i] == 0) *cursor = src[at + i];
+      if (!masked || mask[i] == 0) *cursor = src[i];
+    if (masked) mask += texWidth;
   }
   return true;
 }

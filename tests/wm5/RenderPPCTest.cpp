@@ -95,6 +95,54 @@ TEST(RenderPPC, EveryLayoutDrawsTheSamePictureAndCopiesItWhole) {
   }
 }
 
+// Hundreds of copies of a picture with holes, of odd sizes and at every edge of the screen, each
+// through its own kind of copy, against a model that copies pixel by pixel: the renderer's row
+// loops and clipping must leave exactly the model's screen on every layout.
+TEST(RenderPPC, ImageCopiesMatchAPixelByPixelModel) {
+  const Layout more[] = {{"portrait 240x320", geometry(240, 320, 2, 480), 0, 0}};
+  std::vector<const Layout*> all = {&more[0]};
+  for (const Layout& l : layouts) all.push_back(&l);
+  for (const Layout* l : all) {
+    SCOPED_TRACE(l->name);
+    standin::reset();
+    HeadlessScreen screen(l->g);
+    RenderPPC& r = screen.render();
+    std::mt19937 rng(11);
+    const int tw = 53, th = 37;
+    std::vector<uint32_t> picture;
+    for (int i = 0; i < tw * th; ++i) picture.push_back(rng() % 3 == 0 ? 0xFF00FF : rng() & 0xFFFFFF);
+    writeTexture(screen.program.dir, "holes", tw, th, picture);
+    Texture* t = r.loadTexture(L"holes", false);
+    ASSERT_NE(t, nullptr);
+    auto native = [&](int sx, int sy) {
+      const uint32_t c = picture[static_cast<size_t>(sy) * tw + sx];
+      return screen.native((c >> 16) | (c & 0xFF00) | (c & 0xFF) << 16);
+    };
+    const int w = r.width, h = r.height;
+    std::vector<uint16_t> model(static_cast<size_t>(w) * h, screen.native(0x203040));
+    r.clear(0x203040);
+    for (int call = 0; call < 400; ++call) {
+      const int kind = static_cast<int>(rng() % 3);
+      const int cw = 1 + static_cast<int>(rng() % tw), ch = 1 + static_cast<int>(rng() % th);
+      const int sx = static_cast<int>(rng() % (tw - cw + 1)), sy = static_cast<int>(rng() % (th - ch + 1));
+      const int x = static_cast<int>(rng() % (w + 2 * tw)) - tw, y = static_cast<int>(rng() % (h + 2 * th)) - th;
+      const bool drawn = kind == 0   ? r.drawImage(x, y, cw, ch, t, sx, sy)
+                         : kind == 1 ? r.drawImageMasked(x, y, cw, ch, t, sx, sy)
+                                     : r.drawImageEx(0xFFFFFF, x, y, cw, ch, t, sx, sy);
+      ASSERT_TRUE(drawn);
+      for (int j = 0; j < ch; ++j)
+        for (int i = 0; i < cw; ++i) {
+          const int X = x + i, Y = y + j;
+          if (X < 0 || Y < 0 || X >= w || Y >= h) continue;
+          if (kind != 0 && picture[static_cast<size_t>(sy + j) * tw + sx + i] == 0xFF00FF) continue;
+          model[static_cast<size_t>(Y) * w + X] = native(sx + i, sy + j);
+        }
+    }
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) ASSERT_EQ(screen.pixel(x, y), model[static_cast<size_t>(y) * w + x]) << x << "," << y;
+  }
+}
+
 class RenderPPCPixels : public ::testing::TestWithParam<int> {};
 
 TEST_P(RenderPPCPixels, EveryOperationClipsAndFramesExactly) {
