@@ -17,34 +17,27 @@ const wchar_t* const GenericRender::fontNames[fontCount] = {L"mainfont", L"mainf
 
 namespace {
 
-constexpr uint32_t magenta = 0x00FF00FF;  // 0x00RRGGBB: the transparent colour of every texture
 constexpr float unusedSeconds = 60.0f;
 
 std::wstring texturePath(const std::wstring& name) {
   return std::wstring(sys ? sys->folder : L"") + L"textures\\" + name + L".tga";
 }
 
+template <int bytes>
+void wordsOf(const uint8_t* p, size_t n, uint32_t* out) {
+  for (size_t i = 0; i < n; ++i, p += bytes) out[i] = textureWord<bytes>(p);
+}
+
 }  // namespace
 
-// Grey becomes R = G = B; an alpha below 128 becomes magenta, as the content tools write
-// transparency.
 std::unique_ptr<uint32_t[]> GenericRender::textureWords(const Texture& t) {
   const size_t n = static_cast<size_t>(t.width) * t.height;
   std::unique_ptr<uint32_t[]> words(new uint32_t[n > 0 ? n : 1]);
-  const uint8_t* p = t.pixels.get();
-  uint32_t* out = words.get();
   // One loop per depth: the hundreds of textures of a start-up go through here.
   switch (t.bytesPerPixel) {
-    case 1:
-      for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint32_t>(p[i]) * 0x010101u;
-      break;
-    case 4:
-      for (size_t i = 0; i < n; ++i, p += 4)
-        out[i] = p[3] < 128 ? 0xFF00FFu : static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
-      break;
-    default:
-      for (size_t i = 0; i < n; ++i, p += 3) out[i] = static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
-      break;
+    case 1: wordsOf<1>(t.pixels.get(), n, words.get()); break;
+    case 4: wordsOf<4>(t.pixels.get(), n, words.get()); break;
+    default: wordsOf<3>(t.pixels.get(), n, words.get()); break;
   }
   return words;
 }
@@ -63,7 +56,7 @@ std::unique_ptr<uint8_t[]> bottomUpRows(int width, int height, const uint32_t* w
     // Textures are loaded by the hundred at start-up: the choice is made once per row.
     if (asMask) {
       for (int x = 0; x < width; ++x, dst += 3) {
-        const uint8_t v = src[x] == magenta ? 0xFF : 0;
+        const uint8_t v = src[x] == textureMagenta ? 0xFF : 0;
         dst[0] = dst[1] = dst[2] = v;
       }
     } else {
@@ -115,6 +108,10 @@ void GenericRender::prepareTexture(Texture* t) {
   else
     t->rgb.reset();
   t->freeData(true);
+}
+
+void GenericRender::finishTexture(Texture* t) {
+  if (t) t->deferredBy = nullptr;
 }
 
 std::unique_ptr<uint8_t[]> GenericRender::convertImage(int, int, const uint8_t*) { return nullptr; }

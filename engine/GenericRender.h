@@ -19,6 +19,19 @@ class Texture;
 // 0x00BBGGRR.
 typedef uint32_t Color;
 
+// The transparent colour of every texture, as 0x00RRGGBB.
+constexpr uint32_t textureMagenta = 0x00FF00FF;
+
+// One pixel of a picture just read (`bytes` per pixel, in the reader's order) as 0x00RRGGBB: grey
+// becomes R = G = B; an alpha below 128 becomes magenta, as the content tools write transparency.
+template <int bytes>
+inline uint32_t textureWord(const uint8_t* p) {
+  if constexpr (bytes == 1) return static_cast<uint32_t>(p[0]) * 0x010101u;
+  if constexpr (bytes == 4)
+    if (p[3] < 128) return textureMagenta;
+  return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+}
+
 class GenericRender {
  public:
   static constexpr int fontCount = 4;
@@ -32,6 +45,10 @@ class GenericRender {
   // Turns the pixels just read into `texture` into the renderer's format and makes its mask:
   // magenta (255, 0, 255) is transparent.
   virtual void prepareTexture(Texture* texture);
+  // Completes a preparation that the renderer left for the texture's first use (Texture's
+  // accessors call it while its `deferredBy` names this renderer). The base prepares everything
+  // at once.
+  virtual void finishTexture(Texture* texture);
   // Converts bottom-up rows of 24-bit B, G, R pixels (each row padded to a multiple of 4 pixels)
   // into a new array of native pixels, top row first, `width` per row. Null when the renderer
   // keeps no native copy.

@@ -1,6 +1,7 @@
 #include "engine/TGA.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -8,9 +9,35 @@
 
 namespace {
 
-// Header, id, a 256-entry palette and the largest RLE image (a packet byte per pixel, 4 bytes each):
-// no image we accept is larger.
-constexpr size_t fileLimit = 18 + 255 + 65535 * 3 + size_t{5} * tgaMaxSide * tgaMaxSide;
+// Reads the whole file; false when it cannot be opened or read, or is larger than any image we accept.
+bool readWholeFile(const wchar_t* path, std::vector<uint8_t>* bytes) {
+  FILE* f = _wfopen(path, L"rb");
+  if (!f) return false;
+  // Header, id, a 256-entry palette and the largest RLE image (a packet byte per pixel, 4 bytes each).
+  const long long limit = 18 + 255 + 65535LL * 3 + 5LL * tgaMaxSide * tgaMaxSide;
+  bool ok = true;
+  // Read in one go where the size is known; the loop below takes what is left, if anything.
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long size = std::ftell(f);
+    std::rewind(f);
+    if (size > 0 && size <= limit) {
+      bytes->resize(static_cast<size_t>(size));
+      bytes->resize(std::fread(bytes->data(), 1, bytes->size(), f));
+    }
+  }
+  uint8_t chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    bytes->insert(bytes->end(), chunk, chunk + n);
+    if (static_cast<long long>(bytes->size()) > limit) {
+      ok = false;
+      break;
+    }
+  }
+  if (std::ferror(f)) ok = false;
+  std::fclose(f);
+  return ok;
+}
 
 class Reader {
  public:
@@ -34,45 +61,45 @@ class Reader {
 
 uint32_t le16(const uint8_t* p) { return p[0] | p[1] << 8; }
 
-// One file pixel (B, G, R(, A) or grey) into the buffer's order.
-void putPixel(uint8_t* out, const uint8_t* in, int bpp) {
+// `n` file pixels (B, G, R(, A) or grey) into the buffer's order.
+void putPixels(uint8_t* __restrict out, const uint8_t* __restrict in, size_t n, int bpp) {
   if (bpp == 1) {
-    out[0] = in[0];
+    std::memcpy(out, in, n);
+  } else if (bpp == 4) {
+    for (; n > 0; --n, in += 4, out += 4) out[0] = in[2], out[1] = in[1], out[2] = in[0], out[3] = in[3];
+  } else {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // A word at a time: the fourth byte written is the next pixel's first, which its own word
+    // writes again, so only the last pixel goes byte by byte and nothing is read or written past
+    // the n pixels.
+    for (; n > 1; --n, in += 3, out += 3) {
+      uint32_t v;
+      std::memcpy(&v, in, 4);
+      v = __builtin_bswap32(v) >> 8;
+      std::memcpy(out, &v, 4);
+    }
+#endif
+    for (; n > 0; --n, in += 3, out += 3) out[0] = in[2], out[1] = in[1], out[2] = in[0];
+  }
+}
+
+// `n` copies of one file pixel.
+void repeatPixel(uint8_t* out, const uint8_t* in, size_t n, int bpp) {
+  uint8_t pixel[4];
+  putPixels(pixel, in, 1, bpp);
+  if (bpp == 1) {
+    std::memset(out, pixel[0], n);
     return;
   }
-  out[0] = in[2];
-  out[1] = in[1];
-  out[2] = in[0];
-  if (bpp == 4) out[3] = in[3];
+  for (; n > 0; --n, out += bpp) std::memcpy(out, pixel, static_cast<size_t>(bpp));
 }
 
-// n copies of one pixel of 3 or 4 bytes (`pixel` holds four bytes either way). Runs are mostly
-// short, so each copy is one store: at 3 bytes a four-byte one whose last byte the next pixel overwrites.
-void fillPixels(uint8_t* to, const uint8_t* pixel, int n, int bpp) {
-  uint32_t word;  // a copy the stores below cannot overwrite, so it stays in a register
-  std::memcpy(&word, pixel, 4);
-  if (bpp == 4) {
-    for (int i = 0; i < n; ++i, to += 4) std::memcpy(to, &word, 4);
-  } else {
-    for (int i = 1; i < n; ++i, to += 3) std::memcpy(to, &word, 4);
-    std::memcpy(to, &word, 3);
-  }
-}
-
-// n file pixels into the buffer's order.
-void putPixels(uint8_t* to, const uint8_t* from, int n, int bpp) {
-  if (bpp == 3) {
-    for (int x = 0; x < n; ++x, to += 3, from += 3) to[0] = from[2], to[1] = from[1], to[2] = from[0];
-  } else {
-    for (int x = 0; x < n; ++x, to += bpp, from += bpp) putPixel(to, from, bpp);
-  }
-}
 }  // namespace
 
 bool loadTGA(const wchar_t* path, int32_t* width, int32_t* height, int32_t* bytesPerPixel,
              std::unique_ptr<uint8_t[]>* pixels) {
   std::vector<uint8_t> bytes;
-  if (!path || !crt::readWholeFile(path, fileLimit, &bytes)) return false;
+  if (!path || !readWholeFile(path, &bytes)) return false;
   Reader in(bytes);
   const uint8_t* h = in.take(18);
   if (!h) return false;
@@ -122,42 +149,37 @@ bool loadTGA(const wchar_t* path, int32_t* width, int32_t* height, int32_t* byte
     if (!palette || !index) return false;
     for (size_t i = 0; i < static_cast<size_t>(w) * ht; ++i) {
       if (index[i] >= mapLength) return false;
-      putPixel(out.get() + i * 3, palette + index[i] * 3, 3);
+      putPixels(out.get() + i * 3, palette + index[i] * 3, 1, 3);
     }
   } else if (type == 2 || type == 3) {
     for (int r = 0; r < ht; ++r) {
       const uint8_t* row = in.take(rowBytes);
       if (!row) return false;
-      putPixels(out.get() + static_cast<size_t>(bufferRow(r)) * rowBytes, row, w, bpp);
+      putPixels(out.get() + static_cast<size_t>(bufferRow(r)) * rowBytes, row, static_cast<size_t>(w), bpp);
     }
   } else {
     // Run-length packets form one stream of pixels; a packet may run on into the next row. Each
-    // packet is taken a row's part at a time: a repeated pixel converted once, literals in one piece.
-    int run = 0;  // pixels left in the current packet
+    // piece of a packet that falls within one row is decoded at once.
+    size_t run = 0;  // pixels left in the current packet
     bool repeat = false;
-    uint8_t pixel[4] = {};
+    const uint8_t* value = nullptr;
     for (int r = 0; r < ht; ++r) {
       uint8_t* dst = out.get() + static_cast<size_t>(bufferRow(r)) * rowBytes;
-      for (int x = 0; x < w;) {
+      for (size_t x = 0; x < static_cast<size_t>(w);) {
         if (run == 0) {
           const uint8_t* c = in.take(1);
           if (!c) return false;
           repeat = *c >= 128;
-          run = repeat ? *c - 127 : *c + 1;
-          if (repeat) {
-            const uint8_t* value = in.take(static_cast<size_t>(bpp));
-            if (!value) return false;
-            putPixel(pixel, value, bpp);
-          }
+          run = repeat ? *c - 127u : *c + 1u;
+          if (repeat && !(value = in.take(static_cast<size_t>(bpp)))) return false;
         }
-        const int n = std::min(run, w - x);
-        uint8_t* to = dst + static_cast<size_t>(x) * bpp;
+        const size_t n = std::min(run, static_cast<size_t>(w) - x);
         if (repeat) {
-          fillPixels(to, pixel, n, bpp);
+          repeatPixel(dst + x * bpp, value, n, bpp);
         } else {
-          const uint8_t* from = in.take(static_cast<size_t>(n) * bpp);
-          if (!from) return false;
-          putPixels(to, from, n, bpp);
+          const uint8_t* literal = in.take(n * bpp);
+          if (!literal) return false;
+          putPixels(dst + x * bpp, literal, n, bpp);
         }
         x += n;
         run -= n;

@@ -8,20 +8,30 @@ void Texture::stamp() {
   if (sys) lastUse = tickSeconds();
 }
 
+void Texture::finishPreparation() {
+  if (deferredBy) deferredBy->finishTexture(this);
+}
+
 const uint8_t* Texture::getPixels() {
-  if (!pixels) reload();
+  finishPreparation();
+  if (!pixels) reload(), finishPreparation();
   stamp();
   return pixels.get();
 }
 
 const uint8_t* Texture::getMaskPixels() {
-  if (!mask) reload();
+  finishPreparation();
+  if (!mask) reload(), finishPreparation();
   stamp();
   return mask.get();
 }
 
+// A pinned texture has its copy from the start: reading it converts nothing.
 const uint32_t* Texture::getRgbPixels() {
-  if (!rgb) reload();
+  if (!rgb) {
+    finishPreparation();
+    if (!rgb) reload(), finishPreparation();
+  }
   stamp();
   return rgb.get();
 }
@@ -40,4 +50,5 @@ void Texture::freeData(bool keep) {
   mask.reset();
   rgb.reset();
   bytesPerPixel = 0;
+  deferredBy = nullptr;
 }

@@ -10,6 +10,8 @@
 
 #include "engine/NodeList.h"
 
+class GenericRender;
+
 class Texture : public Node {
  public:
   Texture() = default;
@@ -17,8 +19,9 @@ class Texture : public Node {
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
-  // The native pixels, the mask and the 0x00RRGGBB copy. Each reloads the texture first when the
-  // array is missing and stamps `lastUse`; null when the file cannot be read again.
+  // The native pixels, the mask and the 0x00RRGGBB copy. Each completes a deferred preparation,
+  // reloads the texture when the array is still missing and stamps `lastUse`; null when the
+  // file cannot be read again.
   const uint8_t* getPixels();
   const uint8_t* getMaskPixels();
   const uint32_t* getRgbPixels();
@@ -41,6 +44,9 @@ class Texture : public Node {
   // One native value per pixel: 0 where opaque, non-zero where transparent.
   std::unique_ptr<uint8_t[]> mask;
   int32_t bytesPerPixel = 0;
+  // While `pixels` still hold the picture as read: the renderer that converts it when it is first
+  // asked for (GenericRender::finishTexture), so that a start converts only what it shows.
+  GenericRender* deferredBy = nullptr;
   int32_t width = 0;
   int32_t height = 0;
   float lastUse = 0;  // seconds of the main loop's tick
@@ -58,4 +64,5 @@ class Texture : public Node {
 
  private:
   void stamp();
+  void finishPreparation();
 };

@@ -55,7 +55,67 @@ void convertRow(const uint8_t* __restrict src, uint16_t* __restrict dst, int w) 
     dst[x] = static_cast<uint16_t>((src[2] >> 3) << redShift | (src[1] >> 3) << greenShift | (src[0] >> 3));
 }
 
+// The native pixel and the mask value of every pixel read: what the base preparation gets
+// through its bottom-up images and convertImage.
+template <int bytes, int redShift, int greenShift>
+void nativePixels(const uint8_t* __restrict in, size_t n, uint16_t* __restrict px, uint16_t* __restrict mask,
+                  uint16_t transparent) {
+  for (size_t i = 0; i < n; ++i, in += bytes) {
+    const uint32_t c = textureWord<bytes>(in);
+    const uint32_t r = (c >> 19) & 0x1F, g = (c >> 11) & 0x1F, b = (c >> 3) & 0x1F;
+    px[i] = static_cast<uint16_t>(r << redShift | g << greenShift | b);
+    mask[i] = c == textureMagenta ? transparent : 0;
+  }
+}
+
+template <int redShift, int greenShift>
+void nativePixels(int bytes, const uint8_t* in, size_t n, uint16_t* px, uint16_t* mask, uint16_t transparent) {
+  switch (bytes) {
+    case 1: nativePixels<1, redShift, greenShift>(in, n, px, mask, transparent); break;
+    case 4: nativePixels<4, redShift, greenShift>(in, n, px, mask, transparent); break;
+    default: nativePixels<3, redShift, greenShift>(in, n, px, mask, transparent); break;
+  }
+}
+
 }  // namespace
+
+void RenderPPC::prepareTexture(Texture* t) {
+  if (!t || !t->pixels) return;
+  // Another depth or format, or an empty picture: the base path, which has little or nothing to do.
+  if (bitsPerPixel != 16 || !(format & (kfDirect565 | kfDirect555)) || t->width < 1 || t->height < 1) {
+    GenericRender::prepareTexture(t);
+    return;
+  }
+  if (t->pinned)
+    t->rgb = textureWords(*t);
+  else
+    t->rgb.reset();
+  t->mask.reset();
+  t->deferredBy = this;
+}
+
+void RenderPPC::finishTexture(Texture* t) {
+  if (!t || t->deferredBy != this) return;
+  t->deferredBy = nullptr;
+  if (!t->pixels) return;
+  // The display may have changed its depth or format since the texture was read.
+  if (bitsPerPixel != 16 || !(format & (kfDirect565 | kfDirect555))) {
+    GenericRender::prepareTexture(t);
+    return;
+  }
+  const size_t n = static_cast<size_t>(t->width) * static_cast<size_t>(t->height);
+  std::unique_ptr<uint8_t[]> px(new uint8_t[n * 2]), mask(new uint8_t[n * 2]);
+  auto* p16 = reinterpret_cast<uint16_t*>(px.get());
+  auto* m16 = reinterpret_cast<uint16_t*>(mask.get());
+  const uint16_t transparent = nativeColor(0x00FFFFFF);
+  if (format & kfDirect565)
+    nativePixels<11, 6>(t->bytesPerPixel, t->pixels.get(), n, p16, m16, transparent);
+  else
+    nativePixels<10, 5>(t->bytesPerPixel, t->pixels.get(), n, p16, m16, transparent);
+  t->pixels = std::move(px);
+  t->mask = std::move(mask);
+  t->bytesPerPixel = 0;
+}
 
 std::unique_ptr<uint8_t[]> RenderPPC::convertImage(int w, int h, const uint8_t* rows) {
   if (!rows || w < 1 || h < 1 || bitsPerPixel != 16) return nullptr;
@@ -194,19 +254,24 @@ bool RenderPPC::copyImage(int x, int y, int w, int h, Texture* t, int sx, int sy
   if (w <= 0 || h <= 0) return true;
 
   const size_t texWidth = static_cast<size_t>(t->width);
-  size_t at = static_cast<size_t>(sy) * texWidth + static_cast<size_t>(sx);
+  const size_t at = static_cast<size_t>(sy) * texWidth + static_cast<size_t>(sx);
+  src += at;
   uint16_t* row = origin + x * xStep + y * yStep;
-  for (int r = 0; r < h; ++r, at += texWidth, row += yStep) {
-    if (xStep == 1) {
-      if (masked)
-        copyRowMasked(row, src + at, mask + at, w);
-      else
-        copyRow(row, src + at, w);
-      continue;
-    }
+  // The frame buffer's usual layout, rows of adjacent pixels, has loops of its own.
+  if (xStep == 1 && masked) {
+    for (mask += at; h > 0; --h, src += texWidth, mask += texWidth, row += yStep) copyRowMasked(row, src, mask, w);
+    return true;
+  }
+  if (xStep == 1) {
+    for (; h > 0; --h, src += texWidth, row += yStep) copyRow(row, src, w);
+    return true;
+  }
+  if (masked) mask += at;
+  for (; h > 0; --h, src += texWidth, row += yStep) {
     cursor = row;
     for (int i = 0; i < w; ++i, cursor += xStep)
-      if (!masked || mask[at + i] == 0) *cursor = src[at + i];
+      if (!masked || mask[i] == 0) *cursor = src[i];
+    if (masked) mask += texWidth;
   }
   return true;
 }

@@ -21,6 +21,11 @@ class RenderPPC : public GenericRender {
   // Display properties, steps, back buffer, then the fonts. The smartphone build first sets a
   // viewport on displays refreshed from memory; the Pocket PC build does not (setViewport).
   bool init(HWND window) override;
+  // The base preparation's result (native pixels, the mask, a pinned texture's 0x00RRGGBB copy)
+  // without its intermediate images. Only the copy is made at once: the native pixels and the
+  // mask come in one pass over the pixels read when the texture is first drawn (finishTexture).
+  void prepareTexture(Texture* texture) override;
+  void finishTexture(Texture* texture) override;
   std::unique_ptr<uint8_t[]> convertImage(int width, int height, const uint8_t* rows) override;
   bool drawImage(int x, int y, int w, int h, Texture* texture, int sx, int sy) override;
   bool drawImageMasked(int x, int y, int w, int h, Texture* texture, int sx, int sy) override;

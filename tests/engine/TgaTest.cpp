@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,51 @@ TEST(Tga, RunLengthPacketsRepeatAndCopy) {
   Loaded r = load(dir, tga(10, 24, 7, 1, false, bytes({0x83, 30, 20, 10, 0x02, 1, 1, 1, 2, 2, 2, 3, 3, 3})));
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.pixels, (std::vector<uint8_t>{10, 20, 30, 10, 20, 30, 10, 20, 30, 10, 20, 30, 1, 1, 1, 2, 2, 2, 3, 3, 3}));
+}
+
+// A larger picture stored plain and run-length encoded, by an encoder of the test's own with
+// packets of every length that may cross rows, decodes to the same buffer: the picture itself.
+TEST(Tga, PlainAndRunLengthFilesOfOnePictureDecodeAlike) {
+  TempDir dir;
+  std::mt19937 rng(3);
+  for (int depth : {24, 32}) {
+    const int bpp = depth / 8, w = 37, h = 9;
+    // Rows of equal pixels and rows of noise, so that both kinds of packet occur.
+    std::vector<uint8_t> picture;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int b = 0; b < bpp; ++b) picture.push_back(static_cast<uint8_t>(y % 3 == 0 ? 40 * b + y : rng()));
+    // File pixels are B, G, R(, A); the plain 24-bit file with bit 5 set and every other one with
+    // bit 5 clear are stored top row first.
+    auto filePixel = [&](size_t i) {
+      std::string p;
+      for (int b : {2, 1, 0, 3})
+        if (b < bpp) p.push_back(static_cast<char>(picture[i * bpp + b]));
+      return p;
+    };
+    const size_t n = static_cast<size_t>(w) * h;
+    std::string plain, packed;
+    for (size_t i = 0; i < n; ++i) plain += filePixel(i);
+    for (size_t i = 0; i < n;) {
+      size_t same = 1;
+      while (i + same < n && same < 128 && filePixel(i + same) == filePixel(i)) ++same;
+      if (same > 1) {
+        packed += static_cast<char>(127 + same) + filePixel(i);
+        i += same;
+        continue;
+      }
+      const size_t count = std::min<size_t>(1 + rng() % 128, n - i);
+      packed += static_cast<char>(count - 1);
+      for (size_t k = 0; k < count; ++k) packed += filePixel(i + k);
+      i += count;
+    }
+    SCOPED_TRACE(depth);
+    const Loaded a = load(dir, tga(2, depth, w, h, depth == 24, plain));
+    const Loaded b = load(dir, tga(10, depth, w, h, false, packed));
+    ASSERT_TRUE(a.ok && b.ok);
+    EXPECT_EQ(a.pixels, picture);
+    EXPECT_EQ(b.pixels, picture);
+  }
 }
 
 TEST(Tga, DamagedOrUnsupportedFilesFail) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <random>
 
 #include "engine/Texture.h"
 #include "gx.h"
@@ -90,6 +92,54 @@ TEST(RenderPPC, EveryLayoutDrawsTheSamePictureAndCopiesItWhole) {
       if (reference.empty()) reference = image;
       EXPECT_TRUE(image == reference);
     }
+  }
+}
+
+// Hundreds of copies of a picture with holes, of odd sizes and at every edge of the screen, each
+// through its own kind of copy, against a model that copies pixel by pixel: the renderer's row
+// loops and clipping must leave exactly the model's screen on every layout.
+TEST(RenderPPC, ImageCopiesMatchAPixelByPixelModel) {
+  const Layout more[] = {{"portrait 240x320", geometry(240, 320, 2, 480), 0, 0}};
+  std::vector<const Layout*> all = {&more[0]};
+  for (const Layout& l : layouts) all.push_back(&l);
+  for (const Layout* l : all) {
+    SCOPED_TRACE(l->name);
+    standin::reset();
+    HeadlessScreen screen(l->g);
+    RenderPPC& r = screen.render();
+    std::mt19937 rng(11);
+    const int tw = 53, th = 37;
+    std::vector<uint32_t> picture;
+    for (int i = 0; i < tw * th; ++i) picture.push_back(rng() % 3 == 0 ? 0xFF00FF : rng() & 0xFFFFFF);
+    writeTexture(screen.program.dir, "holes", tw, th, picture);
+    Texture* t = r.loadTexture(L"holes", false);
+    ASSERT_NE(t, nullptr);
+    auto native = [&](int sx, int sy) {
+      const uint32_t c = picture[static_cast<size_t>(sy) * tw + sx];
+      return screen.native((c >> 16) | (c & 0xFF00) | (c & 0xFF) << 16);
+    };
+    const int w = r.width, h = r.height;
+    std::vector<uint16_t> model(static_cast<size_t>(w) * h, screen.native(0x203040));
+    r.clear(0x203040);
+    for (int call = 0; call < 400; ++call) {
+      const int kind = static_cast<int>(rng() % 3);
+      const int cw = 1 + static_cast<int>(rng() % tw), ch = 1 + static_cast<int>(rng() % th);
+      const int sx = static_cast<int>(rng() % (tw - cw + 1)), sy = static_cast<int>(rng() % (th - ch + 1));
+      const int x = static_cast<int>(rng() % (w + 2 * tw)) - tw, y = static_cast<int>(rng() % (h + 2 * th)) - th;
+      const bool drawn = kind == 0   ? r.drawImage(x, y, cw, ch, t, sx, sy)
+                         : kind == 1 ? r.drawImageMasked(x, y, cw, ch, t, sx, sy)
+                                     : r.drawImageEx(0xFFFFFF, x, y, cw, ch, t, sx, sy);
+      ASSERT_TRUE(drawn);
+      for (int j = 0; j < ch; ++j)
+        for (int i = 0; i < cw; ++i) {
+          const int X = x + i, Y = y + j;
+          if (X < 0 || Y < 0 || X >= w || Y >= h) continue;
+          if (kind != 0 && picture[static_cast<size_t>(sy + j) * tw + sx + i] == 0xFF00FF) continue;
+          model[static_cast<size_t>(Y) * w + X] = native(sx + i, sy + j);
+        }
+    }
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) ASSERT_EQ(screen.pixel(x, y), model[static_cast<size_t>(y) * w + x]) << x << "," << y;
   }
 }
 
@@ -286,4 +336,55 @@ TEST(RenderPPC, ASecondInitForAnotherLayoutOfTheSameSizeDrawsWithTheNewOrigin) {
   EXPECT_EQ(standin::framePixel(175, 219), r.nativeColor(0x0000FF));
   EXPECT_EQ(standin::framePixel(1, 0), 0);
   EXPECT_EQ(standin::framePixel(0, 219), 0);
+}
+
+// The renderer prepares textures in one pass, when they are first drawn; the base path, through
+// bottom-up padded images and convertImage, is the reference it must match exactly.
+TEST(RenderPPC, OnePassPreparationMatchesTheBasePath) {
+  std::mt19937 rng(7);
+  // Pixels as read: grey, R, G, B or R, G, B, A, with magenta, near-magenta and alphas on both
+  // sides of 128 among them.
+  auto picture = [&rng](int bytes, size_t n) {
+    std::vector<uint8_t> p(n * bytes);
+    for (size_t i = 0; i < n; ++i) {
+      uint8_t* px = &p[i * bytes];
+      for (int b = 0; b < bytes; ++b) px[b] = static_cast<uint8_t>(rng());
+      const unsigned kind = rng() % 4;
+      if (bytes >= 3 && kind == 0) px[0] = 0xFF, px[1] = 0, px[2] = 0xFF;
+      if (bytes >= 3 && kind == 1) px[0] = 0xFF, px[1] = 0, px[2] = 0xFE;
+      if (bytes == 4) px[3] = static_cast<uint8_t>(std::vector<int>{0, 127, 128, 255}[rng() % 4]);
+    }
+    return p;
+  };
+  for (DWORD format : {kfDirect565, kfDirect555}) {
+    HeadlessScreen screen(geometry(240, 320, 2, 480, 16, format));
+    RenderPPC& r = screen.render();
+    for (int bytes : {1, 3, 4})
+      for (bool pinned : {false, true})
+        for (auto [w, h] : {std::pair{1, 1}, {5, 3}, {37, 11}, {64, 2}}) {
+          SCOPED_TRACE(testing::Message() << std::hex << format << std::dec << " " << bytes << " bytes " << w << "x"
+                                          << h << (pinned ? " pinned" : ""));
+          const size_t n = static_cast<size_t>(w) * h;
+          const std::vector<uint8_t> read = picture(bytes, n);
+          Texture fast, base;
+          for (Texture* t : {&fast, &base}) {
+            t->width = w, t->height = h, t->bytesPerPixel = bytes, t->pinned = pinned;
+            t->pixels.reset(new uint8_t[read.size()]);
+            std::memcpy(t->pixels.get(), read.data(), read.size());
+          }
+          r.prepareTexture(&fast);
+          r.GenericRender::prepareTexture(&base);
+          // A pinned texture's copy is there before anything is drawn.
+          ASSERT_EQ(fast.rgb != nullptr, pinned);
+          ASSERT_NE(fast.getPixels(), nullptr);
+          ASSERT_TRUE(fast.mask && base.pixels && base.mask);
+          EXPECT_EQ(fast.bytesPerPixel, base.bytesPerPixel);
+          EXPECT_EQ(std::memcmp(fast.pixels.get(), base.pixels.get(), n * 2), 0);
+          EXPECT_EQ(std::memcmp(fast.mask.get(), base.mask.get(), n * 2), 0);
+          ASSERT_EQ(base.rgb != nullptr, pinned);
+          if (pinned) {
+            EXPECT_EQ(std::memcmp(fast.rgb.get(), base.rgb.get(), n * 4), 0);
+          }
+        }
+  }
 }

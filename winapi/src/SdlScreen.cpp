@@ -14,18 +14,23 @@ namespace standin::detail {
 namespace {
 
 // A handheld pixel as the surface's: each channel widened to 8 bits, its top bits repeated in
-// the low ones so that full intensity stays full, then packed at the surface's shifts.
+// the low ones so that full intensity stays full, then packed at the surface's shifts. The
+// shifts are copied out of the format, which the surface's bytes could otherwise alias.
 struct Packer {
-  const SDL_PixelFormat* f;
-  bool is565;
+  explicit Packer(const SDL_PixelFormat* f, bool is565)
+      : is565(is565), rLoss(f->Rloss), gLoss(f->Gloss), bLoss(f->Bloss), rShift(f->Rshift), gShift(f->Gshift),
+        bShift(f->Bshift), alpha(f->Amask) {}
   Uint32 operator()(uint16_t v) const {
     Uint32 r = is565 ? v >> 11 : (v >> 10) & 0x1F, b = v & 0x1F;
     Uint32 g = is565 ? (v >> 5) & 0x3F : (v >> 5) & 0x1F;
     r = r << 3 | r >> 2;
     b = b << 3 | b >> 2;
     g = is565 ? (g << 2 | g >> 4) : (g << 3 | g >> 2);
-    return (r >> f->Rloss) << f->Rshift | (g >> f->Gloss) << f->Gshift | (b >> f->Bloss) << f->Bshift | f->Amask;
+    return (r >> rLoss) << rShift | (g >> gLoss) << gShift | (b >> bLoss) << bShift | alpha;
   }
+  bool is565;
+  int rLoss, gLoss, bLoss, rShift, gShift, bShift;
+  Uint32 alpha;
 };
 
 // The windows whose surface holds a picture.
@@ -55,7 +60,7 @@ bool showOnWindowSurface(SDL_Window* window, const ScreenImage& image, int scale
   if (!surface) return false;
   const int bytes = surface->format->BytesPerPixel;
   if (bytes != 2 && bytes != 4) return false;
-  const Packer pack{surface->format, (image.format & 0x80) != 0};
+  const Packer pack(surface->format, (image.format & 0x80) != 0);
 
   const int width = std::min(image.width, surface->w / scale);
   const int height = std::min(image.height, surface->h / scale);
@@ -64,7 +69,10 @@ bool showOnWindowSurface(SDL_Window* window, const ScreenImage& image, int scale
   for (int y = 0; y < height; ++y) {
     Uint8* row = base + static_cast<size_t>(y) * scale * surface->pitch;
     const uint16_t* src = image.pixels.data() + static_cast<size_t>(y) * image.width;
-    if (bytes == 4) {
+    if (bytes == 4 && scale == 1) {
+      auto* out = reinterpret_cast<Uint32*>(row);
+      for (int x = 0; x < width; ++x) out[x] = pack(src[x]);
+    } else if (bytes == 4) {
       auto* out = reinterpret_cast<Uint32*>(row);
       for (int x = 0; x < width; ++x) {
         const Uint32 p = pack(src[x]);
