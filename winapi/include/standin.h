@@ -177,8 +177,8 @@ void setPowerStatus(bool ok, BYTE batteryFlag, BYTE lifePercent);
 //   wait <ms>               the next step comes no earlier than that many ms later
 //   shot <file>             the screen as a PPM picture (writeScreenPicture)
 //   close                   the window's close button
-// A step is taken when the program waits for input with nothing queued, or when it has gone
-// on for a second of its clock without waiting (an animation that keeps drawing). On the
+// A step is taken when the program waits for input with nothing queued, or when it has passed
+// through its message loop 60 times without waiting (an animation that keeps drawing). On the
 // headless backend a program still running two minutes after its script ended is stopped with
 // exit code 98, so a script that lost its way ends rather than hangs.
 // Starts a script from a file (what TVN_INPUT_SCRIPT does at the first wait); false when it
