@@ -25,8 +25,10 @@ bool holds(const std::string& text, const std::string& part) { return text.find(
 
 std::string at(const char* verb, int x, int y) { return std::string(verb) + " " + std::to_string(x) + " " + std::to_string(y); }
 
-// The offscreen display is 1024 x 768, its only mode: the window's client area on a first start.
-constexpr int kWidth = 1024, kHeight = 768;
+// The offscreen display is 1024 x 768, its only mode, in which a framed window does not fit: a
+// window is 800 x 600 there, full screen covers it.
+constexpr int kWidth = 800, kHeight = 600;
+constexpr int kDisplayWidth = 1024, kDisplayHeight = 768;
 
 }  // namespace
 
@@ -80,12 +82,12 @@ TEST(DesktopProgram, FullScreenCoversTheDisplay) {
   EXPECT_EQ(game.finish(), 1);
   int w = 0, h = 0;
   ASSERT_TRUE(game.picture("full.ppm", &w, &h));
-  EXPECT_EQ(w, kWidth);
-  EXPECT_EQ(h, kHeight);
+  EXPECT_EQ(w, kDisplayWidth);
+  EXPECT_EQ(h, kDisplayHeight);
 }
 
 // A player's first evening: the first start's options and tutorial offer, a single map, one unit
-// moved, the game saved, and the quit command. The layout is the game's in a 1024 x 768 window:
+// moved, the game saved, and the quit command. The layout is the game's in an 800 x 600 window:
 // the interface 240 pixels wide in the middle, the menu bar at the bottom, the map from the
 // top-left corner (cells 16 pixels apart, 24 high, odd columns 12 lower).
 TEST(DesktopProgram, AFirstStartASingleMapAMoveASaveAndTheQuitCommand) {
