@@ -3,6 +3,7 @@
 // failures, the keys, and a whole game from the first start to the quit; on an X server of the
 // test's own, their message boxes; and their starts without a display.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,8 +12,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include <signal.h>
 
 #include "engine/CheckFile.h"
 #include "engine/GenericSys.h"

@@ -1,9 +1,9 @@
 // Termination requests on the SDL backend, once its video starts (a program without windows keeps
-// the signals' own ending). SIGTERM and SIGINT ask every window on the screen to close, as
-// its close button does, so the game ends by its own way out and with its own exit code.
-// The handler only counts the request and wakes a pipe: the message loop delivers the request at
-// its next pump, and a message box in progress watches the pipe (SdlMessageBox.cpp). A request
-// made while no window is on the screen waits for the first one.
+// the signals' own ending). SIGTERM and SIGINT ask every window on the screen to close, as its
+// close button does, so the game ends by its own way out and with its own exit code. The handler
+// only counts the request and wakes a pipe: the message loop delivers the request at its next
+// pump, and a message box in progress watches the pipe (SdlMessageBox.cpp). A request made while
+// no window is on the screen waits for the first one.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
