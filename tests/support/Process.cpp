@@ -1,12 +1,11 @@
 #include "support/Process.h"
 
+#include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <dirent.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -108,19 +107,19 @@ void eachProcess(Visit visit) {
   closedir(dir);
 }
 
-}  // namespace
-
-bool processRunning(pid_t pid) {
-  ProcessStat st;
-  return readStat(pid, &st) && st.state != 'Z' && st.state != 'X';
-}
-
 std::vector<pid_t> childrenOf(pid_t pid) {
   std::vector<pid_t> children;
   eachProcess([&](pid_t p, const ProcessStat& st) {
     if (st.parent == pid) children.push_back(p);
   });
   return children;
+}
+
+}  // namespace
+
+bool processRunning(pid_t pid) {
+  ProcessStat st;
+  return readStat(pid, &st) && st.state != 'Z' && st.state != 'X';
 }
 
 pid_t waitForChild(pid_t pid, const std::string& name, std::chrono::seconds limit) {

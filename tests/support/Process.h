@@ -23,8 +23,6 @@ int finishProcess(pid_t pid, std::chrono::seconds limit = kHangGuard);
 
 // Whether the process runs (one that ended and was not yet waited for does not).
 bool processRunning(pid_t pid);
-// The processes whose parent is `pid`, from /proc.
-std::vector<pid_t> childrenOf(pid_t pid);
 // Waits until `pid` has a child process whose first argument holds `name`; the first found, or -1
 // when it ended first or `limit` passed.
 pid_t waitForChild(pid_t pid, const std::string& name, std::chrono::seconds limit = kHangGuard);
