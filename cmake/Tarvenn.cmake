@@ -19,13 +19,23 @@ endfunction()
 
 # A GoogleTest executable registered with ctest; every case becomes a ctest test. A case that waits
 # for input nobody sends (a modal run left open) fails by its time limit instead of hanging.
+# PROGRAMS: its cases start the game's programs, which wait for each other and for the program's
+# own progress, never for a time (support/Process.h). A program keeps about two cores busy under
+# the sanitizers (the game and Mesa's software renderer), so ctest counts two of its -j for each
+# case and never runs more of them at once than the machine has room for; the time limit only
+# stops a case that hangs.
 function(tvn_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "PROGRAMS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tvn_test_support GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  if(T_PROGRAMS)
+    set(limits TIMEOUT 1500 PROCESSORS 2)
+  else()
+    set(limits TIMEOUT 300)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "TVN_SOURCE_DIR=${CMAKE_SOURCE_DIR}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "TVN_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${limits})
 endfunction()
 include(GoogleTest)

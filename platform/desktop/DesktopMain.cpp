@@ -3,7 +3,7 @@
 // The settings are read and the display mode chosen before the window exists, because the
 // window's size and style follow from them; the renderer comes after the window has its final
 // size, since its screen is the window's client area. Exit code 1 after a run, 0 when start-up
-// ends early (a second start, no window, bad data, no OpenGL or fonts, no interface).
+// ends early (no display, a second start, no window, bad data, no OpenGL or fonts, no interface).
 #include <unistd.h>
 
 #include <cstdio>
@@ -85,8 +85,10 @@ int main() {
   std::string folder = standin::toUtf8(path.substr(0, n < GenericSys::pathUnits ? n : 0));
   folder.erase(folder.find_last_of('/') + 1);
   if (!folder.empty() && chdir(folder.c_str()) != 0) perror(folder.c_str());
-  // A desktop's display, and the resources of this build.
-  standin::useDesktopDisplay();
+  // A desktop's display: without one the start ends before anything is read or written, as one
+  // whose window cannot be made does (the stand-in has said why).
+  if (!standin::useDesktopDisplay()) return 0;
+  // The resources of this build.
   standin::setStringResource(kTitle, L"Tarvenn");
   standin::setStringResource(kClassName, L"KVRX86");
   return WinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOWNORMAL);

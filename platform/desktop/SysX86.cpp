@@ -22,6 +22,19 @@ int gameKey(WPARAM virtualKey) {
 }
 
 constexpr uint32_t kFirstStartLargest = 1024 * 768;
+// A window's sizes on a display that offers none that fits with the frame, the largest first.
+constexpr VideoModeSize kUsualWindows[] = {{1024, 768}, {800, 600}, {640, 480}};
+
+// The largest client area that fits on the desktop with the window's frame and caption.
+VideoModeSize roomForWindow() {
+  return VideoModeSize{GetSystemMetrics(SM_CXFULLSCREEN) - 2 * GetSystemMetrics(SM_CXFIXEDFRAME),
+                       GetSystemMetrics(SM_CYFULLSCREEN) - 2 * GetSystemMetrics(SM_CYFIXEDFRAME) -
+                           GetSystemMetrics(SM_CYCAPTION)};
+}
+
+bool fitsIn(const VideoModeSize& room, uint32_t width, uint32_t height) {
+  return static_cast<int>(width) <= room.width && static_cast<int>(height) <= room.height;
+}
 
 }  // namespace
 
@@ -113,18 +126,18 @@ void SysX86::chooseFirstStartSettings() {
   if (!ui) return;
   if (!ui->intVars.count(L"Windowed")) ui->setIntVar(L"Windowed", 1);
   if (ui->intVars.count(L"Resolution") || videoModes.empty()) return;
-  const int fitW = GetSystemMetrics(SM_CXFULLSCREEN) - 2 * GetSystemMetrics(SM_CXFIXEDFRAME);
-  const int fitH = GetSystemMetrics(SM_CYFULLSCREEN) - 2 * GetSystemMetrics(SM_CYFIXEDFRAME) - GetSystemMetrics(SM_CYCAPTION);
+  const VideoModeSize room = roomForWindow();
   int best = -1, smallest = 0;
   for (int i = 0; i < getVideoModeCount(); ++i) {
     const VideoMode& m = videoModes[static_cast<size_t>(i)];
     const uint32_t area = m.width * m.height;
     if (area < videoModes[static_cast<size_t>(smallest)].width * videoModes[static_cast<size_t>(smallest)].height)
       smallest = i;
-    if (static_cast<int>(m.width) > fitW || static_cast<int>(m.height) > fitH || area > kFirstStartLargest) continue;
+    if (!fitsIn(room, m.width, m.height) || area > kFirstStartLargest) continue;
     if (best < 0 || area > videoModes[static_cast<size_t>(best)].width * videoModes[static_cast<size_t>(best)].height)
       best = i;
   }
+  // With none that fits the window takes a size of its own (windowMode).
   ui->setIntVar(L"Resolution", best >= 0 ? best : smallest);
 }
 
@@ -179,6 +192,19 @@ void SysX86::setGameMode() { switchDisplay(gameMode); }
 void SysX86::setDesktopMode() { switchDisplay(desktopMode); }
 
 VideoMode SysX86::windowMode() const {
+  const VideoModeSize room = roomForWindow();
+  if (windowed() && std::none_of(videoModes.begin(), videoModes.end(),
+                                 [&](const VideoMode& m) { return fitsIn(room, m.width, m.height); })) {
+    // No size the display offers would leave the window's frame and caption on it: the largest
+    // usual size that fits, or all the room there is.
+    VideoModeSize size{std::max(room.width, 1), std::max(room.height, 1)};
+    for (const VideoModeSize& usual : kUsualWindows) {
+      if (!fitsIn(room, static_cast<uint32_t>(usual.width), static_cast<uint32_t>(usual.height))) continue;
+      size = usual;
+      break;
+    }
+    return VideoMode{static_cast<uint32_t>(size.width), static_cast<uint32_t>(size.height), gameMode.bitsPerPixel, 0, 0};
+  }
   const int resolution = ui ? ui->getIntVar(L"Resolution") : -1;
   if (resolution >= 0 && resolution < getVideoModeCount()) return videoModes[static_cast<size_t>(resolution)];
   return gameMode;

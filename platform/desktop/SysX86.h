@@ -47,7 +47,9 @@ class SysX86 : public GenericSys {
   // its frame (at most 1024 x 768). Settings that config.xml already holds are kept.
   void chooseFirstStartSettings();
   // Places the main window: centred and framed with a client area of the mode's size, or covering
-  // the display in full-screen mode.
+  // the display in full-screen mode. On a display that offers no size that fits with the frame
+  // (one that lists only its own mode), a window takes the largest of 1024 x 768, 800 x 600 and
+  // 640 x 480 that fits.
   void placeWindow();
   // Whether this run plays in a window: the setting, or a display that could not be switched.
   bool windowed() const;

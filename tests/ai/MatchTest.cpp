@@ -44,7 +44,7 @@ std::string play(const Match& m) {
   pid_t pid = startProcess(TVN_MATCHRUN_EXE, {"--seed", std::to_string(m.seed), "--rounds", std::to_string(m.rounds),
                                               "--sides", m.sides, "--clock-step", std::to_string(m.clockStep),
                                               "--out", out, m.map});
-  EXPECT_EQ(finishProcess(pid, std::chrono::seconds(240)), 0) << m.map << " " << m.sides;
+  EXPECT_EQ(finishProcess(pid), 0) << m.map << " " << m.sides;
   return readAll(out);
 }
 

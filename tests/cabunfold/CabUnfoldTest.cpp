@@ -337,7 +337,7 @@ TEST(UnfoldProgram, ExitCodesOfTheBuiltProgram) {
     dir.write("my cab/" + setupName, makeSetupFile(setup));
     dir.write("my cab/GAMEFILE.001", "one");
     dir.write("my cab/GAMEFILE.002", "two");
-    EXPECT_EQ(finishProcess(startProcess(exe, {"\"" + dir.path() + "/my cab\""}), std::chrono::seconds(20)), 1);
+    EXPECT_EQ(finishProcess(startProcess(exe, {"\"" + dir.path() + "/my cab\""})), 1);
     EXPECT_EQ(treeOf(dir.path()), (Tree{{"my cab", "<dir>"}, {"my cab/Game", "<dir>"},
                                         {"my cab/Game/a.txt", "one"}, {"my cab/Game/b.txt", "two"}}));
   }
@@ -346,7 +346,7 @@ TEST(UnfoldProgram, ExitCodesOfTheBuiltProgram) {
     TempDir dir;
     dir.write("my cab/" + setupName, makeSetupFile(gameSetup()));
     dir.write("my cab/GAMEFILE.001", "one");
-    EXPECT_EQ(finishProcess(startProcess(exe, {dir.path() + "/my", "cab"}), std::chrono::seconds(20)), 1);
+    EXPECT_EQ(finishProcess(startProcess(exe, {dir.path() + "/my", "cab"})), 1);
     EXPECT_TRUE(fs::exists(dir.path() + "/my cab/Game/a.txt"));
     // Member 2 was never there: nothing is left to lose, so the setup file goes.
     EXPECT_FALSE(fs::exists(dir.path() + "/my cab/" + setupName));
@@ -354,11 +354,11 @@ TEST(UnfoldProgram, ExitCodesOfTheBuiltProgram) {
   {
     TempDir dir;
     dir.write("cab/" + setupName, makeSetupFile(gameSetup()).substr(0, 120));
-    EXPECT_EQ(finishProcess(startProcess(exe, {dir.path() + "/cab"}), std::chrono::seconds(20)), 0);
+    EXPECT_EQ(finishProcess(startProcess(exe, {dir.path() + "/cab"})), 0);
     EXPECT_TRUE(fs::exists(dir.path() + "/cab/" + setupName));
   }
-  EXPECT_EQ(finishProcess(startProcess(exe, {"/no/such/folder"}), std::chrono::seconds(20)), 0);
-  EXPECT_EQ(finishProcess(startProcess(exe), std::chrono::seconds(20)), 0);
+  EXPECT_EQ(finishProcess(startProcess(exe, {"/no/such/folder"})), 0);
+  EXPECT_EQ(finishProcess(startProcess(exe)), 0);
 }
 
 }  // namespace

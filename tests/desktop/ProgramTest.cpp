@@ -1,95 +1,149 @@
-// The real tvn-pc on SDL's offscreen driver (Mesa's OpenGL, no display server), played by an
-// input script: how it starts, what it writes, and the ways it ends.
+// The real tvn-pc, played by an input script: on SDL's offscreen driver (Mesa's OpenGL, no display
+// server), how it starts, what it writes and the ways it ends; on an X server of the test's own,
+// its first window and its message boxes; and its starts without a display.
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
-#include "desktop/GameProcess.h"
 #include "engine/CheckFile.h"
 #include "engine/GenericUI.h"
 #include "game/Mission.h"
 #include "game/Unit.h"
 #include "standin.h"
-#include "support/Process.h"
+#include "support/Images.h"
+#include "support/ProgramRun.h"
 #include "support/TestSys.h"
+#include "support/XServer.h"
 
 namespace {
-
-using std::chrono::seconds;
 
 bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string at(const char* verb, int x, int y) { return std::string(verb) + " " + std::to_string(x) + " " + std::to_string(y); }
 
-// The offscreen display is 1024 x 768, its only mode: the window's client area on a first start.
-constexpr int kWidth = 1024, kHeight = 768;
+// The offscreen display is 1024 x 768, its only mode, in which a framed window does not fit: a
+// window is 800 x 600 there, full screen covers it.
+constexpr int kWidth = 800, kHeight = 600;
+constexpr int kDisplayWidth = 1024, kDisplayHeight = 768;
+
+// Under the sanitizers the OpenGL driver is unloaded before the leak check, which then cannot tell
+// its leaks from the game's (the game's own are checked by the headless tests).
+Environment desktop(Environment env = offscreenRun()) {
+  if (std::getenv("ASAN_OPTIONS")) env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+  return env;
+}
+
+class DesktopProgram : public ::testing::Test {
+ protected:
+  void SetUp() override { ownInstanceScope(); }
+};
 
 }  // namespace
 
-TEST(DesktopProgram, AFirstStartPlaysInAWindowAndRecordsIt) {
-  GameProcess game;
-  game.script({"shot first.ppm", "close"});
-  ASSERT_TRUE(game.start());
-  EXPECT_EQ(game.finish(), 1) << "a run that was played ends with 1";
+TEST_F(DesktopProgram, AFirstStartPlaysInAWindowAndRecordsIt) {
+  ProgramRun game("tvn-pc");
+  EXPECT_EQ(game.run("shot first.ppm\nclose\n", desktop()), 1) << "a run that was played ends with 1\n" << game.output();
   int w = 0, h = 0;
-  ASSERT_TRUE(game.picture("first.ppm", &w, &h));
+  ASSERT_TRUE(readPpm(game.folder.file("first.ppm"), &w, &h));
   EXPECT_EQ(w, kWidth);
   EXPECT_EQ(h, kHeight);
-  const std::string config = game.read("config.xml");
+  const std::string config = game.folder.read("config.xml");
   EXPECT_TRUE(holds(config, "<Var name=\"Windowed\" value=\"1\" />")) << config;
   EXPECT_TRUE(holds(config, "<Var name=\"WasStarted\" value=\"1\" />")) << config;
 }
 
-TEST(DesktopProgram, TerminationEndsItLikeItsCloseButton) {
-  GameProcess game;
-  ASSERT_TRUE(game.start());
+TEST_F(DesktopProgram, OnADisplayWithOnlyItsOwnModeTheFirstWindowFitsWithItsFrame) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  ProgramRun game("tvn-pc");
+  EXPECT_EQ(game.run("shot first.ppm\nclose\n", desktop(displayRun(x.display()))), 1) << game.output();
+  int w = 0, h = 0;
+  ASSERT_TRUE(readPpm(game.folder.file("first.ppm"), &w, &h));
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 768);
+}
+
+TEST_F(DesktopProgram, TerminationEndsItLikeItsCloseButton) {
+  ProgramRun game("tvn-pc");
+  ASSERT_TRUE(game.start("", desktop()));
   ASSERT_TRUE(game.firstFrame());
   ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
   EXPECT_EQ(game.finish(), 1);
 }
 
-TEST(DesktopProgram, ASecondStartBringsTheFirstForwardAndEnds) {
-  GameProcess game;
-  ASSERT_TRUE(game.start());
-  ASSERT_TRUE(game.firstFrame());
-  // A second copy in the same folder, with the same class and title.
-  pid_t second = game.startAnother();
-  ASSERT_GT(second, 0);
-  EXPECT_EQ(finishProcess(second, seconds(30)), 0);
-  EXPECT_EQ(kill(game.pid(), 0), 0) << "the first copy goes on";
-  kill(game.pid(), SIGTERM);
-  EXPECT_EQ(game.finish(), 1);
+TEST_F(DesktopProgram, ASecondStartBringsTheFirstForwardAndEnds) {
+  ProgramRun first("tvn-pc"), second("tvn-pc");
+  ASSERT_TRUE(first.start("", desktop()));
+  ASSERT_TRUE(first.firstFrame());
+  // With the same class and title; a first start would play its script's close and end with 1.
+  EXPECT_EQ(second.run("close\n", desktop()), 0) << second.output();
+  EXPECT_EQ(kill(first.pid(), 0), 0) << "the first copy goes on";
+  kill(first.pid(), SIGTERM);
+  EXPECT_EQ(first.finish(), 1);
 }
 
-TEST(DesktopProgram, MissingDataEndsTheStartWithZero) {
-  GameProcess game(false);
-  ASSERT_TRUE(game.start());
-  EXPECT_EQ(game.finish(), 0);
+TEST_F(DesktopProgram, MissingDataEndsTheStartWithZero) {
+  ProgramRun game("tvn-pc");
+  std::filesystem::remove(game.folder.file("checkfile.bin"));
+  EXPECT_EQ(game.run("close\n", desktop()), 0);
+  // No display to show the box on: its text reaches the terminal.
+  EXPECT_TRUE(holds(game.output(), "Game data is corrupted")) << game.output();
 }
 
-TEST(DesktopProgram, FullScreenCoversTheDisplay) {
-  GameProcess game;
-  game.dir.write("config.xml", "<Var name=\"WasStarted\" value=\"1\" />\n<Var name=\"Windowed\" value=\"0\" />\n"
-                               "<Var name=\"Resolution\" value=\"0\" />\n");
-  game.script({"shot full.ppm", "close"});
-  ASSERT_TRUE(game.start());
-  EXPECT_EQ(game.finish(), 1);
+TEST_F(DesktopProgram, FullScreenCoversTheDisplay) {
+  ProgramRun game("tvn-pc");
+  game.folder.write("config.xml", "<Var name=\"WasStarted\" value=\"1\" />\n<Var name=\"Windowed\" value=\"0\" />\n"
+                                  "<Var name=\"Resolution\" value=\"0\" />\n");
+  EXPECT_EQ(game.run("shot full.ppm\nclose\n", desktop()), 1) << game.output();
   int w = 0, h = 0;
-  ASSERT_TRUE(game.picture("full.ppm", &w, &h));
-  EXPECT_EQ(w, kWidth);
-  EXPECT_EQ(h, kHeight);
+  ASSERT_TRUE(readPpm(game.folder.file("full.ppm"), &w, &h));
+  EXPECT_EQ(w, kDisplayWidth);
+  EXPECT_EQ(h, kDisplayHeight);
+}
+
+// A box of the system's is shown by a process of the game's own, which a termination ends with
+// the game: the box counts as answered by its cancel button, and the start ends as it would have.
+TEST_F(DesktopProgram, TerminationEndsItWhileAMessageBoxIsUp) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  ProgramRun game("tvn-pc");
+  std::filesystem::remove(game.folder.file("checkfile.bin"));
+  ASSERT_TRUE(game.start("", desktop(displayRun(x.display()))));
+  const pid_t box = waitForChild(game.pid(), "message box");
+  ASSERT_GT(box, 0) << "no message box came up\n" << game.output();
+  ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
+  EXPECT_EQ(game.finish(), 0);
+  EXPECT_FALSE(groupAlive(box)) << "the box outlived the game";
+  EXPECT_FALSE(holds(game.output(), "Game data is corrupted")) << "the box was not on the display:\n" << game.output();
+}
+
+TEST_F(DesktopProgram, WithoutADisplayTheStartEndsWithZeroAndItsReasonAndALaterStartPlays) {
+  for (const Environment& none : noDisplayRuns()) {
+    SCOPED_TRACE(none.at("SDL_VIDEODRIVER").value_or("SDL_VIDEODRIVER unset"));
+    ProgramRun game("tvn-pc");
+    EXPECT_EQ(game.run("close\n", desktop(none)), 0);
+    const std::string output = game.output();
+    const size_t reason = output.find("tvn-pc: no display: ");
+    ASSERT_NE(reason, std::string::npos) << output;
+    EXPECT_EQ(output.find("tvn-pc: ", reason + 1), std::string::npos) << "one line tells why:\n" << output;
+    EXPECT_FALSE(std::filesystem::exists(game.folder.file("config.xml")));
+    EXPECT_FALSE(std::filesystem::exists(game.folder.file("savegames")));
+    // Nothing of it stays to stop a start on a display.
+    EXPECT_EQ(game.run("close\n", desktop()), 1) << game.output();
+    EXPECT_TRUE(std::filesystem::exists(game.folder.file("config.xml")));
+  }
 }
 
 // A player's first evening: the first start's options and tutorial offer, a single map, one unit
-// moved, the game saved, and the quit command. The layout is the game's in a 1024 x 768 window:
+// moved, the game saved, and the quit command. The layout is the game's in an 800 x 600 window:
 // the interface 240 pixels wide in the middle, the menu bar at the bottom, the map (cells 16
 // pixels apart, 24 high, odd columns 12 lower) centred in whole cells above the information
 // panel's place, for Two Bridges' 20 x 14 cells are smaller than the window.
-TEST(DesktopProgram, AFirstStartASingleMapAMoveASaveAndTheQuitCommand) {
+TEST_F(DesktopProgram, AFirstStartASingleMapAMoveASaveAndTheQuitCommand) {
   const int cx = kWidth / 2, cy = kHeight / 2, bottom = kHeight;
   const int panelTop = kHeight - 24 - 88;  // above the bar's strip, the panel's 88 rows
   const int left = 16 * ((kWidth - (16 * 20 + 8)) / 2 / 16), top = 24 * ((panelTop - (24 * 14 + 12)) / 2 / 24);
@@ -98,8 +152,7 @@ TEST(DesktopProgram, AFirstStartASingleMapAMoveASaveAndTheQuitCommand) {
   };
   const std::string gameMenu = at("tap", cx - 101, bottom - 12);
   const std::string listOk = at("tap", cx - 53, cy + 113);
-  GameProcess game;
-  game.script({
+  const std::vector<std::string> steps = {
       at("tap", cx - 1, cy + 111),   // the options' Close button
       at("tap", cx + 21, cy + 12),   // no tutorial: Cancel
       gameMenu,
@@ -120,23 +173,25 @@ TEST(DesktopProgram, AFirstStartASingleMapAMoveASaveAndTheQuitCommand) {
       gameMenu,
       at("tap", cx - 105, bottom - 34),  // Quit
       "key Space",                       // Ok to the question
-  });
-  ASSERT_TRUE(game.start());
-  EXPECT_EQ(game.finish(), 1);
+  };
+  std::string script;
+  for (const std::string& step : steps) script += step + "\n";
+  ProgramRun game("tvn-pc");
+  EXPECT_EQ(game.run(script, desktop()), 1) << game.output();
 
   int w = 0, h = 0;
   std::vector<uint32_t> pixels;
-  ASSERT_TRUE(game.picture("moved.ppm", &w, &h, &pixels));
+  ASSERT_TRUE(readPpm(game.folder.file("moved.ppm"), &w, &h, &pixels));
   std::set<uint32_t> colours(pixels.begin(), pixels.end());
   EXPECT_GT(colours.size(), 100u) << "the map is drawn";
 
-  const std::string config = game.read("config.xml");
+  const std::string config = game.folder.read("config.xml");
   EXPECT_TRUE(holds(config, "<Var name=\"WasStarted\" value=\"1\" />")) << config;
   for (const char* slot : {"save1.sav", "save2.sav", "save3.sav", "save4.sav", "auto0.sav", "auto1.sav"})
-    EXPECT_TRUE(std::filesystem::exists(game.file(std::string("savegames/") + slot))) << slot;
+    EXPECT_TRUE(std::filesystem::exists(game.folder.file(std::string("savegames/") + slot))) << slot;
 
   // The saved game has the tank where it was sent.
-  standin::setModulePath(standin::fromUtf8(game.file("tvn-pc")));
+  standin::setModulePath(standin::fromUtf8(game.executable));
   TestSys reader;
   GenericUI ui;
   CountingRenderer pictures;  // the type readers load the units' and shops' pictures

@@ -193,6 +193,47 @@ TEST_F(Desktop, AFirstStartPlaysInTheLargestWindowThatFits) {
   EXPECT_EQ(ui->getIntVar(L"Resolution"), 2);
 }
 
+// A display that lists only its own mode offers no size that fits with the frame: the window
+// takes the largest usual one that does, at every start, and full screen still covers it.
+TEST_F(Desktop, OnADisplayWithOnlyItsOwnModeAWindowStillFitsWithItsFrame) {
+  struct Case {
+    DisplayMode display;
+    int width, height;
+  };
+  for (const Case& c : {Case{mode(1280, 1024), 1024, 768}, Case{mode(1024, 768), 800, 600}, Case{mode(800, 600), 640, 480},
+                        Case{mode(640, 480), 634, 436}}) {
+    SCOPED_TRACE(std::to_string(c.display.width) + "x" + std::to_string(c.display.height));
+    desk.reset();
+    standin::reset();
+    prepareProgramFolder(program.dir);
+    standin::setDisplayModes({c.display}, c.display);
+    desk = std::make_unique<SysX86>();
+    ui->intVars.clear();
+    desk->setUI(ui);
+    desk->enumVideoModes();
+    desk->chooseFirstStartSettings();
+    startWindow();
+    EXPECT_EQ(clientRect().right, c.width);
+    EXPECT_EQ(clientRect().bottom, c.height);
+    const RECT r = windowRect();
+    EXPECT_GE(r.left, 0);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.right, c.display.width);
+    EXPECT_LE(r.bottom, c.display.height - standin::kCaptionHeight);
+    for (const std::string& change : displayChanges())
+      EXPECT_EQ(change, std::to_string(c.display.width) + "x" + std::to_string(c.display.height) + " 0x4")
+          << "the display keeps its mode";
+
+    // A later start, with the settings the first one stored (Resolution among them).
+    ui->setIntVar(L"WasStarted", 1);
+    desk->placeWindow();
+    EXPECT_EQ(clientRect().right, c.width);
+    ui->setIntVar(L"Windowed", 0);
+    desk->placeWindow();
+    EXPECT_EQ(windowRect().right, c.display.width) << "full screen covers the display";
+  }
+}
+
 TEST_F(Desktop, AWindowIsFramedAndCentredWithTheModesClientSize) {
   ui->setIntVar(L"WasStarted", 1);
   ui->setIntVar(L"Resolution", 1);

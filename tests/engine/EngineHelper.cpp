@@ -12,6 +12,7 @@
 
 #include "engine/Log.h"
 #include "standin.h"
+#include "support/Process.h"
 #include "support/TestSys.h"
 
 int main(int argc, char** argv) {
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
   if (!created) return 5;
   s.releaseScreen();
   bool activated = false;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // Until the test's second start comes, however long the machine takes.
+  auto deadline = std::chrono::steady_clock::now() + kHangGuard;
   s.onMessage = [&](UINT m, WPARAM w, LPARAM) {
     if (m == WM_ACTIVATE && LOWORD(w) != WA_INACTIVE) {
       activated = true;

@@ -12,6 +12,7 @@
 #include "fmod.h"
 #include "standin.h"
 #include "support/HostileFiles.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -97,7 +98,7 @@ TEST(Fsound, SdlMixerPlaysTheGamesOggFilesOnTheDummyDriver) {
   EXPECT_EQ(Mix_Volume(1, -1), 88);  // 175 of 255 on the mixer's scale of 128
   EXPECT_EQ(Mix_Playing(1), 1);
   // The click lasts 45 ms; the mixer consumes it in real time and frees the channel.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + kHangGuard;
   while (Mix_Playing(1) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(Mix_Playing(1), 0);

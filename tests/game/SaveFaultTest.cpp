@@ -85,7 +85,7 @@ void killSaversAtRandom(TempDir& work, const char* kind, const std::function<voi
     reset();
     pid_t saver = startProcess(TVN_SAVE_HELPER_EXE, {kind, work.path()});
     ASSERT_GT(saver, 0);
-    ASSERT_TRUE(waitForFile(work.file("ready"), std::chrono::seconds(20)));
+    ASSERT_TRUE(waitForFile(work.file("ready")));
     std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
     kill(saver, SIGKILL);
     int status = 0;

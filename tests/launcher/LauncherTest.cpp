@@ -65,7 +65,7 @@ TEST(Launcher, StartsTheBuildThatFitsThePlatformAnswer) {
     ScopedEnv platform("TVN_PLATFORM_TYPE", a.platformType);
     standin::setModulePath(standin::fromUtf8(folder.dir.file("tvn-start")));
     EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<LPWSTR>(L""), SW_SHOW), 0);
-    ASSERT_TRUE(waitForFile(folder.started(a.build), std::chrono::seconds(10)));
+    ASSERT_TRUE(waitForFile(folder.started(a.build)));
     EXPECT_EQ(folder.dir.read(a.build + ".started"), "0\n");  // no arguments
     std::string other = a.build == "tvn-ppc" ? "tvn-wm5sp" : "tvn-ppc";
     while (waitpid(-1, nullptr, 0) > 0) {
@@ -101,23 +101,23 @@ TEST(LauncherProgram, StartsTheBuildAndEndsWithoutWaitingForIt) {
   folder.dir.write("tvn-wm5sp.hold", "");  // the game keeps running until released
   {
     ScopedEnv platform("TVN_PLATFORM_TYPE", std::string("Smartphone"));
-    EXPECT_EQ(finishProcess(startProcess(exe), std::chrono::seconds(10)), 0);
+    EXPECT_EQ(finishProcess(startProcess(exe)), 0);
   }
-  EXPECT_TRUE(waitForFile(folder.started("tvn-wm5sp"), std::chrono::seconds(10)));
+  EXPECT_TRUE(waitForFile(folder.started("tvn-wm5sp")));
   EXPECT_FALSE(fs::exists(folder.dir.file("tvn-wm5sp.ended")));  // still held after the launcher ended
   folder.dir.write("tvn-wm5sp.release", "");
-  EXPECT_TRUE(waitForFile(folder.dir.file("tvn-wm5sp.ended"), std::chrono::seconds(10)));
+  EXPECT_TRUE(waitForFile(folder.dir.file("tvn-wm5sp.ended")));
 
   ScopedEnv platform("TVN_PLATFORM_TYPE", std::string("PocketPC"));
-  EXPECT_EQ(finishProcess(startProcess(exe), std::chrono::seconds(10)), 0);
-  EXPECT_TRUE(waitForFile(folder.dir.file("tvn-ppc.ended"), std::chrono::seconds(10)));
+  EXPECT_EQ(finishProcess(startProcess(exe)), 0);
+  EXPECT_TRUE(waitForFile(folder.dir.file("tvn-ppc.ended")));
 }
 
 TEST(LauncherProgram, EndsWithZeroWhenTheBuildIsMissing) {
   TempDir dir;
   std::string exe = installLauncher(dir);
   ScopedEnv platform("TVN_PLATFORM_TYPE", std::nullopt);
-  EXPECT_EQ(finishProcess(startProcess(exe), std::chrono::seconds(10)), 0);
+  EXPECT_EQ(finishProcess(startProcess(exe)), 0);
 }
 
 }  // namespace

@@ -86,3 +86,21 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
   out << png;
   return static_cast<bool>(out);
 }
+
+bool readPpm(const std::string& path, int* width, int* height, std::vector<uint32_t>* pixels) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, depth = 0;
+  if (!(in >> magic >> w >> h >> depth) || magic != "P6" || depth != 255 || w <= 0 || h <= 0) return false;
+  in.get();
+  std::vector<unsigned char> bytes(static_cast<size_t>(w) * h * 3);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return false;
+  *width = w;
+  *height = h;
+  if (pixels) {
+    pixels->clear();
+    for (size_t i = 0; i < bytes.size(); i += 3)
+      pixels->push_back(static_cast<uint32_t>(bytes[i]) << 16 | bytes[i + 1] << 8 | bytes[i + 2]);
+  }
+  return true;
+}

@@ -1,5 +1,6 @@
 #include "support/Process.h"
 
+#include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -70,4 +72,74 @@ bool waitForFile(const std::string& path, std::chrono::seconds limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
+}
+
+namespace {
+
+// The parent, the process group and the state of a process, from /proc/<pid>/stat.
+struct ProcessStat {
+  pid_t parent = -1;
+  pid_t group = -1;
+  char state = 0;
+};
+
+bool readStat(pid_t pid, ProcessStat* out) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return false;
+  // The name in parentheses may hold spaces: the fields follow its last parenthesis.
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return false;
+  std::istringstream fields(line.substr(close + 1));
+  return static_cast<bool>(fields >> out->state >> out->parent >> out->group);
+}
+
+template <typename Visit>
+void eachProcess(Visit visit) {
+  DIR* dir = opendir("/proc");
+  if (!dir) return;
+  while (dirent* e = readdir(dir)) {
+    char* end = nullptr;
+    const long pid = std::strtol(e->d_name, &end, 10);
+    ProcessStat st;
+    if (*end == 0 && pid > 0 && readStat(static_cast<pid_t>(pid), &st)) visit(static_cast<pid_t>(pid), st);
+  }
+  closedir(dir);
+}
+
+std::vector<pid_t> childrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  eachProcess([&](pid_t p, const ProcessStat& st) {
+    if (st.parent == pid) children.push_back(p);
+  });
+  return children;
+}
+
+}  // namespace
+
+bool processRunning(pid_t pid) {
+  ProcessStat st;
+  return readStat(pid, &st) && st.state != 'Z' && st.state != 'X';
+}
+
+pid_t waitForChild(pid_t pid, const std::string& name, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (pid_t child : childrenOf(pid)) {
+      std::ifstream in("/proc/" + std::to_string(child) + "/cmdline");
+      std::string first;
+      if (std::getline(in, first, '\0') && first.find(name) != std::string::npos) return child;
+    }
+    if (!processRunning(pid)) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+bool groupAlive(pid_t group) {
+  bool alive = false;
+  eachProcess([&](pid_t, const ProcessStat& st) {
+    if (st.group == group && st.state != 'Z' && st.state != 'X') alive = true;
+  });
+  return alive;
 }

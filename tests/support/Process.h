@@ -9,13 +9,25 @@
 #include <string>
 #include <vector>
 
+// How long a test waits for a program to end or to show what it did: no result depends on how
+// fast the machine is or how busy, so this only keeps a test that hangs from hanging for ever.
+constexpr std::chrono::seconds kHangGuard{600};
+
 // Starts `exe` directly (no shell) with the given arguments and this process's environment;
 // -1 when it cannot be started.
 pid_t startProcess(const std::string& exe, const std::vector<std::string>& args = {});
 
 // The exit code, or -1 when the process was killed by a signal or has not ended within `limit`
 // (it is then killed).
-int finishProcess(pid_t pid, std::chrono::seconds limit);
+int finishProcess(pid_t pid, std::chrono::seconds limit = kHangGuard);
+
+// Whether the process runs (one that ended and was not yet waited for does not).
+bool processRunning(pid_t pid);
+// Waits until `pid` has a child process whose first argument holds `name`; the first found, or -1
+// when it ended first or `limit` passed.
+pid_t waitForChild(pid_t pid, const std::string& name, std::chrono::seconds limit = kHangGuard);
+// Whether a process of the group lives (ended ones not yet collected do not count).
+bool groupAlive(pid_t group);
 
 // Sets (or, with no value, removes) an environment variable until the object ends.
 class ScopedEnv {
@@ -36,4 +48,4 @@ class ScopedEnv {
 void writeFakeProgram(const std::string& path);
 
 // Waits up to `limit` for a file to appear.
-bool waitForFile(const std::string& path, std::chrono::seconds limit);
+bool waitForFile(const std::string& path, std::chrono::seconds limit = kHangGuard);

@@ -19,6 +19,9 @@ class FreshStandIn : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
   // Test processes run side by side: each finds only its own windows and those of its children.
   if (!std::getenv("TVN_INSTANCE_SCOPE")) setenv("TVN_INSTANCE_SCOPE", std::to_string(getpid()).c_str(), 1);
+  // Mesa's software renderer starts a thread for every core, in each test and in each game a test
+  // starts, while ctest runs many side by side: one thread of its own each is plenty.
+  setenv("LP_NUM_THREADS", "1", 0);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStandIn);
   return RUN_ALL_TESTS();

@@ -1,23 +1,46 @@
-// The SDL backend opens a real window on a real display server.
+// The SDL backend opens real windows on a real display server, an X server of the test's own, and
+// closes them at a termination request.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
-
+#include <memory>
 #include <string>
 
 #include "gx.h"
 #include "standin.h"
+#include "support/XServer.h"
 #include "windows.h"
 
 namespace {
+
 LRESULT plainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+
+class SdlBackend : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server = std::make_unique<XServer>();
+    setenv("DISPLAY", server->display().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+  }
+  static void TearDownTestSuite() {
+    standin::reset();
+    server.reset();
+  }
+  void SetUp() override {
+    ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
+    standin::selectBackend(standin::Backend::Sdl);
+  }
+  static std::unique_ptr<XServer> server;
+};
+
+std::unique_ptr<XServer> SdlBackend::server;
+
 }  // namespace
 
-TEST(SdlBackend, OpensARealWindow) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    GTEST_SKIP() << "no display server (install xvfb to run this test under xvfb-run)";
-  standin::selectBackend(standin::Backend::Sdl);
+TEST_F(SdlBackend, OpensARealWindow) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = plainProc;
   wc.lpszClassName = L"SdlTest";
@@ -30,7 +53,7 @@ TEST(SdlBackend, OpensARealWindow) {
   while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
 
   ASSERT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << SDL_GetError();
-  EXPECT_STRNE(SDL_GetCurrentVideoDriver(), "dummy");
+  EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
   SDL_Window* win = SDL_GetWindowFromID(1);
   ASSERT_NE(win, nullptr);
   EXPECT_STREQ(SDL_GetWindowTitle(win), "Tarvenn window test");
@@ -41,10 +64,7 @@ TEST(SdlBackend, OpensARealWindow) {
   EXPECT_TRUE(DestroyWindow(w));
 }
 
-TEST(SdlBackend, ShowsTheGapiFrameBufferInTheWindow) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    GTEST_SKIP() << "no display server (install xvfb to run this test under xvfb-run)";
-  standin::selectBackend(standin::Backend::Sdl);
+TEST_F(SdlBackend, ShowsTheGapiFrameBufferInTheWindow) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = plainProc;
   wc.lpszClassName = L"SdlGapiTest";
@@ -85,4 +105,29 @@ TEST(SdlBackend, ShowsTheGapiFrameBufferInTheWindow) {
   EXPECT_EQ(at(width - 1, height - 1), 0xFF0000u);
   GXCloseDisplay();
   EXPECT_TRUE(DestroyWindow(w));
+}
+
+// SIGTERM closes every window on the screen, as its close button does; one that comes before the
+// first window waits for it.
+TEST_F(SdlBackend, ATerminationClosesTheWindowsOnTheScreenTheFirstOneIncluded) {
+  ASSERT_TRUE(standin::useDesktopDisplay());  // the video runs, and no window yet
+  ASSERT_EQ(raise(SIGTERM), 0);
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = plainProc;
+  wc.lpszClassName = L"SdlTerminationTest";
+  ASSERT_TRUE(RegisterClassW(&wc));
+  auto open = [] {
+    return CreateWindowExW(0, L"SdlTerminationTest", L"Tarvenn termination test", WS_VISIBLE, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  };
+  HWND first = open();
+  ASSERT_NE(first, nullptr);
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  EXPECT_FALSE(IsWindow(first)) << "closed by the request";
+  HWND second = open();
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  EXPECT_TRUE(IsWindow(second)) << "a request closes once";
+  DestroyWindow(second);
 }

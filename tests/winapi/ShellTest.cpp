@@ -32,7 +32,7 @@ TEST(ShellExecute, StartsTheProgramItselfWithoutArguments) {
   ASSERT_TRUE(ShellExecuteEx(&info));
   EXPECT_GT(reinterpret_cast<intptr_t>(info.hInstApp), 32);
   ASSERT_NE(info.hProcess, nullptr);
-  ASSERT_TRUE(waitForFile(dir.file("run me; touch pwned.started"), std::chrono::seconds(10)));
+  ASSERT_TRUE(waitForFile(dir.file("run me; touch pwned.started")));
   EXPECT_EQ(dir.read("run me; touch pwned.started"), "0\n");
   while (waitpid(-1, nullptr, 0) > 0) {
   }

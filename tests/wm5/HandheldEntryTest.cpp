@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "HandheldTestSupport.h"
+#include "support/ProgramRun.h"
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
 #include "engine/SoundManager.h"

@@ -1,18 +1,18 @@
 // The real programs tvn-wm5sp and tvn-ppc, started in program folders of their own on the
 // headless backend and on SDL's offscreen driver, driven by input scripts: start-up and its
-// failures, the keys, and a whole game from the first start to the quit.
+// failures, the keys, and a whole game from the first start to the quit; on an X server of the
+// test's own, their message boxes; and their starts without a display.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <set>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
-#include "HandheldTestSupport.h"
 #include "engine/CheckFile.h"
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
@@ -24,7 +24,9 @@
 #include "platform/wm5/RenderPPC.h"
 #include "screens/ScreenHooks.h"
 #include "standin.h"
+#include "support/ProgramRun.h"
 #include "support/TestSys.h"
+#include "support/XServer.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ void PrintTo(const Build& b, std::ostream* os) { *os << b.program; }
 const Build kSmartphone{"tvn-wm5sp", true};
 const Build kPocketPC{"tvn-ppc", false};
 
-std::map<std::string, std::string> environmentOf(bool offscreen) { return offscreen ? offscreenRun() : headlessRun(); }
+Environment environmentOf(bool offscreen) { return offscreen ? offscreenRun() : headlessRun(); }
 
 // What RenderPPC shows after the same start-up, drawn in this process: the loading screen.
 std::string referenceLoadingScreen() {
@@ -83,7 +85,7 @@ class HandheldProgram : public ::testing::TestWithParam<std::tuple<Build, bool>>
   void SetUp() override { ownInstanceScope(); }
   const Build& build() const { return std::get<0>(GetParam()); }
   bool offscreen() const { return std::get<1>(GetParam()); }
-  std::map<std::string, std::string> environment() const { return environmentOf(offscreen()); }
+  Environment environment() const { return environmentOf(offscreen()); }
 };
 
 std::string nameOf(const testing::TestParamInfo<std::tuple<Build, bool>>& info) {
@@ -117,7 +119,7 @@ TEST_P(HandheldProgram, PhoneKeysAndButtonsComeFromThePCKeyboard) {
 TEST_P(HandheldProgram, AMissingCheckFileEndsTheStartWithExitCodeZero) {
   ProgramRun run(build().program);
   std::filesystem::remove(run.folder.file("checkfile.bin"));
-  EXPECT_EQ(run.run("close\n", environment(), std::chrono::seconds(60)), 0);
+  EXPECT_EQ(run.run("close\n", environment()), 0);
   if (offscreen()) {
     // No display to show the box on: its text reaches the terminal.
     EXPECT_NE(run.output().find("Game data is corrupted"), std::string::npos) << run.output();
@@ -131,14 +133,63 @@ INSTANTIATE_TEST_SUITE_P(Builds, HandheldProgram,
 TEST(HandheldSecondStart, FindsTheRunningGameBringsItForwardAndEnds) {
   ownInstanceScope();
   ProgramRun first(kSmartphone.program), second(kPocketPC.program);
-  // The first runs in real time until it has been found.
-  ASSERT_TRUE(first.start("wait 4000\nclose\n", offscreenRun()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(second.run("close\n", headlessRun(), std::chrono::seconds(20)), 0) << second.output();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
-  EXPECT_EQ(first.finish(std::chrono::seconds(30)), kNormalExit) << first.output();
+  // The first runs until it is ended; from its first frame on its window can be found.
+  ASSERT_TRUE(first.start("", offscreenRun()));
+  ASSERT_TRUE(first.firstFrame()) << first.output();
+  // A first start would play its script's close and end with 255.
+  EXPECT_EQ(second.run("close\n", headlessRun()), 0) << second.output();
+  ASSERT_EQ(kill(first.pid(), SIGTERM), 0);
+  EXPECT_EQ(first.finish(), kNormalExit) << first.output();
 }
+
+namespace {
+
+class HandheldStart : public ::testing::TestWithParam<Build> {
+ protected:
+  void SetUp() override { ownInstanceScope(); }
+};
+
+}  // namespace
+
+TEST_P(HandheldStart, WithoutADisplayEndsWithZeroAndItsReasonAndALaterStartPlays) {
+  const std::string program = GetParam().program;
+  for (const Environment& none : noDisplayRuns()) {
+    SCOPED_TRACE(none.at("SDL_VIDEODRIVER").value_or("SDL_VIDEODRIVER unset"));
+    ProgramRun run(program);
+    EXPECT_EQ(run.run("close\n", none), 0);
+    const std::string output = run.output();
+    const size_t reason = output.find(program + ": no display: ");
+    ASSERT_NE(reason, std::string::npos) << output;
+    EXPECT_EQ(output.find(program + ": ", reason + 1), std::string::npos) << "one line tells why:\n" << output;
+    EXPECT_FALSE(std::filesystem::exists(run.folder.file("config.xml")));
+    EXPECT_FALSE(std::filesystem::exists(run.folder.file("savegames")));
+    // Nothing of it stays to stop a start on a display.
+    EXPECT_EQ(run.run("close\n", offscreenRun()), kNormalExit) << run.output();
+    EXPECT_TRUE(std::filesystem::exists(run.folder.file("config.xml")));
+  }
+}
+
+// A box of the system's is shown by a process of the game's own, which a termination ends with
+// the game: the box counts as answered by its cancel button, and the start ends as it would have.
+TEST_P(HandheldStart, TerminationEndsItWhileAMessageBoxIsUp) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  ProgramRun run(GetParam().program);
+  std::filesystem::remove(run.folder.file("checkfile.bin"));
+  ASSERT_TRUE(run.start("", displayRun(x.display())));
+  const pid_t box = waitForChild(run.pid(), "message box");
+  ASSERT_GT(box, 0) << "no message box came up\n" << run.output();
+  ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+  EXPECT_EQ(run.finish(), 0);
+  EXPECT_FALSE(groupAlive(box)) << "the box outlived the game";
+  EXPECT_EQ(run.output().find("Game data is corrupted"), std::string::npos) << "the box was not on the display:\n"
+                                                                           << run.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, HandheldStart, ::testing::Values(kSmartphone, kPocketPC),
+                         [](const testing::TestParamInfo<Build>& info) {
+                           return std::string(info.param.smartphone ? "Smartphone" : "PocketPC");
+                         });
 
 namespace {
 
@@ -221,7 +272,7 @@ class HandheldGame : public HandheldProgram {};
 
 TEST_P(HandheldGame, FirstStartASingleMapAMoveASaveAndTheQuit) {
   ProgramRun run(build().program);
-  EXPECT_EQ(run.run(gameScript(build().smartphone, "moved.ppm"), environment(), std::chrono::seconds(240)), kNormalExit)
+  EXPECT_EQ(run.run(gameScript(build().smartphone, "moved.ppm"), environment()), kNormalExit)
       << run.output();
   EXPECT_FALSE(run.folder.read("moved.ppm").empty()) << "the script lost its way before the move";
   // The first start is over and remembered.
@@ -265,7 +316,7 @@ TEST(HandheldGameScene, TheSmartphoneThroughDirectDrawShowsWhatRenderPPCDrawsThr
     ProgramRun run(kSmartphone.program);
     auto env = headlessRun();
     if (gapi) env["TVN_DDRAW"] = "none";
-    EXPECT_EQ(run.run(gameScript(true, "moved.ppm"), env, std::chrono::seconds(240)), kNormalExit) << run.output();
+    EXPECT_EQ(run.run(gameScript(true, "moved.ppm"), env), kNormalExit) << run.output();
     pictures[gapi] = run.folder.read("moved.ppm");
   }
   EXPECT_TRUE(sameScene(pictures[0], pictures[1]));

@@ -17,6 +17,14 @@ enum class Backend { Headless, Sdl };
 
 // Chooses the backend before the first stand-in call; otherwise TVN_BACKEND ("headless" or "sdl",
 // default "sdl") decides at the first call.
+//
+// The SDL backend needs a display a player sees (X11, Wayland, a console), or SDL's offscreen or
+// dummy driver named by SDL_VIDEODRIVER, as the tests and benchmarks do. Without one (SDL finds no
+// display and falls back to a driver that shows nothing, or the named driver cannot start),
+// CreateWindowExW makes no top-level window and useDesktopDisplay is false, and the reason is
+// written to stderr once. Message boxes show only on a display a player sees; otherwise their text
+// goes to stderr and their first button answers. SIGTERM and SIGINT close every window on the
+// screen, as their close buttons do, a message box included (it then gives its cancel answer).
 void selectBackend(Backend kind);
 Backend backend();
 
@@ -70,8 +78,9 @@ struct DisplayMode {
 // current mode (and window frames, caption and work area), EnumDisplaySettingsW lists its modes and
 // ChangeDisplaySettingsW switches among them. On the SDL backend these are the host display's; on
 // the headless backend a desktop of 1024 x 768 at 32 bits unless setDisplayModes gave others. The
-// handheld builds keep their device screen (setScreenSize).
-void useDesktopDisplay();
+// handheld builds keep their device screen (setScreenSize). False on the SDL backend without a
+// display (see selectBackend).
+bool useDesktopDisplay();
 // Headless: the display's modes in the driver's order, and the desktop's mode, which becomes the
 // current one. Implies useDesktopDisplay().
 void setDisplayModes(const std::vector<DisplayMode>& modes, const DisplayMode& desktop);
@@ -177,8 +186,8 @@ void setPowerStatus(bool ok, BYTE batteryFlag, BYTE lifePercent);
 //   wait <ms>               the next step comes no earlier than that many ms later
 //   shot <file>             the screen as a PPM picture (writeScreenPicture)
 //   close                   the window's close button
-// A step is taken when the program waits for input with nothing queued, or when it has gone
-// on for a second of its clock without waiting (an animation that keeps drawing). On the
+// A step is taken when the program waits for input with nothing queued, or when it has passed
+// through its message loop 60 times without waiting (an animation that keeps drawing). On the
 // headless backend a program still running two minutes after its script ended is stopped with
 // exit code 98, so a script that lost its way ends rather than hangs.
 // Starts a script from a file (what TVN_INPUT_SCRIPT does at the first wait); false when it

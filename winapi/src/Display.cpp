@@ -45,13 +45,9 @@ DisplayMode fromSdl(const SDL_DisplayMode& m) {
   return mode;
 }
 
-void queryHost(DisplayState& d) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
-    return;
-  }
-  // However the program ends, a display switched for a full-screen window gets its mode back.
-  std::atexit(SDL_Quit);
+// False without a display (the backend's video says why).
+bool queryHost(DisplayState& d) {
+  if (!impl().hasDisplay()) return false;
   SDL_DisplayMode m;
   if (SDL_GetDesktopDisplayMode(0, &m) == 0) d.desktop = fromSdl(m);
   const int n = SDL_GetNumDisplayModes(0);
@@ -62,6 +58,7 @@ void queryHost(DisplayState& d) {
     return sameSize(x, d.desktop) && x.bitsPerPixel == d.desktop.bitsPerPixel;
   });
   if (!listed && d.desktop.width > 0) d.modes.insert(d.modes.begin(), d.desktop);
+  return true;
 }
 
 void fill(const DisplayMode& mode, LPDEVMODEW out) {
@@ -126,17 +123,18 @@ HWND windowOfDC(HDC dc) {
 
 namespace standin {
 
-void useDesktopDisplay() {
+bool useDesktopDisplay() {
   DisplayState& d = display();
-  if (d.active) return;
-  d.active = true;
+  if (d.active) return true;
   if (impl().kind() == Backend::Sdl) {
-    queryHost(d);
+    if (!queryHost(d)) return false;
   } else if (d.modes.empty()) {
     d.desktop = DisplayMode{1024, 768, 32, 60, 0};
     d.modes = {DisplayMode{640, 480, 32, 60, 0}, DisplayMode{800, 600, 32, 60, 0}, d.desktop};
   }
+  d.active = true;
   d.current = d.desktop;
+  return true;
 }
 
 void setDisplayModes(const std::vector<DisplayMode>& modes, const DisplayMode& desktop) {

@@ -17,9 +17,11 @@ namespace standin::detail {
 
 namespace {
 
-// How long a program may go on without waiting before it gets the next step anyway, and how
-// long a headless program may run on after its script ended.
-constexpr uint32_t kStallMs = 1000;
+// How many passes through its message loop a program may make without waiting before it gets
+// the next step anyway (an animation that keeps drawing), and how long a headless program may run
+// on after its script ended. Passes, not time: however slow a busy machine makes each pass, a
+// step comes at the same point of the program.
+constexpr int kStallPasses = 60;
 constexpr uint32_t kOverrunMs = 120000;
 
 struct Step {
@@ -33,7 +35,7 @@ struct Script {
   bool environmentRead = false;
   bool active = false;
   std::deque<Step> steps;
-  uint32_t lastActivity = 0;  // the last step taken or wait seen
+  int passes = 0;  // through the message loop since the last step taken or wait seen
   uint32_t notBefore = 0;
   bool ended = false;
   uint32_t endedAt = 0;
@@ -180,12 +182,12 @@ bool takeScriptStep(bool waiting) {
     }
     return false;
   }
-  if (!waiting && now - sc.lastActivity < kStallMs) return false;
-  if (waiting) sc.lastActivity = now;
+  if (waiting) sc.passes = 0;
+  else if (++sc.passes < kStallPasses) return false;
   while (!sc.steps.empty() && static_cast<int32_t>(now - sc.notBefore) >= 0) {
     Step step = sc.steps.front();
     sc.steps.pop_front();
-    sc.lastActivity = now;
+    sc.passes = 0;
     if (take(sc, step, now)) return true;
   }
   return false;
@@ -234,7 +236,7 @@ bool startInputScript(const std::string& path) {
   sc.active = true;
   sc.ended = false;
   sc.notBefore = 0;
-  sc.lastActivity = impl().ticks();
+  sc.passes = 0;
   return true;
 }
 

@@ -1,8 +1,11 @@
 // The SDL backend: real windows, keyboard and mouse, and message boxes, for playing the game.
 #include <SDL.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "SdlScreen.h"
@@ -16,6 +19,9 @@ const auto processStart = std::chrono::steady_clock::now();
 
 class SdlBackend : public BackendImpl {
  public:
+  // SDL's own handlers of SIGTERM and SIGINT would turn them into quit events, which nothing
+  // reads while a message box is up, or in a program with sound but no video (Termination.cpp).
+  SdlBackend() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
   ~SdlBackend() override {
     if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
@@ -35,6 +41,7 @@ class SdlBackend : public BackendImpl {
       while (SDL_PollEvent(&e)) translate(e);
     }
     instancePoll();
+    deliverTermination();
   }
 
   void wait(uint32_t ms) override {
@@ -47,52 +54,29 @@ class SdlBackend : public BackendImpl {
   }
 
   int messageBox(const MessageBoxRecord& box) override {
-    UINT buttons = box.type & 0x0F;
-    SDL_MessageBoxButtonData data[3];
-    int count = 0;
-    auto add = [&](int id, const char* text, Uint32 flags) { data[count++] = SDL_MessageBoxButtonData{flags, id, text}; };
-    if (buttons == MB_OKCANCEL) {
-      add(IDOK, "OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
-      add(IDCANCEL, "Cancel", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
-    } else if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) {
-      add(IDYES, "Yes", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
-      add(IDNO, "No", buttons == MB_YESNO ? SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT : 0);
-      if (buttons == MB_YESNOCANCEL) add(IDCANCEL, "Cancel", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
-    } else {
-      add(IDOK, "OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
-    }
-    std::string text = toUtf8(box.text), caption = toUtf8(box.caption);
-    Uint32 icon = (box.type & 0xF0) == MB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
-                  : (box.type & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
-                                                        : SDL_MESSAGEBOX_INFORMATION;
-    SDL_Window* parent = nullptr;
-    if (WindowRec* owner = findWindow(box.owner)) parent = static_cast<SDL_Window*>(owner->native);
-    SDL_MessageBoxData mb{icon, parent, caption.c_str(), text.c_str(), count, data, nullptr};
-    int answer = data[0].buttonid;
-    if (SDL_ShowMessageBox(&mb, &answer) != 0) {
-      // No display to show it on: the text still reaches the user's terminal.
-      std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-      answer = data[0].buttonid;
-    }
-    return answer < 0 ? data[count - 1].buttonid : answer;
+    // Only on a display a player sees: the offscreen and dummy drivers show nothing.
+    return showSdlMessageBox(box, hasDisplay() && !screenless_ ? SDL_GetCurrentVideoDriver() : nullptr);
   }
 
-  void windowCreated(HWND handle, WindowRec& rec) override {
-    if (!startVideo()) return;
+  bool hasDisplay() override { return startVideo(); }
+
+  bool windowCreated(HWND handle, WindowRec& rec) override {
+    if (!startVideo()) return false;
     // A desktop window is drawn by OpenGL: it is made with its pixel format (SdlDesktop.cpp).
-    if (ownsDC(rec)) return;
+    if (ownsDC(rec)) return true;
     int w = rec.rect.right - rec.rect.left, h = rec.rect.bottom - rec.rect.top;
     scale_ = screenScale(w, h);
     std::string title = toUtf8(rec.title);
     SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale_,
                                        h * scale_, SDL_WINDOW_HIDDEN);
     if (!win) {
-      std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
-      return;
+      std::fprintf(stderr, "%s: no window: %s\n", program_invocation_short_name, SDL_GetError());
+      return false;
     }
     rec.native = win;
     byId_[SDL_GetWindowID(win)] = handle;
     if (rec.visible) SDL_ShowWindow(win);
+    return true;
   }
 
   void windowShown(HWND, WindowRec& rec) override {
@@ -135,18 +119,50 @@ class SdlBackend : public BackendImpl {
   }
 
  private:
+  // Starts SDL's video once and decides whether the program has a display: one that a player
+  // sees, or SDL's offscreen or dummy driver when SDL_VIDEODRIVER names it (the tests and
+  // benchmarks). SDL falls back to those by itself when it finds no display; that is no display,
+  // and neither is a driver that cannot start. Without one the reason is on stderr, once.
   bool startVideo() {
-    if (videoReady_) return true;
+    if (videoReady_ || videoFailed_) return videoReady_;
+    videoFailed_ = true;
+    // From here on the program may have windows to close.
+    catchTermination();
     // As on Windows: the mouse is not captured while a button is held, and a full-screen window
     // stays when another window takes the focus.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+      std::fprintf(stderr, "%s: no display: SDL video: %s\n", program_invocation_short_name, SDL_GetError());
       return false;
     }
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    screenless_ = driver == "offscreen" || driver == "dummy" || driver == "evdev";
+    if (screenless_ && !named(driver)) {
+      std::fprintf(stderr, "%s: no display: SDL found none to open (DISPLAY, WAYLAND_DISPLAY) and its %s driver shows nothing\n",
+                   program_invocation_short_name, driver.c_str());
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+      return false;
+    }
+    // However the program ends, a display switched for a full-screen window gets its mode back.
+    static const bool quitAtExit = std::atexit(SDL_Quit) == 0;
+    (void)quitAtExit;
+    videoFailed_ = false;
     videoReady_ = true;
     return true;
+  }
+
+  // Whether SDL_VIDEODRIVER (a list of names, separated by commas) names the driver.
+  static bool named(const std::string& driver) {
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    std::string names = hint ? hint : "";
+    for (size_t start = 0; start <= names.size();) {
+      size_t end = names.find(',', start);
+      if (end == std::string::npos) end = names.size();
+      if (SDL_strcasecmp(names.substr(start, end - start).c_str(), driver.c_str()) == 0) return true;
+      start = end + 1;
+    }
+    return false;
   }
 
   HWND windowOf(Uint32 id) const {
@@ -223,6 +239,8 @@ class SdlBackend : public BackendImpl {
   }
 
   bool videoReady_ = false;
+  bool videoFailed_ = false;
+  bool screenless_ = false;  // the offscreen or dummy driver, named
   int scale_ = 1;
   std::map<Uint32, HWND> byId_;
 };

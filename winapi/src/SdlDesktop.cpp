@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -32,7 +33,7 @@ bool ownsDC(const WindowRec& rec) {
 
 bool makeOpenGLWindow(WindowRec& rec) {
   if (rec.native) return true;
-  if (impl().kind() != Backend::Sdl || SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  if (impl().kind() != Backend::Sdl || !impl().hasDisplay()) return false;
   // The one pixel format the stand-in offers; on X11 it is chosen with the window.
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -47,9 +48,8 @@ bool makeOpenGLWindow(WindowRec& rec) {
   SDL_Window* win = SDL_CreateWindow(title.c_str(), client.left, client.top, std::max(1L, static_cast<long>(client.right - client.left)),
                                      std::max(1L, static_cast<long>(client.bottom - client.top)),
                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL | (popup(rec) ? SDL_WINDOW_BORDERLESS : 0));
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);  // the backend holds the video subsystem
   if (!win) {
-    std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
+    std::fprintf(stderr, "%s: no window: %s\n", program_invocation_short_name, SDL_GetError());
     return false;
   }
   rec.native = win;

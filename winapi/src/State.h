@@ -42,7 +42,10 @@ class BackendImpl {
   // Blocks until input arrives or `ms` pass; the queue is pumped afterwards by the caller.
   virtual void wait(uint32_t ms) = 0;
   virtual int messageBox(const MessageBoxRecord& box) = 0;
-  virtual void windowCreated(HWND, WindowRec&) {}
+  // Whether windows can be shown; the SDL backend starts its video for the answer (SdlBackend.cpp).
+  virtual bool hasDisplay() { return true; }
+  // A top-level window was made; false when it cannot be shown, and it is not made.
+  virtual bool windowCreated(HWND, WindowRec&) { return true; }
   virtual void windowShown(HWND, WindowRec&) {}
   virtual void windowMoved(HWND, WindowRec&) {}
   virtual void windowDestroyed(HWND, WindowRec&) {}
@@ -148,6 +151,19 @@ void placeDesktopWindow(void* native, const WindowRec& rec);
 void displayChanged();
 // Mouse input inside the client area only: the mouse is not captured.
 bool insideClient(void* native, int x, int y);
+
+// Termination requests of the SDL backend: SIGTERM and SIGINT (Termination.cpp), caught from the
+// start of its video on. Each closes every window on the screen at the next pump (deliverTermination);
+// terminationFd becomes readable when one comes, for waits that must end then.
+void catchTermination();
+void deliverTermination();
+bool terminationPending();
+int terminationFd();
+
+// A message box on the SDL backend, shown on `driver` (the video driver of the program's display)
+// by a process of its own that a termination request ends; with no driver its text goes to
+// stderr. The button pressed, the cancel button after a termination (SdlMessageBox.cpp).
+int showSdlMessageBox(const MessageBoxRecord& box, const char* driver);
 
 // The OpenGL binding (Wgl.cpp).
 void resetGl();

@@ -98,7 +98,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
   s.windows.emplace(handle, rec);
   WindowRec& stored = s.windows[handle];
   if (!parent) {
-    impl().windowCreated(handle, stored);
+    // Without a display there is no window, and no second start may find one.
+    if (!impl().windowCreated(handle, stored)) {
+      s.windows.erase(handle);
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
     instanceListen(handle, stored);
   }
   if (SendMessageW(handle, WM_CREATE, 0, (LPARAM)param) == -1) {

@@ -1,4 +1,4 @@
-#include "HandheldTestSupport.h"
+#include "support/ProgramRun.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,18 +8,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <vector>
-
-#include "support/Process.h"
 
 namespace fs = std::filesystem;
 
 extern char** environ;
-
-namespace {
-
-}  // namespace
 
 std::filesystem::path shippedData() { return TVN_DATA_DIR; }
 
@@ -32,7 +25,7 @@ void linkProgramData(const TempDir& dir, const std::set<std::string>& except) {
 
 void ownInstanceScope() {
   static int counter = 0;
-  const std::string scope = "handheld-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+  const std::string scope = "program-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
   setenv("TVN_INSTANCE_SCOPE", scope.c_str(), 1);
 }
 
@@ -52,7 +45,7 @@ ProgramRun::~ProgramRun() {
   }
 }
 
-bool ProgramRun::start(const std::string& script, const std::map<std::string, std::string>& environment) {
+bool ProgramRun::start(const std::string& script, const Environment& environment) {
   folder.write("script.txt", script);
   std::map<std::string, std::string> env;
   for (char** e = environ; *e; ++e) {
@@ -60,8 +53,12 @@ bool ProgramRun::start(const std::string& script, const std::map<std::string, st
     const size_t eq = entry.find('=');
     if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
-  for (const auto& [name, value] : environment) env[name] = value;
   env["TVN_INPUT_SCRIPT"] = folder.file("script.txt");
+  env["TVN_FIRST_FRAME_MARK"] = folder.file("first-frame");
+  for (const auto& [name, value] : environment) {
+    if (value) env[name] = *value;
+    else env.erase(name);
+  }
   std::vector<std::string> strings;
   for (const auto& [name, value] : env) strings.push_back(name + "=" + value);
   std::vector<char*> envp;
@@ -90,14 +87,32 @@ int ProgramRun::finish(std::chrono::seconds limit) {
   return code;
 }
 
-int ProgramRun::run(const std::string& script, const std::map<std::string, std::string>& environment,
-                    std::chrono::seconds limit) {
+int ProgramRun::run(const std::string& script, const Environment& environment, std::chrono::seconds limit) {
   if (!start(script, environment)) return -1;
   return finish(limit);
 }
 
-std::map<std::string, std::string> headlessRun() { return {{"TVN_BACKEND", "headless"}}; }
+bool ProgramRun::firstFrame(std::chrono::seconds limit) const { return waitForFile(folder.file("first-frame"), limit); }
 
-std::map<std::string, std::string> offscreenRun() {
+Environment headlessRun() { return {{"TVN_BACKEND", "headless"}}; }
+
+Environment offscreenRun() {
   return {{"TVN_BACKEND", "sdl"}, {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
+}
+
+Environment displayRun(const std::string& display) {
+  return {{"TVN_BACKEND", "sdl"},         {"DISPLAY", display},          {"WAYLAND_DISPLAY", std::nullopt},
+          {"SDL_VIDEODRIVER", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}};
+}
+
+std::vector<Environment> noDisplayRuns() {
+  // With sound, as on a machine with a sound card.
+  const Environment none{{"TVN_BACKEND", "sdl"},
+                         {"DISPLAY", std::nullopt},
+                         {"WAYLAND_DISPLAY", std::nullopt},
+                         {"SDL_VIDEODRIVER", std::nullopt},
+                         {"SDL_AUDIODRIVER", "dummy"}};
+  Environment unknown = none;
+  unknown["SDL_VIDEODRIVER"] = "nosuch";
+  return {none, unknown};
 }

@@ -1,0 +1,68 @@
+// Whole-program runs of the game builds: each in a program folder of its own with the shipped
+// data, driven by an input script, its output kept; and the environments they run in.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+// Variables a run sets, or removes (no value), in what this process passes on.
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+// The shipped data/ folder.
+std::filesystem::path shippedData();
+// Links every entry of the shipped data/ into the folder, but those named in `except`.
+void linkProgramData(const TempDir& dir, const std::set<std::string>& except = {});
+
+// Gives this process a second-start scope of its own, so that test programs running side by
+// side never find each other's windows; the programs it starts inherit it.
+void ownInstanceScope();
+
+// One run of a game build in a program folder of its own: the executable linked (or copied)
+// there beside the shipped data, started with the folder as its current directory, its output
+// kept in output.txt and the moment of its first frame in first-frame.
+class ProgramRun {
+ public:
+  // `program` is the file name of the build in the build's program folder ("tvn-wm5sp").
+  explicit ProgramRun(const std::string& program);
+  // A program still running is killed.
+  ~ProgramRun();
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+  // Starts the program with the input script and the environment, and waits for it to end; its
+  // exit code, or -1 when it had to be killed after `limit`.
+  int run(const std::string& script, const Environment& environment = {}, std::chrono::seconds limit = kHangGuard);
+  // Starts it without waiting; finish() waits.
+  bool start(const std::string& script, const Environment& environment = {});
+  int finish(std::chrono::seconds limit = kHangGuard);
+  pid_t pid() const { return pid_; }
+  // Waits until the run's first frame is on the screen.
+  bool firstFrame(std::chrono::seconds limit = kHangGuard) const;
+  std::string output() const { return folder.read("output.txt"); }
+  // The program's log as written.
+  std::string log() const { return folder.read("tvn-log.txt"); }
+
+  TempDir folder;
+  std::string executable;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// A headless run; one on SDL's offscreen driver with silent sound; one on the display of an X
+// server (XServer.h) with silent sound.
+Environment headlessRun();
+Environment offscreenRun();
+Environment displayRun(const std::string& display);
+// Starts with no display: none to be found (SDL falls back to a driver that shows nothing), and
+// a named driver that does not exist.
+std::vector<Environment> noDisplayRuns();
