@@ -73,12 +73,12 @@ void failEachOperation(const std::function<bool()>& save, const std::function<vo
 
 // Starts the saver helper of `kind` in the folder 16 times, each from what `reset` leaves, and
 // kills it after a random moment; `state` then tells which state the file holds whole (0 the old,
-// 1 the new, -1 neither). Both must be seen whole every time, and the new one at least once.
+// 1 the new, -1 neither), which must be one of the two every time. A last run kills it only once
+// its first save has finished, however long that takes, and must find the new state.
 void killSaversAtRandom(TempDir& work, const char* kind, const std::function<void()>& reset,
                         const std::function<int()>& state) {
   std::mt19937 random(21);
   std::uniform_int_distribution<int> delay(0, 40);
-  int seen[2] = {0, 0};
   for (int run = 0; run < 16; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     fs::remove(work.file("ready"));
@@ -91,11 +91,17 @@ void killSaversAtRandom(TempDir& work, const char* kind, const std::function<voi
     int status = 0;
     waitpid(saver, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended by itself: " << WEXITSTATUS(status);
-    int which = state();
-    ASSERT_NE(which, -1) << "the file holds neither state";
-    ++seen[which];
+    ASSERT_NE(state(), -1) << "the file holds neither state";
   }
-  EXPECT_GT(seen[1], 0) << "no save was ever finished";
+  fs::remove(work.file("saved"));
+  reset();
+  pid_t saver = startProcess(TVN_SAVE_HELPER_EXE, {kind, "pause", work.path()});
+  ASSERT_GT(saver, 0);
+  const bool saved = waitForFile(work.file("saved"));
+  kill(saver, SIGKILL);
+  waitpid(saver, nullptr, 0);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(state(), 1) << "a finished save is not in the file";
 }
 
 // Frontier as the game runs it, in a program folder whose data are links to the shipped data/;

@@ -5,7 +5,9 @@
 //   config WORK:  the settings into WORK/config.xml
 //   once WORK:    as a fresh start, with logging: Frontier into slot.sav, two automatic saves, the
 //                 settings and a high score; then it ends (exit code 0)
-// WORK/ready appears once the first save is about to start. Exit code 2: a save failed.
+// WORK/ready appears once the first save is about to start. With `pause` before WORK (game and
+// config), the helper saves the new state once, makes WORK/saved and waits to be killed, so that a
+// kill after a finished save happens however slow the machine is. Exit code 2: a save failed.
 #include <unistd.h>
 
 #include <fstream>
@@ -23,8 +25,15 @@ int main(int argc, char** argv) {
   standin::captureDebugOutput(true);
   const std::string mode = argv[1];
   const std::string work = argv[argc - 1];
+  const bool pauseAfterSave = argc == 4 && std::string(argv[2]) == "pause";
+  // After the first pass in `pause` mode: the new state is saved whole; nothing more happens.
+  auto finishedPass = [&](int which) {
+    if (!pauseAfterSave || which != 1) return;
+    std::ofstream(work + "/saved").close();
+    for (;;) pause();
+  };
   if (chdir(work.c_str()) != 0) return 11;  // the log goes there
-  if (mode == "game" && argc == 3) {
+  if (mode == "game" && (argc == 3 || pauseAfterSave)) {
     standin::setModulePath(standin::fromUtf8(work + "/helper"));
     TestSys s;
     CountingRenderer pictures;
@@ -32,10 +41,12 @@ int main(int argc, char** argv) {
     if (!loadCheckFile()) return 12;
     if (!game.loadMap(L"maps\\frontier.bim")) return 13;
     std::ofstream(work + "/ready").close();
-    for (int which = 1;; which ^= 1)
+    for (int which = 1;; which ^= 1) {
       if (!saveGameState(game, which) || !game.autoSave()) return 2;
+      finishedPass(which);
+    }
   }
-  if (mode == "config" && argc == 3) {
+  if (mode == "config" && (argc == 3 || pauseAfterSave)) {
     standin::setModulePath(standin::fromUtf8(work + "/helper"));
     TestSys s;
     GenericUI ui;
@@ -43,6 +54,7 @@ int main(int argc, char** argv) {
     for (int which = 1;; which ^= 1) {
       setConfigState(ui, which);
       if (!ui.saveConfig()) return 2;
+      finishedPass(which);
     }
   }
   if (mode == "once" && argc == 3) {
