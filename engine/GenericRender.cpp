@@ -103,6 +103,7 @@ void GenericRender::prepareTexture(Texture* t) {
     std::unique_ptr<uint8_t[]> maskImage = bottomUpRows(t->width, t->height, words.get(), true);
     t->mask = convertImage(t->width, t->height, maskImage.get());
   }
+  t->transparentBit = 0;
   if (t->pinned)
     t->rgb = std::move(words);
   else

@@ -4,15 +4,11 @@
 #include "engine/GenericSys.h"
 #include "engine/Log.h"
 
-void Texture::stamp() {
-  if (sys) lastUse = tickSeconds();
-}
-
 void Texture::finishPreparation() {
   if (deferredBy) deferredBy->finishTexture(this);
 }
 
-const uint8_t* Texture::getPixels() {
+const uint8_t* Texture::getPixelsAgain() {
   finishPreparation();
   if (!pixels) reload(), finishPreparation();
   stamp();
@@ -21,7 +17,7 @@ const uint8_t* Texture::getPixels() {
 
 const uint8_t* Texture::getMaskPixels() {
   finishPreparation();
-  if (!mask) reload(), finishPreparation();
+  if (!pixels || (!mask && !transparentBit)) reload(), finishPreparation();
   stamp();
   return mask.get();
 }
@@ -50,5 +46,6 @@ void Texture::freeData(bool keep) {
   mask.reset();
   rgb.reset();
   bytesPerPixel = 0;
+  transparentBit = 0;
   deferredBy = nullptr;
 }

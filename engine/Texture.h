@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/GenericSys.h"
 #include "engine/NodeList.h"
 
 class GenericRender;
@@ -21,8 +22,14 @@ class Texture : public Node {
 
   // The native pixels, the mask and the 0x00RRGGBB copy. Each completes a deferred preparation,
   // reloads the texture when the array is still missing and stamps `lastUse`; null when the
-  // file cannot be read again.
-  const uint8_t* getPixels();
+  // file cannot be read again. Pixels that mark their own transparency (transparentBit) have no
+  // mask.
+  const uint8_t* getPixels() {
+    // Drawn hundreds of times a frame: prepared and present is the case to be quick for.
+    if (deferredBy || !pixels) return getPixelsAgain();
+    stamp();
+    return pixels.get();
+  }
   const uint8_t* getMaskPixels();
   const uint32_t* getRgbPixels();
   // Reads textures\<name>.tga again through the renderer of `sys` and logs it.
@@ -41,8 +48,12 @@ class Texture : public Node {
   // While reading: the file's pixels, `bytesPerPixel` each. After preparation: native pixels,
   // top row first, `width` per row.
   std::unique_ptr<uint8_t[]> pixels;
-  // One native value per pixel: 0 where opaque, non-zero where transparent.
+  // One native value per pixel: 0 where opaque, non-zero where transparent. Made by the base
+  // preparation; a renderer whose pixels mark their own transparency (transparentBit) has none.
   std::unique_ptr<uint8_t[]> mask;
+  // The bit set in the native pixels where the picture is transparent, one that the native format
+  // never uses otherwise; 0 when the pixels carry no mark.
+  uint16_t transparentBit = 0;
   int32_t bytesPerPixel = 0;
   // While `pixels` still hold the picture as read: the renderer that converts it when it is first
   // asked for (GenericRender::finishTexture), so that a start converts only what it shows.
@@ -63,6 +74,9 @@ class Texture : public Node {
   uint32_t glPage = 0;
 
  private:
-  void stamp();
+  void stamp() {
+    if (sys) lastUse = tickSeconds();
+  }
   void finishPreparation();
+  const uint8_t* getPixelsAgain();
 };

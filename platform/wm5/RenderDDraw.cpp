@@ -83,8 +83,7 @@ bool RenderDDraw::init(HWND window) {
     delete[] backBuffer;
     backBuffer = nullptr;
   }
-  if (!backBuffer) backBuffer = new uint16_t[size]();
-  backBufferSize = size;
+  if (!backBuffer) allocateBackBuffer(size);
   origin = backBuffer;
   return GenericRender::init(window);
 }

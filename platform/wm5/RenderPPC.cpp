@@ -27,14 +27,23 @@ bool RenderPPC::init(HWND window) {
     delete[] backBuffer;
     backBuffer = origin = nullptr;
   }
-  if (!backBuffer && bitsPerPixel == 16 && width > 0 && height > 0) {
-    backBuffer = new uint16_t[size]();
-    backBufferSize = size;
-  }
+  if (!backBuffer && bitsPerPixel == 16 && width > 0 && height > 0) allocateBackBuffer(size);
   // A buffer kept for a layout of the same size still needs the new layout's origin: with other
   // pitches pixel (0, 0) lies elsewhere in it.
   origin = backBuffer ? backBuffer - lowest : nullptr;
   return GenericRender::init(window);
+}
+
+void RenderPPC::allocateBackBuffer(size_t size) {
+  delete[] backBuffer;
+  backBuffer = new uint16_t[size + copySlack]();
+  backBufferSize = size;
+}
+
+uint16_t RenderPPC::spareBit() const {
+  if (format & kfDirect565) return 0x0020;
+  if (format & kfDirect555) return 0x8000;
+  return 0;
 }
 
 uint16_t RenderPPC::nativeColor(Color color) const {
@@ -58,22 +67,20 @@ void convertRow(const uint8_t* __restrict src, uint16_t* __restrict dst, int w) 
 // The native pixel and the mask value of every pixel read: what the base preparation gets
 // through its bottom-up images and convertImage.
 template <int bytes, int redShift, int greenShift>
-void nativePixels(const uint8_t* __restrict in, size_t n, uint16_t* __restrict px, uint16_t* __restrict mask,
-                  uint16_t transparent) {
+void nativePixels(const uint8_t* __restrict in, size_t n, uint16_t* __restrict px, uint16_t transparentBit) {
   for (size_t i = 0; i < n; ++i, in += bytes) {
     const uint32_t c = textureWord<bytes>(in);
     const uint32_t r = (c >> 19) & 0x1F, g = (c >> 11) & 0x1F, b = (c >> 3) & 0x1F;
-    px[i] = static_cast<uint16_t>(r << redShift | g << greenShift | b);
-    mask[i] = c == textureMagenta ? transparent : 0;
+    px[i] = static_cast<uint16_t>(r << redShift | g << greenShift | b | (c == textureMagenta ? transparentBit : 0));
   }
 }
 
 template <int redShift, int greenShift>
-void nativePixels(int bytes, const uint8_t* in, size_t n, uint16_t* px, uint16_t* mask, uint16_t transparent) {
+void nativePixels(int bytes, const uint8_t* in, size_t n, uint16_t* px, uint16_t transparentBit) {
   switch (bytes) {
-    case 1: nativePixels<1, redShift, greenShift>(in, n, px, mask, transparent); break;
-    case 4: nativePixels<4, redShift, greenShift>(in, n, px, mask, transparent); break;
-    default: nativePixels<3, redShift, greenShift>(in, n, px, mask, transparent); break;
+    case 1: nativePixels<1, redShift, greenShift>(in, n, px, transparentBit); break;
+    case 4: nativePixels<4, redShift, greenShift>(in, n, px, transparentBit); break;
+    default: nativePixels<3, redShift, greenShift>(in, n, px, transparentBit); break;
   }
 }
 
@@ -91,6 +98,7 @@ void RenderPPC::prepareTexture(Texture* t) {
   else
     t->rgb.reset();
   t->mask.reset();
+  t->transparentBit = 0;
   t->deferredBy = this;
 }
 
@@ -104,22 +112,22 @@ void RenderPPC::finishTexture(Texture* t) {
     return;
   }
   const size_t n = static_cast<size_t>(t->width) * static_cast<size_t>(t->height);
-  std::unique_ptr<uint8_t[]> px(new uint8_t[n * 2]), mask(new uint8_t[n * 2]);
+  std::unique_ptr<uint8_t[]> px(new uint8_t[(n + copySlack) * 2]());
   auto* p16 = reinterpret_cast<uint16_t*>(px.get());
-  auto* m16 = reinterpret_cast<uint16_t*>(mask.get());
-  const uint16_t transparent = nativeColor(0x00FFFFFF);
+  const uint16_t bit = spareBit();
   if (format & kfDirect565)
-    nativePixels<11, 6>(t->bytesPerPixel, t->pixels.get(), n, p16, m16, transparent);
+    nativePixels<11, 6>(t->bytesPerPixel, t->pixels.get(), n, p16, bit);
   else
-    nativePixels<10, 5>(t->bytesPerPixel, t->pixels.get(), n, p16, m16, transparent);
+    nativePixels<10, 5>(t->bytesPerPixel, t->pixels.get(), n, p16, bit);
   t->pixels = std::move(px);
-  t->mask = std::move(mask);
+  t->mask.reset();
+  t->transparentBit = bit;
   t->bytesPerPixel = 0;
 }
 
 std::unique_ptr<uint8_t[]> RenderPPC::convertImage(int w, int h, const uint8_t* rows) {
   if (!rows || w < 1 || h < 1 || bitsPerPixel != 16) return nullptr;
-  std::unique_ptr<uint8_t[]> out(new uint8_t[static_cast<size_t>(w) * h * 2]);
+  std::unique_ptr<uint8_t[]> out(new uint8_t[(static_cast<size_t>(w) * h + copySlack) * 2]());
   auto* px = reinterpret_cast<uint16_t*>(out.get());
   const size_t stride = static_cast<size_t>((w + 3) & ~3) * 3;
   for (int y = 0; y < h; ++y) {
@@ -210,40 +218,112 @@ void RenderPPC::fillFramedRect(int x1, int y1, int x2, int y2, Color colorRightB
 
 void RenderPPC::frameRect(int x1, int y1, int x2, int y2, Color color) { frameRect2(x1, y1, x2, y2, color, color); }
 
-bool RenderPPC::drawImage(int x, int y, int w, int h, Texture* t, int sx, int sy) {
-  return copyImage(x, y, w, h, t, sx, sy, false);
-}
-
-bool RenderPPC::drawImageMasked(int x, int y, int w, int h, Texture* t, int sx, int sy) {
-  return copyImage(x, y, w, h, t, sx, sy, true);
-}
-
-bool RenderPPC::drawImageEx(Color, int x, int y, int w, int h, Texture* t, int sx, int sy) {
-  return copyImage(x, y, w, h, t, sx, sy, true);
-}
-
 namespace {
 
-// Written so that the compiler turns them into vector code: a row of a sprite is short, and the
-// map view draws hundreds of them per frame.
-void copyRow(uint16_t* __restrict dst, const uint16_t* __restrict src, int n) {
-  std::memcpy(dst, src, static_cast<size_t>(n) * sizeof(uint16_t));
+// Image copies, row by row. A sprite's row is short (glyphs of a few pixels, map cells of 24) and
+// the map view draws thousands of them a frame, so each row is a few vector moves of 8 pixels
+// without a loop of its own. A row of 8 pixels or more is covered by vectors the last of which ends
+// at w and overlaps the one before it: a copy of a pixel gives the same result however often it
+// is done, and the last vector is read before the ones it overlaps are written, so the overlap is
+// exact. A shorter row is one vector whose lanes past w keep the destination as it is.
+typedef uint16_t Px8 __attribute__((vector_size(16)));
+
+template <class V>
+inline V loadPx(const uint16_t* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
-void copyRowMasked(uint16_t* __restrict dst, const uint16_t* __restrict src, const uint16_t* __restrict mask, int n) {
-  for (int i = 0; i < n; ++i) {
-    const uint16_t keep = mask[i] ? 0xFFFF : 0;
-    dst[i] = static_cast<uint16_t>((dst[i] & keep) | (src[i] & ~keep));
+template <class V>
+inline void storePx(uint16_t* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// A masked copy takes the source pixels whose transparent bit is clear and keeps the
+// destination elsewhere; a plain copy takes every source pixel without that bit.
+template <class V, bool masked>
+inline V copyPx(const uint16_t* d, const uint16_t* s, uint16_t bit) {
+  const V sv = loadPx<V>(s);
+  if (!masked) return sv & static_cast<uint16_t>(~bit);
+  const V take = reinterpret_cast<V>((sv & bit) == V{});
+  return (sv & take) | (loadPx<V>(d) & ~take);
+}
+
+// A row of w pixels in k vectors of n lanes, n * (k - 1) < w <= n * k: everything is read before
+// anything is written.
+template <class V, bool masked, int k>
+inline void copySpan(uint16_t* d, const uint16_t* s, int w, uint16_t bit) {
+  constexpr int n = sizeof(V) / sizeof(uint16_t);
+  V out[k];
+  for (int j = 0; j < k - 1; ++j) out[j] = copyPx<V, masked>(d + j * n, s + j * n, bit);
+  out[k - 1] = copyPx<V, masked>(d + w - n, s + w - n, bit);
+  for (int j = 0; j < k - 1; ++j) storePx(d + j * n, out[j]);
+  storePx(d + w - n, out[k - 1]);
+}
+
+// 1 to 8 pixels a row. It reads (and writes back as they were) up to 7 pixels past the row, for
+// which every source and destination array has room at its end (copySlack).
+template <bool masked>
+inline void copyNarrow(uint16_t* d, ptrdiff_t dStep, const uint16_t* s, size_t sStep, int w, int h, uint16_t bit) {
+  static const uint16_t lanes[16] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+  const Px8 inside = loadPx<Px8>(lanes + 8 - w);
+  for (; h > 0; --h, d += dStep, s += sStep) {
+    const Px8 sv = loadPx<Px8>(s);
+    const Px8 take = masked ? inside & reinterpret_cast<Px8>((sv & bit) == Px8{}) : inside;
+    storePx(d, (sv & take & static_cast<uint16_t>(~bit)) | (loadPx<Px8>(d) & ~take));
   }
 }
 
+// A longer row: vectors one after the other, the last read first.
+template <class V, bool masked>
+inline void copyLongSpan(uint16_t* d, const uint16_t* s, int w, uint16_t bit) {
+  constexpr int n = sizeof(V) / sizeof(uint16_t);
+  const int last = w - n;
+  const V tail = copyPx<V, masked>(d + last, s + last, bit);
+  for (int i = 0; i < last; i += n) storePx(d + i, copyPx<V, masked>(d + i, s + i, bit));
+  storePx(d + last, tail);
+}
+
+template <class V, bool masked, int k>
+inline void copyRows(uint16_t* d, ptrdiff_t dStep, const uint16_t* s, size_t sStep, int w, int h, uint16_t bit) {
+  for (; h > 0; --h, d += dStep, s += sStep)
+    if constexpr (k > 0)
+      copySpan<V, masked, k>(d, s, w, bit);
+    else
+      copyLongSpan<V, masked>(d, s, w, bit);
+}
+
+// Rows of w pixels, adjacent in the destination; the shape of a row's copy is chosen once.
+template <bool masked>
+void copyRect(uint16_t* d, ptrdiff_t dStep, const uint16_t* s, size_t sStep, int w, int h, uint16_t bit) {
+  switch ((w + 7) / 8) {
+    case 0: return;
+    case 1: return copyNarrow<masked>(d, dStep, s, sStep, w, h, bit);
+    case 2: return copyRows<Px8, masked, 2>(d, dStep, s, sStep, w, h, bit);
+    case 3: return copyRows<Px8, masked, 3>(d, dStep, s, sStep, w, h, bit);
+    case 4: return copyRows<Px8, masked, 4>(d, dStep, s, sStep, w, h, bit);
+    default: return copyRows<Px8, masked, 0>(d, dStep, s, sStep, w, h, bit);
+  }
+}
+
+
 }  // namespace
 
-bool RenderPPC::copyImage(int x, int y, int w, int h, Texture* t, int sx, int sy, bool masked) {
+void RenderPPC::copyRotated(uint16_t* row, const uint16_t* src, size_t texWidth, int w, int h, uint16_t bit,
+                            bool masked) {
+  for (; h > 0; --h, src += texWidth, row += yStep) {
+    cursor = row;
+    for (int i = 0; i < w; ++i, cursor += xStep)
+      if (!masked || !(src[i] & bit)) *cursor = static_cast<uint16_t>(src[i] & ~bit);
+  }
+}
+
+template <bool masked>
+inline bool RenderPPC::copyImage(int x, int y, int w, int h, Texture* t, int sx, int sy) {
   if (!origin || !t) return false;
   const auto* src = reinterpret_cast<const uint16_t*>(t->getPixels());
-  const auto* mask = masked ? reinterpret_cast<const uint16_t*>(t->getMaskPixels()) : nullptr;
-  if (!src || (masked && !mask)) return false;
+  if (!src) return false;
   if (w < 1 || h < 1 || sx < 0 || sy < 0 || sx + w > t->width || sy + h > t->height) return false;
   if (x > width || y > height) return true;
   if (bitsPerPixel != 16) return false;
@@ -254,24 +334,25 @@ bool RenderPPC::copyImage(int x, int y, int w, int h, Texture* t, int sx, int sy
   if (w <= 0 || h <= 0) return true;
 
   const size_t texWidth = static_cast<size_t>(t->width);
-  const size_t at = static_cast<size_t>(sy) * texWidth + static_cast<size_t>(sx);
-  src += at;
+  src += static_cast<size_t>(sy) * texWidth + static_cast<size_t>(sx);
   uint16_t* row = origin + x * xStep + y * yStep;
   // The frame buffer's usual layout, rows of adjacent pixels, has loops of its own.
-  if (xStep == 1 && masked) {
-    for (mask += at; h > 0; --h, src += texWidth, mask += texWidth, row += yStep) copyRowMasked(row, src, mask, w);
-    return true;
-  }
-  if (xStep == 1) {
-    for (; h > 0; --h, src += texWidth, row += yStep) copyRow(row, src, w);
-    return true;
-  }
-  if (masked) mask += at;
-  for (; h > 0; --h, src += texWidth, row += yStep) {
-    cursor = row;
-    for (int i = 0; i < w; ++i, cursor += xStep)
-      if (!masked || mask[i] == 0) *cursor = src[i];
-    if (masked) mask += texWidth;
-  }
+  if (xStep == 1)
+    copyRect<masked>(row, yStep, src, texWidth, w, h, t->transparentBit);
+  else
+    copyRotated(row, src, texWidth, w, h, t->transparentBit, masked);
   return true;
 }
+
+bool RenderPPC::drawImage(int x, int y, int w, int h, Texture* t, int sx, int sy) {
+  return copyImage<false>(x, y, w, h, t, sx, sy);
+}
+
+bool RenderPPC::drawImageMasked(int x, int y, int w, int h, Texture* t, int sx, int sy) {
+  return copyImage<true>(x, y, w, h, t, sx, sy);
+}
+
+bool RenderPPC::drawImageEx(Color, int x, int y, int w, int h, Texture* t, int sx, int sy) {
+  return copyImage<true>(x, y, w, h, t, sx, sy);
+}
+

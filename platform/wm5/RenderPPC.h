@@ -21,9 +21,11 @@ class RenderPPC : public GenericRender {
   // Display properties, steps, back buffer, then the fonts. The smartphone build first sets a
   // viewport on displays refreshed from memory; the Pocket PC build does not (setViewport).
   bool init(HWND window) override;
-  // The base preparation's result (native pixels, the mask, a pinned texture's 0x00RRGGBB copy)
-  // without its intermediate images. Only the copy is made at once: the native pixels and the
-  // mask come in one pass over the pixels read when the texture is first drawn (finishTexture).
+  // The base preparation's result without its intermediate images, and without a mask: the
+  // native pixels carry their transparency in the bit that the display's format leaves unused
+  // (spareBit; Texture::transparentBit), so a masked copy reads only the pixels. Only a pinned
+  // texture's 0x00RRGGBB copy is made at once: the native pixels come in one pass over the
+  // pixels read when the texture is first drawn (finishTexture).
   void prepareTexture(Texture* texture) override;
   void finishTexture(Texture* texture) override;
   std::unique_ptr<uint8_t[]> convertImage(int width, int height, const uint8_t* rows) override;
@@ -43,6 +45,9 @@ class RenderPPC : public GenericRender {
 
   // The native pixel of a colour in this display's format (0 for formats other than 565 and 555).
   uint16_t nativeColor(Color color) const;
+  // The bit that no native pixel of this format sets: the lowest green bit of 565, the top bit of
+  // 555; 0 for other formats.
+  uint16_t spareBit() const;
 
   uint16_t* frame = nullptr;
   uint16_t* origin = nullptr;
@@ -56,13 +61,23 @@ class RenderPPC : public GenericRender {
   int32_t highest = 0;
 
  protected:
+  // Pixels that the image copies may read past the end of a row, and so past the end of the back
+  // buffer and of a texture's native pixels, which have room for them.
+  static constexpr size_t copySlack = 8;
+  // A new back buffer of `size` pixels, cleared, in place of the old one.
+  void allocateBackBuffer(size_t size);
+
   // Pixels in backBuffer.
   size_t backBufferSize = 0;
 
  private:
   // Build variant: what the display needs before its properties are read.
   void setViewport();
-  bool copyImage(int x, int y, int w, int h, Texture* texture, int sx, int sy, bool masked);
+  template <bool masked>
+  bool copyImage(int x, int y, int w, int h, Texture* texture, int sx, int sy);
+  // The copy for frame buffers whose rows are not rows of adjacent pixels.
+  void copyRotated(uint16_t* row, const uint16_t* src, size_t texWidth, int w, int h, uint16_t transparentBit,
+                   bool masked);
   // Clipped runs of one colour, along a row from column x1 to x2 - 1 or down a column.
   void rowRun(int x1, int x2, int y, uint16_t c);
   void columnRun(int x, int y1, int y2, uint16_t c);

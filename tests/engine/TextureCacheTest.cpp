@@ -25,6 +25,16 @@ struct TextureCache : ::testing::Test {
   HeadlessScreen screen;
 };
 
+// A prepared texture's pixel i: its native colour and whether it is transparent, read from the
+// mask or from the transparent bit the pixels carry.
+uint16_t colourAt(Texture* t, size_t i) {
+  return reinterpret_cast<const uint16_t*>(t->getPixels())[i] & ~t->transparentBit;
+}
+bool transparentAt(Texture* t, size_t i) {
+  if (const auto* mask = reinterpret_cast<const uint16_t*>(t->getMaskPixels())) return mask[i] != 0;
+  return (reinterpret_cast<const uint16_t*>(t->getPixels())[i] & t->transparentBit) != 0;
+}
+
 }  // namespace
 
 TEST_F(TextureCache, OneReadForTwoLoadsAndNothingCachedForMissingFiles) {
@@ -89,13 +99,11 @@ TEST_F(TextureCache, PreparationConvertsPaddedRowsAndMasksMagenta) {
   writeTexture(screen.program.dir, "five", 5, 3, rgb);
   Texture* t = screen.render().loadTexture(L"five", false);
   ASSERT_NE(t, nullptr);
-  const auto* px = reinterpret_cast<const uint16_t*>(t->getPixels());
-  const auto* mask = reinterpret_cast<const uint16_t*>(t->getMaskPixels());
   for (int i = 0; i < 15; ++i) {
     const uint32_t c = rgb[i];
     const Color color = (c >> 16) | (c & 0xFF00) | (c & 0xFF) << 16;
-    EXPECT_EQ(px[i], screen.native(color)) << i;
-    EXPECT_EQ(mask[i], c == magentaRgb ? screen.native(0xFFFFFF) : 0) << i;
+    EXPECT_EQ(colourAt(t, i), screen.native(color)) << i;
+    EXPECT_EQ(transparentAt(t, i), c == magentaRgb) << i;
   }
   EXPECT_EQ(t->rgb, nullptr);  // only pinned textures keep it
 
@@ -103,7 +111,7 @@ TEST_F(TextureCache, PreparationConvertsPaddedRowsAndMasksMagenta) {
   screen.render().clear(0x000000);
   screen.render().drawImageMasked(10, 10, 5, 3, t, 0, 0);
   EXPECT_EQ(screen.pixel(12, 11), 0);
-  EXPECT_EQ(screen.pixel(11, 11), px[6]);
+  EXPECT_EQ(screen.pixel(11, 11), colourAt(t, 6));
   screen.render().drawImage(10, 10, 5, 3, t, 0, 0);
   EXPECT_EQ(screen.pixel(12, 11), screen.native(0xFF00FF));
 }
@@ -119,12 +127,9 @@ TEST_F(TextureCache, GreyAndThirtyTwoBitFilesAreConverted) {
   Texture* g = screen.render().loadTexture(L"grey", false);
   Texture* a = screen.render().loadTexture(L"rgba", false);
   ASSERT_TRUE(g && a);
-  const auto* gp = reinterpret_cast<const uint16_t*>(g->getPixels());
-  EXPECT_EQ(gp[0], screen.native(0x101010));
-  EXPECT_EQ(gp[1], screen.native(0xF0F0F0));
-  const auto* ap = reinterpret_cast<const uint16_t*>(a->getPixels());
-  const auto* am = reinterpret_cast<const uint16_t*>(a->getMaskPixels());
-  EXPECT_EQ(ap[0], screen.native(0x0000FF));
-  EXPECT_EQ(am[0], 0);
-  EXPECT_NE(am[1], 0);
+  EXPECT_EQ(colourAt(g, 0), screen.native(0x101010));
+  EXPECT_EQ(colourAt(g, 1), screen.native(0xF0F0F0));
+  EXPECT_EQ(colourAt(a, 0), screen.native(0x0000FF));
+  EXPECT_FALSE(transparentAt(a, 0));
+  EXPECT_TRUE(transparentAt(a, 1));
 }

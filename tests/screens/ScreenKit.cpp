@@ -59,7 +59,8 @@ int ScreenKit::texel(Texture* t, int x, int y) const {
   const auto* pixels = reinterpret_cast<const uint16_t*>(t->getPixels());
   const auto* mask = reinterpret_cast<const uint16_t*>(t->getMaskPixels());
   const size_t i = static_cast<size_t>(y) * t->width + x;
-  return mask[i] ? -1 : pixels[i];
+  if (mask ? mask[i] != 0 : (pixels[i] & t->transparentBit) != 0) return -1;
+  return pixels[i] & ~t->transparentBit;
 }
 
 int ScreenKit::spriteTexel(Texture* sheet, int index, int lx, int ly) const {

@@ -377,10 +377,19 @@ TEST(RenderPPC, OnePassPreparationMatchesTheBasePath) {
           // A pinned texture's copy is there before anything is drawn.
           ASSERT_EQ(fast.rgb != nullptr, pinned);
           ASSERT_NE(fast.getPixels(), nullptr);
-          ASSERT_TRUE(fast.mask && base.pixels && base.mask);
+          ASSERT_TRUE(base.pixels && base.mask);
           EXPECT_EQ(fast.bytesPerPixel, base.bytesPerPixel);
-          EXPECT_EQ(std::memcmp(fast.pixels.get(), base.pixels.get(), n * 2), 0);
-          EXPECT_EQ(std::memcmp(fast.mask.get(), base.mask.get(), n * 2), 0);
+          // The one pass marks transparency in the pixels themselves, with a bit no colour uses.
+          const uint16_t bit = fast.transparentBit;
+          ASSERT_NE(bit, 0);
+          const auto* fp = reinterpret_cast<const uint16_t*>(fast.pixels.get());
+          const auto* bp = reinterpret_cast<const uint16_t*>(base.pixels.get());
+          const auto* bm = reinterpret_cast<const uint16_t*>(base.mask.get());
+          for (size_t i = 0; i < n; ++i) {
+            ASSERT_EQ(fp[i] & ~bit, bp[i]) << i;
+            ASSERT_EQ((fp[i] & bit) != 0, bm[i] != 0) << i;
+            ASSERT_EQ(bp[i] & bit, 0) << i;
+          }
           ASSERT_EQ(base.rgb != nullptr, pinned);
           if (pinned) {
             EXPECT_EQ(std::memcmp(fast.rgb.get(), base.rgb.get(), n * 4), 0);
