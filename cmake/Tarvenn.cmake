@@ -10,6 +10,15 @@ add_custom_target(tvn_data_links ALL
           -P ${CMAKE_SOURCE_DIR}/cmake/LinkData.cmake
   COMMENT "Linking data/ into the program folder")
 
+# A handheld build starts in a few tens of milliseconds, of which the loader's finding and binding
+# of the C++ runtime's symbols took one: that runtime is linked into the program instead. Not
+# under the sanitizers, whose runtimes expect the shared one.
+function(tvn_quick_start target)
+  if(NOT TVN_SANITIZE AND NOT TVN_FUZZ)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()
+
 # A static library of one folder's sources (every .cpp in it, picked up when added).
 function(tvn_folder_library name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -9,35 +9,9 @@
 
 namespace {
 
-// Reads the whole file; false when it cannot be opened or read, or is larger than any image we accept.
-bool readWholeFile(const wchar_t* path, std::vector<uint8_t>* bytes) {
-  FILE* f = _wfopen(path, L"rb");
-  if (!f) return false;
-  // Header, id, a 256-entry palette and the largest RLE image (a packet byte per pixel, 4 bytes each).
-  const long long limit = 18 + 255 + 65535LL * 3 + 5LL * tgaMaxSide * tgaMaxSide;
-  bool ok = true;
-  // Read in one go where the size is known; the loop below takes what is left, if anything.
-  if (std::fseek(f, 0, SEEK_END) == 0) {
-    const long size = std::ftell(f);
-    std::rewind(f);
-    if (size > 0 && size <= limit) {
-      bytes->resize(static_cast<size_t>(size));
-      bytes->resize(std::fread(bytes->data(), 1, bytes->size(), f));
-    }
-  }
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-    bytes->insert(bytes->end(), chunk, chunk + n);
-    if (static_cast<long long>(bytes->size()) > limit) {
-      ok = false;
-      break;
-    }
-  }
-  if (std::ferror(f)) ok = false;
-  std::fclose(f);
-  return ok;
-}
+// Header, id, a 256-entry palette and the largest RLE image (a packet byte per pixel, 4 bytes
+// each): no image we accept comes in a larger file.
+constexpr size_t tgaFileLimit = 18 + 255 + 65535 * 3 + 5 * static_cast<size_t>(tgaMaxSide) * tgaMaxSide;
 
 class Reader {
  public:
@@ -99,7 +73,7 @@ void repeatPixel(uint8_t* out, const uint8_t* in, size_t n, int bpp) {
 bool loadTGA(const wchar_t* path, int32_t* width, int32_t* height, int32_t* bytesPerPixel,
              std::unique_ptr<uint8_t[]>* pixels) {
   std::vector<uint8_t> bytes;
-  if (!path || !readWholeFile(path, &bytes)) return false;
+  if (!path || !crt::readWholeFile(path, tgaFileLimit, &bytes)) return false;
   Reader in(bytes);
   const uint8_t* h = in.take(18);
   if (!h) return false;

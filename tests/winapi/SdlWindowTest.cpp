@@ -107,6 +107,76 @@ TEST_F(SdlBackend, ShowsTheGapiFrameBufferInTheWindow) {
   EXPECT_TRUE(DestroyWindow(w));
 }
 
+// Every one of the 65536 pixel values reaches the window as its channels widened to 8 bits, the top
+// bits repeated in the low ones.
+TEST_F(SdlBackend, TheWindowShowsEveryPixelValueWidenedExactly) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = plainProc;
+  wc.lpszClassName = L"SdlColourTest";
+  ASSERT_TRUE(RegisterClassW(&wc));
+  HWND w = CreateWindowExW(0, L"SdlColourTest", L"Tarvenn colour test", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(GXOpenDisplay(w, GX_FULLSCREEN));
+  const GXDisplayProperties p = GXGetDisplayProperties();
+  ASSERT_TRUE(p.ffFormat & kfDirect565);
+  SDL_Window* win = nullptr;
+  for (Uint32 id = 1; id < 16 && !win; ++id)
+    if (SDL_Window* candidate = SDL_GetWindowFromID(id))
+      if (std::string(SDL_GetWindowTitle(candidate)) == "Tarvenn colour test") win = candidate;
+  ASSERT_NE(win, nullptr);
+  const DWORD pixels = p.cxWidth * p.cyHeight;
+  for (DWORD first = 0; first < 65536; first += pixels) {
+    auto* frame = static_cast<uint16_t*>(GXBeginDraw());
+    ASSERT_NE(frame, nullptr);
+    for (DWORD y = 0; y < p.cyHeight; ++y)
+      for (DWORD x = 0; x < p.cxWidth; ++x)
+        frame[x * (p.cbxPitch / 2) + y * (p.cbyPitch / 2)] = static_cast<uint16_t>(first + y * p.cxWidth + x);
+    GXEndDraw();
+    SDL_Surface* surface = SDL_GetWindowSurface(win);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->format->BytesPerPixel, 4);
+    const int scale = surface->w / static_cast<int>(p.cxWidth);
+    for (DWORD i = 0; i < pixels && first + i < 65536; ++i) {
+      const int x = static_cast<int>(i % p.cxWidth) * scale, y = static_cast<int>(i / p.cxWidth) * scale;
+      Uint8 r, g, b;
+      SDL_GetRGB(static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x], surface->format, &r, &g, &b);
+      const unsigned v = first + i, r5 = v >> 11, g6 = (v >> 5) & 0x3F, b5 = v & 0x1F;
+      ASSERT_EQ(r, r5 << 3 | r5 >> 2) << "pixel value " << v;
+      ASSERT_EQ(g, g6 << 2 | g6 >> 4) << "pixel value " << v;
+      ASSERT_EQ(b, b5 << 3 | b5 >> 2) << "pixel value " << v;
+    }
+  }
+  GXCloseDisplay();
+  EXPECT_TRUE(DestroyWindow(w));
+}
+
+// The video starts without the compose table of an input method (the game takes no text), and the
+// programs the game starts get its environment as it was.
+TEST_F(SdlBackend, TheVideoStartLeavesTheEnvironmentAsItWas) {
+  struct Case {
+    const char* given;  // XCOMPOSEFILE before, or unset
+  };
+  for (const Case& c : {Case{nullptr}, Case{"/home/player/.XCompose"}}) {
+    standin::reset();
+    standin::selectBackend(standin::Backend::Sdl);
+    if (c.given)
+      setenv("XCOMPOSEFILE", c.given, 1);
+    else
+      unsetenv("XCOMPOSEFILE");
+    ASSERT_TRUE(standin::useDesktopDisplay());
+    ASSERT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    const char* after = std::getenv("XCOMPOSEFILE");
+    if (c.given) {
+      ASSERT_NE(after, nullptr);
+      EXPECT_STREQ(after, c.given);
+    } else {
+      EXPECT_EQ(after, nullptr);
+    }
+  }
+  unsetenv("XCOMPOSEFILE");
+}
+
 // SIGTERM closes every window on the screen, as its close button does; one that comes before the
 // first window waits for it.
 TEST_F(SdlBackend, ATerminationClosesTheWindowsOnTheScreenTheFirstOneIncluded) {

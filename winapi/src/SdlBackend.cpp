@@ -67,15 +67,15 @@ class SdlBackend : public BackendImpl {
     int w = rec.rect.right - rec.rect.left, h = rec.rect.bottom - rec.rect.top;
     scale_ = screenScale(w, h);
     std::string title = toUtf8(rec.title);
+    // Shown at once when the program made it visible: mapping it later costs another round trip.
     SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale_,
-                                       h * scale_, SDL_WINDOW_HIDDEN);
+                                       h * scale_, rec.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     if (!win) {
       std::fprintf(stderr, "%s: no window: %s\n", program_invocation_short_name, SDL_GetError());
       return false;
     }
     rec.native = win;
     byId_[SDL_GetWindowID(win)] = handle;
-    if (rec.visible) SDL_ShowWindow(win);
     return true;
   }
 
@@ -100,7 +100,11 @@ class SdlBackend : public BackendImpl {
       placeDesktopWindow(win, rec);
       return;
     }
-    SDL_SetWindowSize(win, (rec.rect.right - rec.rect.left) * scale_, (rec.rect.bottom - rec.rect.top) * scale_);
+    // SDL asks the X server for the size twice and waits for it even when nothing changes.
+    const int w = (rec.rect.right - rec.rect.left) * scale_, h = (rec.rect.bottom - rec.rect.top) * scale_;
+    int shownW = 0, shownH = 0;
+    SDL_GetWindowSize(win, &shownW, &shownH);
+    if (w != shownW || h != shownH) SDL_SetWindowSize(win, w, h);
     if (rec.visible) SDL_ShowWindow(win);
   }
 
@@ -132,7 +136,7 @@ class SdlBackend : public BackendImpl {
     // stays when another window takes the focus.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (initVideoWithoutComposeTable() != 0) {
       std::fprintf(stderr, "%s: no display: SDL video: %s\n", program_invocation_short_name, SDL_GetError());
       return false;
     }
@@ -150,6 +154,23 @@ class SdlBackend : public BackendImpl {
     videoFailed_ = false;
     videoReady_ = true;
     return true;
+  }
+
+  // The game takes keys, never text: the input method that SDL's X11 driver opens needs no compose
+  // table, and reading the locale's (thousands of lines, parsed afresh by every X client that
+  // opens one) took a third of the video start. The environment is changed only meanwhile, for
+  // the programs the game starts; the video starts with the first window, before the sound
+  // library's thread, while the process has no other.
+  static int initVideoWithoutComposeTable() {
+    const char* given = std::getenv("XCOMPOSEFILE");
+    const std::string kept = given ? given : "";
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
+    const int result = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (given)
+      setenv("XCOMPOSEFILE", kept.c_str(), 1);
+    else
+      unsetenv("XCOMPOSEFILE");
+    return result;
   }
 
   // Whether SDL_VIDEODRIVER (a list of names, separated by commas) names the driver.

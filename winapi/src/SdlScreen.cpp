@@ -33,6 +33,16 @@ struct Packer {
   Uint32 alpha;
 };
 
+// The same packing looked up a byte at a time: every bit of the result is a copy of one bit of the
+// pixel (or the alpha), so a pixel's value is the OR of its two bytes' values.
+struct PackTable {
+  explicit PackTable(const Packer& pack) {
+    for (Uint32 i = 0; i < 256; ++i) low[i] = pack(static_cast<uint16_t>(i)), high[i] = pack(static_cast<uint16_t>(i << 8));
+  }
+  Uint32 operator()(uint16_t v) const { return low[v & 0xFF] | high[v >> 8]; }
+  Uint32 low[256], high[256];
+};
+
 // The windows whose surface holds a picture.
 std::set<SDL_Window*>& shown() {
   static std::set<SDL_Window*> windows;
@@ -60,7 +70,7 @@ bool showOnWindowSurface(SDL_Window* window, const ScreenImage& image, int scale
   if (!surface) return false;
   const int bytes = surface->format->BytesPerPixel;
   if (bytes != 2 && bytes != 4) return false;
-  const Packer pack(surface->format, (image.format & 0x80) != 0);
+  const PackTable pack(Packer(surface->format, (image.format & 0x80) != 0));
 
   const int width = std::min(image.width, surface->w / scale);
   const int height = std::min(image.height, surface->h / scale);
