@@ -93,10 +93,7 @@ void RenderPPC::prepareTexture(Texture* t) {
     GenericRender::prepareTexture(t);
     return;
   }
-  if (t->pinned)
-    t->rgb = textureWords(*t);
-  else
-    t->rgb.reset();
+  t->rgb.reset();
   t->mask.reset();
   t->transparentBit = 0;
   t->deferredBy = this;
@@ -111,6 +108,7 @@ void RenderPPC::finishTexture(Texture* t) {
     GenericRender::prepareTexture(t);
     return;
   }
+  if (t->pinned) t->rgb = textureWords(*t);
   const size_t n = static_cast<size_t>(t->width) * static_cast<size_t>(t->height);
   std::unique_ptr<uint8_t[]> px(new uint8_t[(n + copySlack) * 2]());
   auto* p16 = reinterpret_cast<uint16_t*>(px.get());

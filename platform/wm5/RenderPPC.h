@@ -23,9 +23,10 @@ class RenderPPC : public GenericRender {
   bool init(HWND window) override;
   // The base preparation's result without its intermediate images, and without a mask: the
   // native pixels carry their transparency in the bit that the display's format leaves unused
-  // (spareBit; Texture::transparentBit), so a masked copy reads only the pixels. Only a pinned
-  // texture's 0x00RRGGBB copy is made at once: the native pixels come in one pass over the
-  // pixels read when the texture is first drawn (finishTexture).
+  // (spareBit; Texture::transparentBit), so a masked copy reads only the pixels. Nothing is
+  // converted at once: the native pixels, and a pinned texture's 0x00RRGGBB copy, come from the
+  // pixels read when the texture is first drawn or its copy first asked for (finishTexture), so
+  // a start converts only what its first screen shows.
   void prepareTexture(Texture* texture) override;
   void finishTexture(Texture* texture) override;
   std::unique_ptr<uint8_t[]> convertImage(int width, int height, const uint8_t* rows) override;

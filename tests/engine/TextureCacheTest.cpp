@@ -69,7 +69,8 @@ TEST_F(TextureCache, UnusedTexturesAreReleasedAfterAMinuteAndComeBackWhenDrawn) 
   passSeconds(3600);
   EXPECT_EQ(used->pixels, nullptr);
   EXPECT_NE(pinned->pixels, nullptr);
-  EXPECT_NE(pinned->rgb, nullptr);  // the fonts read it
+  EXPECT_NE(pinned->getRgbPixels(), nullptr);  // the fonts read it
+  EXPECT_EQ(logged(L"Reload texture: pinned\n"), 0);
   EXPECT_EQ(logged(L"Reload texture: idle\n"), 0);
   // Drawing a released texture reads it again, transparently.
   EXPECT_TRUE(screen.render().drawImage(3, 4, 1, 1, idle, 0, 0));

@@ -374,9 +374,10 @@ TEST(RenderPPC, OnePassPreparationMatchesTheBasePath) {
           }
           r.prepareTexture(&fast);
           r.GenericRender::prepareTexture(&base);
-          // A pinned texture's copy is there before anything is drawn.
-          ASSERT_EQ(fast.rgb != nullptr, pinned);
+          // Nothing is converted before the texture is first drawn.
+          ASSERT_EQ(fast.rgb, nullptr);
           ASSERT_NE(fast.getPixels(), nullptr);
+          ASSERT_EQ(fast.rgb != nullptr, pinned);
           ASSERT_TRUE(base.pixels && base.mask);
           EXPECT_EQ(fast.bytesPerPixel, base.bytesPerPixel);
           // The one pass marks transparency in the pixels themselves, with a bit no colour uses.
