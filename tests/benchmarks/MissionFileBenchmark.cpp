@@ -1,13 +1,14 @@
 // Loading and saving the largest shipped map (Frontier: 64 x 64 cells, four players, 20 buildings
 // and 220 units) through Mission::loadFile and Mission::saveFile, with the game's own types read
 // from data/ once before the measuring starts. Saving includes the flush to the disk and the
-// rename over the old file.
+// rename over the old file. Logging is off, as in the game unless its settings turn it on.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
 
 #include "engine/CheckFile.h"
+#include "engine/GenericUI.h"
 #include "game/GameTestKit.h"
 #include "standin.h"
 
@@ -21,10 +22,12 @@ class DataFolder {
     standin::selectBackend(standin::Backend::Headless);
     standin::reset();
     standin::captureDebugOutput(true);
-    dir.enter();  // the log lands in a temporary folder
+    dir.enter();  // the saves land in a temporary folder
     standin::setModulePath(standin::fromUtf8(std::string(TVN_DATA_DIR) + "/bench"));
     sys = std::make_unique<TestSys>();
     sys->attachRenderer(&renderer);
+    sys->setUI(&ui);
+    ui.setIntVar(L"Logging", 0);
     loadCheckFile();
     map = standin::fromUtf8(std::string(TVN_DATA_DIR) + "/maps/frontier.bim");
     out = dir.folder() + L"frontier.sav";
@@ -35,11 +38,13 @@ class DataFolder {
     unitTypes.deleteAll();
     buildingTypes.deleteAll();
     freeCheckFile();
+    sys->setUI(nullptr);
     sys->renderer = nullptr;
   }
 
   TempDir dir;
   CountingRenderer renderer;
+  GenericUI ui;
   std::unique_ptr<TestSys> sys;
   std::wstring map, out;
   bool ok = false;

@@ -205,7 +205,8 @@ int openHostFile(const std::string& host, int flags, unsigned mode) {
   else
     refused = S_ISDIR(st.st_mode) ? EISDIR : access == O_WRONLY && S_ISCHR(st.st_mode) ? 0 : EACCES;
   if (!refused && (flags & O_TRUNC) && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) refused = errno;
-  if (!refused && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) refused = errno;
+  // Reads and writes of a regular file never block whatever the flag says; a device may.
+  if (!refused && !S_ISREG(st.st_mode) && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) refused = errno;
   if (refused) {
     close(fd);
     errno = refused;
