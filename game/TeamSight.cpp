@@ -67,8 +67,7 @@ void TeamSight::collect(const Mission& mission, const Player& member) {
     if (!map.contains(u->cell)) continue;
     const UnitType& t = *u->type;
     if (u->isFriendOf(&member)) {
-      const size_t own = static_cast<size_t>(map.index(u->cell));
-      const int height = ((t.whereMove & MoveGround) && terrainCosts_[own] != 0) ? 6 : 0;
+      const int height = sight::lookHeight(t.whereMove, map.cellAt(u->cell).terrain);
       nextLookers_.push_back({id(u), u->cell, t.sightRange, height, t.hasTrait(TraitSeeUboat)});
     } else if (t.jamming != 0 && !u->hasFlag(StateInside)) {
       nextJammers_.push_back({id(u), u->cell, t.jamming, 0, false});
@@ -80,13 +79,12 @@ void TeamSight::collect(const Mission& mission, const Player& member) {
   const MapObject* const* objects = map.objects.data();
   const size_t n = map.objects.size();
   for (size_t i = 0; i < n; ++i)
-    if (objects[i] && enemySubmarineAt(i, member)) nextSubmarines_.push_back(i);
+    if (objects[i] && sight::isEnemySubmarine(objects[i], member)) nextSubmarines_.push_back(i);
 }
 
-bool TeamSight::enemySubmarineAt(size_t i, const Player& member) const {
-  const MapObject* o = map_->objects[i];
+bool sight::isEnemySubmarine(const MapObject* o, const Player& player) {
   if (!o || o->kind != KindUnit) return false;
-  return static_cast<const Unit*>(o)->layer == LayerUnderwater && !o->isFriendOf(&member);
+  return static_cast<const Unit*>(o)->layer == LayerUnderwater && !o->isFriendOf(&player);
 }
 
 void TeamSight::touch(size_t i) {
@@ -175,7 +173,7 @@ void TeamSight::update(const Mission& mission, const Player& member) {
   for (size_t i : touched_) {
     const Looks& l = looks_[i];
     visible_[i] = (l.units | l.sure | l.buildings) != 0;
-    unitVisible_[i] = l.sure != 0 || (l.units != 0 && !enemySubmarineAt(i, member));
+    unitVisible_[i] = l.sure != 0 || (l.units != 0 && !sight::isEnemySubmarine(map.objects[i], member));
     touchedMark_[i] = 0;
   }
   touched_.clear();

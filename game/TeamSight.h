@@ -11,7 +11,9 @@
 
 #include "game/Hex.h"
 #include "game/Map.h"
+#include "game/UnitType.h"
 
+class MapObject;
 class Mission;
 class Player;
 
@@ -22,6 +24,15 @@ inline int terrainCost(uint16_t terrain) {
   if (terrain == TerrainRocks) return 6;
   return 0;
 }
+
+// The height bonus of a looker that moves by the domains whereMove, standing on the terrain: a
+// ground unit on hills or rocks looks over what stands in its way.
+inline int lookHeight(uint32_t whereMove, uint16_t terrain) {
+  return (whereMove & MoveGround) && terrainCost(terrain) != 0 ? 6 : 0;
+}
+
+// An enemy of the player's side under water, whom only lookers that see submarines show.
+bool isEnemySubmarine(const MapObject* object, const Player& player);
 
 // The last ring a range of sight or jamming reaches: range - 1, and none wider than the map.
 inline int lastRing(const Map& map, int range) { return std::min(range - 1, map.width + map.height); }
@@ -92,7 +103,6 @@ class TeamSight {
   void lookFromBuilding(const Source& s, uint32_t delta);
   void jam(const Source& s, int32_t sign);
   void touch(size_t i);
-  bool enemySubmarineAt(size_t i, const Player& member) const;
 
   const Map* map_ = nullptr;
   int32_t width_ = 0;

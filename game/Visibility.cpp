@@ -32,18 +32,11 @@ void Player::updateVisibility(const Mission& mission) {
     if (!u->isFriendOf(this) || !map->contains(u->cell)) continue;
     const size_t own = static_cast<size_t>(map->index(u->cell));
     visible[own] = explored[own] = unitVisible[own] = 1;
-    const uint16_t standing = map->cells[own].terrain;
-    const int height =
-        ((u->type->whereMove & MoveGround) && (standing == TerrainHills || standing == TerrainRocks)) ? 6 : 0;
+    const int height = sight::lookHeight(u->type->whereMove, map->cells[own].terrain);
     const bool seesSubmarines = u->type->hasTrait(TraitSeeUboat);
     sight::forEachCellSeen(*map, u->cell, u->type->sightRange, height, jamming.data(), cost, [&](size_t i) {
       visible[i] = explored[i] = 1;
-      if (!seesSubmarines) {
-        const MapObject* o = map->objects[i];
-        const Unit* there = o ? o->asUnit() : nullptr;
-        if (there && there->layer == LayerUnderwater && !there->isFriendOf(this)) return;
-      }
-      unitVisible[i] = 1;
+      if (seesSubmarines || !sight::isEnemySubmarine(map->objects[i], *this)) unitVisible[i] = 1;
     });
   }
 
