@@ -1,7 +1,7 @@
 #include "engine/GenericSys.h"
 
 #include <cwchar>
-#include <vector>
+#include <string>
 
 #include "crt.h"
 #include "engine/CheckFile.h"
@@ -14,20 +14,20 @@ GenericSys::GenericSys() {
   title[0] = className[0] = folder[0] = 0;
   sys = this;
   crt::srand(GetTickCount());
-  std::vector<wchar_t> path(pathUnits);
+  const std::wstring own = programFolder();
+  std::wmemcpy(folder, own.data(), own.size());
+  folder[own.size()] = 0;
+}
+
+std::wstring GenericSys::programFolder() {
+  std::wstring path(pathUnits, L'\0');
   // A path cut to the buffer would name another folder: then there is none, and the start ends.
-  DWORD n = GetModuleFileNameW(nullptr, path.data(), pathUnits);
-  if (n >= pathUnits) n = 0;
+  const DWORD n = GetModuleFileNameW(nullptr, path.data(), pathUnits);
+  if (n == 0 || n >= pathUnits) return std::wstring();
+  path.resize(n);
   // The folder keeps its final separator: it is the prefix of every data path.
-  size_t cut = 0;
-  for (size_t i = n; i > 0; --i) {
-    if (path[i - 1] == L'\\' || path[i - 1] == L'/') {
-      cut = i;
-      break;
-    }
-  }
-  std::wmemcpy(folder, path.data(), cut);
-  folder[cut] = 0;
+  const size_t cut = path.find_last_of(L"\\/");
+  return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
 }
 
 GenericSys::~GenericSys() {

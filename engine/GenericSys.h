@@ -65,6 +65,9 @@ class GenericSys {
   wchar_t className[256];
   // Linux paths run to PATH_MAX bytes, so to as many UTF-16 units at most: the folder is never cut.
   static constexpr DWORD pathUnits = 4096;
+  // The folder of the program file, with its final separator; empty when its path cannot be had
+  // whole. `folder` holds it.
+  static std::wstring programFolder();
   wchar_t folder[pathUnits];
   uint32_t quit = 0;
   uint32_t endModal = 0;

@@ -80,10 +80,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
 
 int main() {
   // Started from anywhere, the game works in its program folder, where its log goes too.
-  std::wstring path(GenericSys::pathUnits, L'\0');
-  const DWORD n = GetModuleFileNameW(nullptr, path.data(), GenericSys::pathUnits);
-  std::string folder = standin::toUtf8(path.substr(0, n < GenericSys::pathUnits ? n : 0));
-  folder.erase(folder.find_last_of('/') + 1);
+  const std::string folder = standin::toUtf8(GenericSys::programFolder());
   if (!folder.empty() && chdir(folder.c_str()) != 0) perror(folder.c_str());
   // A desktop's display: without one the start ends before anything is read or written, as one
   // whose window cannot be made does (the stand-in has said why).
