@@ -26,10 +26,6 @@ std::wstring typeText(const std::wstring& key) { return texts.get(key); }
 
 const wchar_t* folder() { return sys ? sys->folder : L""; }
 
-// Loads a script by its full path. The root is the first element; the scripts carry no
-// declaration, but one before the root does no harm.
-bool loadScript(const wchar_t* path, TiXmlDocument& doc) { return loadXmlFile(path, &doc); }
-
 // Reads the attributes of one element, remembering the first problem for the log.
 class Attributes {
  public:
@@ -134,8 +130,9 @@ UnitType* readUnitType(const wchar_t* name, bool withImages) {
     sys->loadingText = formatString(L"Unit %s", name);
     if (sys->loadingScreen) sys->drawFrame();
   }
+  // The root is the script's first element; a declaration before it does no harm.
   TiXmlDocument doc;
-  if (!loadScript(path.c_str(), doc)) {
+  if (!loadXmlFile(path, &doc)) {
     writeLog(L"Cannot read unit script %s\n", name);
     return nullptr;
   }
@@ -215,8 +212,9 @@ BuildingType* readBuildingType(const wchar_t* name) {
     return nullptr;
   }
   std::wstring path = std::wstring(folder()) + formatString(L"scripts\\shops\\%s.xml", name);
+  // The root is the script's first element; a declaration before it does no harm.
   TiXmlDocument doc;
-  if (!loadScript(path.c_str(), doc)) {
+  if (!loadXmlFile(path, &doc)) {
     writeLog(L"Cannot read shop script %s\n", name);
     return nullptr;
   }
