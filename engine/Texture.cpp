@@ -22,7 +22,7 @@ const uint8_t* Texture::getMaskPixels() {
   return mask.get();
 }
 
-// A pinned texture has its copy from the start: reading it converts nothing.
+// Once made, the copy is read without looking at the preparation.
 const uint32_t* Texture::getRgbPixels() {
   if (!rgb) {
     finishPreparation();

@@ -147,7 +147,7 @@ int UIScreen::showActionButtons(int px, int py) {
   if (!p) return 0;
   // A unit the player does not see plays no part in what follows: a press on its cell does what it
   // does on the empty cell.
-  //
+
   // A second press on the container of a carried, selected unit lets the selection go.
   if (game.selected && game.selected->hasFlag(StateInside) && game.selected->cell == c) {
     game.deselect();

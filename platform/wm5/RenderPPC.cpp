@@ -305,7 +305,6 @@ void copyRect(uint16_t* d, ptrdiff_t dStep, const uint16_t* s, size_t sStep, int
   }
 }
 
-
 }  // namespace
 
 void RenderPPC::copyRotated(uint16_t* row, const uint16_t* src, size_t texWidth, int w, int h, uint16_t bit,
@@ -353,4 +352,3 @@ bool RenderPPC::drawImageMasked(int x, int y, int w, int h, Texture* t, int sx, 
 bool RenderPPC::drawImageEx(Color, int x, int y, int w, int h, Texture* t, int sx, int sy) {
   return copyImage<true>(x, y, w, h, t, sx, sy);
 }
-

@@ -22,9 +22,10 @@ void srand(unsigned int seed);
 int _wcsicmp(const wchar_t* a, const wchar_t* b);
 
 // Opens a file by a Windows path (backslashes, any case); "t" in the mode is accepted and ignored,
-// "x" after "w" makes the open fail when the file exists. Only a regular file opens, and the open
-// never blocks: a folder, a FIFO or a device counts as missing. A file opened to write or append
-// is never reached through a symbolic link at its name and never has other names (hard links).
+// "x" after "w" makes the open fail when the file exists. Only a regular file opens (for writing
+// alone, a character device such as /dev/null too), and the open never blocks: a folder, a FIFO or
+// another device counts as missing. A file opened to write or append is never reached through a
+// symbolic link at its name and never has other names (hard links).
 FILE* _wfopen(const wchar_t* path, const wchar_t* mode);
 
 namespace crt {
