@@ -227,6 +227,19 @@ int fullAmmunitionValue(const Unit& u) {
   return value;
 }
 
+bool supplyNeedOf(const Unit& u, SupplyNeed* need) {
+  const UnitType& t = *u.type;
+  if (u.troopers < t.maxTroopers / 2 && (t.energy >= 6 || t.material >= 6))
+    *need = NeedRepair;
+  else if (ammunitionValue(u) < fullAmmunitionValue(u) / 2)
+    *need = NeedReammo;
+  else if (u.fuel < t.maxFuel / 4)
+    *need = NeedRefuel;
+  else
+    return false;
+  return true;
+}
+
 void AIPlayer::assignUnits() {
   // Phase 1: every free capturer to the nearest capture target it can get toward.
   for (Unit* u : each<Unit>(mission->units)) {
@@ -275,21 +288,13 @@ void AIPlayer::assignUnits() {
       }
       case ObjectiveFindSupply:
         for (Unit* u : each<Unit>(mission->units)) {
-          if (u->owner != player || u->hasFlag(StateDone | StateAssigned)) continue;
-          const UnitType& t = *u->type;
-          if (u->troopers < t.maxTroopers / 2 && (t.energy >= 6 || t.material >= 6)) {
-            u->clearFlag(StateHold);
-            o->assignForSupply(u, NeedRepair);
-            writeLog(L"FindRepair: %s (%2d,%2d)\n", t.name.c_str(), u->cell.x, u->cell.y);
-          } else if (ammunitionValue(*u) < fullAmmunitionValue(*u) / 2) {
-            u->clearFlag(StateHold);
-            o->assignForSupply(u, NeedReammo);
-            writeLog(L"FindReammo: %s (%2d,%2d)\n", t.name.c_str(), u->cell.x, u->cell.y);
-          } else if (u->fuel < t.maxFuel / 4) {
-            u->clearFlag(StateHold);
-            o->assignForSupply(u, NeedRefuel);
-            writeLog(L"FindRefuel: %s (%2d,%2d)\n", t.name.c_str(), u->cell.x, u->cell.y);
-          }
+          SupplyNeed need;
+          if (u->owner != player || u->hasFlag(StateDone | StateAssigned) || !supplyNeedOf(*u, &need)) continue;
+          static const wchar_t* const logLines[] = {L"FindRepair: %s (%2d,%2d)\n", L"FindReammo: %s (%2d,%2d)\n",
+                                                    L"FindRefuel: %s (%2d,%2d)\n"};
+          u->clearFlag(StateHold);
+          o->assignForSupply(u, need);
+          writeLog(logLines[need], u->type->name.c_str(), u->cell.x, u->cell.y);
         }
         break;
       case ObjectiveAttack: {

@@ -165,3 +165,7 @@ class AIPlayer {
 // Power times charges of the weapons that are no tool: what a unit has, and what it holds full.
 int ammunitionValue(const Unit& u);
 int fullAmmunitionValue(const Unit& u);
+// What the unit goes for supply for, the first that holds: repair (troopers below half, in a type
+// dear enough to mend), ammunition (below half its full value), fuel (below a quarter). False
+// when it needs none.
+bool supplyNeedOf(const Unit& u, SupplyNeed* need);

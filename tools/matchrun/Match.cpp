@@ -102,16 +102,9 @@ class Recorder : public AITurnListener {
   // or waits for it (an aircraft short of fuel for the way stays where it is): their turns are
   // never idle.
   static bool hasSomethingToDo(const Mission& m, const Unit& u) {
-    if (u.hasFlag(StateDone | SupplierAbilities) || needsSupply(u)) return false;
+    SupplyNeed need;
+    if (u.hasFlag(StateDone | SupplierAbilities) || supplyNeedOf(u, &need)) return false;
     return hasShot(m, u) || (!u.hasFlag(StateHold) && hasWayToTarget(m, u));
-  }
-
-  // The computer's own find-supply tests: troopers below half in a type dear enough to mend,
-  // ammunition below half its full value, fuel below a quarter.
-  static bool needsSupply(const Unit& u) {
-    const UnitType& t = *u.type;
-    return (u.troopers < t.maxTroopers / 2 && (t.energy >= 6 || t.material >= 6)) ||
-           ammunitionValue(u) < fullAmmunitionValue(u) / 2 || u.fuel < t.maxFuel / 4;
   }
 
   // Whether the unit can fire from where it stands at an enemy its side sees.
