@@ -1,9 +1,12 @@
 #include "engine/XmlFile.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "crt.h"
@@ -11,35 +14,146 @@
 
 namespace {
 
-// True when every piece of markup is closed: comments, CDATA sections, processing instructions
-// and tags (whose quoted values may hold '>'). TinyXML takes a construct cut by the end of the
-// text as ending there, so a file cut short, or one holding just "<", would load.
-bool markupClosed(const char* p) {
-  while ((p = std::strchr(p, '<'))) {
-    const char* end = nullptr;
-    if (std::strncmp(p, "<!--", 4) == 0) {
-      if ((end = std::strstr(p + 4, "-->"))) end += 3;
-    } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
-      if ((end = std::strstr(p + 9, "]]>"))) end += 3;
-    } else if (std::strncmp(p, "<?", 2) == 0) {
-      if ((end = std::strstr(p + 2, "?>"))) end += 2;
-    } else {
-      char quote = 0;
-      for (const char* q = p + 1; *q && !end; ++q) {
-        if (quote) {
-          if (*q == quote) quote = 0;
-        } else if (*q == '"' || *q == '\'') {
-          quote = *q;
-        } else if (*q == '>') {
-          end = q + 1;
-        }
+bool blank(unsigned char c) { return std::isspace(c) != 0; }
+// The name characters of the XML reader in its 8-bit mode: every byte from 127 up is a letter.
+bool nameStart(unsigned char c) { return c >= 127 || std::isalpha(c) || c == '_'; }
+bool nameChar(unsigned char c) {
+  return c >= 127 || std::isalnum(c) || c == '_' || c == '-' || c == '.' || c == ':';
+}
+bool startsWith(const char* p, const char* prefix) { return std::strncmp(p, prefix, std::strlen(prefix)) == 0; }
+
+// Walks the text the way the XML reader will parse it and refuses, before the reader runs, what
+// it would take for a document although it is not one (markup cut by the end of the text, which
+// the reader takes as ending there), and every shape beyond the limits: the reader recurses once
+// per level of nesting and compares each attribute with all before it in its element. Every
+// construct ends where the reader ends it, so the depth counted is the depth it reaches; the one
+// construct whose end the reader finds by a rule of its own, the XML declaration, is accepted
+// only in the plain form in which both rules agree.
+class ShapeCheck {
+ public:
+  explicit ShapeCheck(const char* text) : p_(text) {}
+
+  bool run() {
+    for (;;) {
+      if (open_.empty()) {
+        while (blank(*p_)) ++p_;
+        if (!*p_) return true;
+        if (*p_ != '<') return false;  // text outside every element
+      } else {
+        while (*p_ && *p_ != '<') ++p_;
+        if (!*p_) return false;  // an element is still open
+      }
+      if (!open_.empty() && p_[1] == '/') {
+        if (!endTag()) return false;
+      } else if (++nodes_ > xmlMaxNodes || !node()) {
+        return false;
       }
     }
-    if (!end) return false;
-    p = end;
   }
-  return true;
-}
+
+ private:
+  bool node() {
+    if (strncasecmp(p_, "<?xml", 5) == 0) return declaration();
+    if (startsWith(p_, "<!--")) return skipPast("-->");
+    if (startsWith(p_, "<![CDATA[")) return skipPast("]]>");
+    if (nameStart(static_cast<unsigned char>(p_[1]))) return element();
+    return skipPast(">");  // a document type or anything else the reader keeps unread
+  }
+
+  bool skipPast(const char* end) {
+    const char* found = std::strstr(p_ + 1, end);
+    if (!found) return false;
+    p_ = found + std::strlen(end);
+    return true;
+  }
+
+  const char* name() {
+    const char* start = p_;
+    if (!nameStart(static_cast<unsigned char>(*p_))) return nullptr;
+    while (nameChar(static_cast<unsigned char>(*p_))) ++p_;
+    return start;
+  }
+
+  bool element() {
+    ++p_;
+    const char* start = name();
+    const size_t length = static_cast<size_t>(p_ - start);
+    size_t attributes = 0;
+    for (;;) {
+      while (blank(*p_)) ++p_;
+      if (*p_ == '/') {
+        if (p_[1] != '>') return false;
+        p_ += 2;
+        return true;
+      }
+      if (*p_ == '>') {
+        ++p_;
+        if (open_.size() >= xmlMaxDepth) return false;
+        open_.emplace_back(start, length);
+        return true;
+      }
+      if (++attributes > xmlMaxAttributes || ++attributes_ > xmlMaxFileAttributes || !attribute()) return false;
+    }
+  }
+
+  bool attribute() {
+    if (!name()) return false;
+    while (blank(*p_)) ++p_;
+    if (*p_++ != '=') return false;
+    while (blank(*p_)) ++p_;
+    if (*p_ == '"' || *p_ == '\'') {
+      const char* close = std::strchr(p_ + 1, *p_);
+      if (!close) return false;
+      p_ = close + 1;
+      return true;
+    }
+    // Unquoted, up to a blank or the tag's end; a quote in it is an error.
+    const char* start = p_;
+    while (*p_ && !blank(*p_) && *p_ != '/' && *p_ != '>') {
+      if (*p_ == '"' || *p_ == '\'') return false;
+      ++p_;
+    }
+    return p_ != start && *p_;
+  }
+
+  bool endTag() {
+    const std::string_view& top = open_.back();
+    if (std::strncmp(p_ + 2, top.data(), top.size()) != 0) return false;
+    p_ += 2 + top.size();
+    while (blank(*p_)) ++p_;
+    if (*p_ != '>') return false;
+    ++p_;
+    open_.pop_back();
+    return true;
+  }
+
+  // <?xml name="value" ...?>: blanks between the pairs, none around '=', and values free of
+  // quotes, blanks and angle brackets.
+  bool declaration() {
+    p_ += 5;
+    for (;;) {
+      const char* before = p_;
+      while (blank(*p_)) ++p_;
+      if (startsWith(p_, "?>")) {
+        p_ += 2;
+        return true;
+      }
+      if (p_ == before || !name() || *p_++ != '=') return false;
+      const char quote = *p_++;
+      if (quote != '"' && quote != '\'') return false;
+      while (*p_ && *p_ != quote) {
+        if (*p_ == '"' || *p_ == '\'' || *p_ == '<' || *p_ == '>' || blank(*p_)) return false;
+        ++p_;
+      }
+      if (*p_++ != quote) return false;
+    }
+  }
+
+  const char* p_;
+  std::vector<std::string_view> open_;  // the names of the open elements, outermost first
+  size_t nodes_ = 0;
+  size_t attributes_ = 0;
+};
 
 }  // namespace
 
@@ -49,7 +163,7 @@ bool loadXmlFile(const std::wstring& path, TiXmlDocument* doc) {
   bytes.push_back(0);
   const char* text = reinterpret_cast<const char*>(bytes.data());
   // A NUL inside would end the text early and hide what follows it.
-  if (std::strlen(text) + 1 != bytes.size() || !markupClosed(text)) return false;
+  if (std::strlen(text) + 1 != bytes.size() || !ShapeCheck(text).run()) return false;
   doc->Clear();
   const char* rest = doc->Parse(text, nullptr, TIXML_ENCODING_LEGACY);
   if (doc->Error() || !doc->RootElement()) return false;

@@ -12,9 +12,16 @@
 // The largest XML file read: settings, interface script, texts, unit and shop scripts, campaigns.
 // The shipped ones are some tens of KB; a file above this is not one of ours.
 constexpr size_t xmlFileLimit = 16u << 20;
+// Limits on a file's shape, far above ours (ui.xml nests four deep, has 219 elements and at most 17
+// attributes to one): the reader's work and memory grow with them, not with the size alone.
+constexpr size_t xmlMaxDepth = 64;                 // elements inside one another
+constexpr size_t xmlMaxAttributes = 256;           // attributes of one element
+constexpr size_t xmlMaxNodes = 1u << 16;           // elements, comments and other markup in a file
+constexpr size_t xmlMaxFileAttributes = 1u << 17;  // attributes in a file
 
-// False when the file cannot be read (missing, not a regular file, above the limit) or is not
-// well-formed: an error, markup cut short, anything but blanks after the last node, or no element.
+// False when the file cannot be read (missing, not a regular file, above the limit), is not
+// well-formed (an error, markup cut short, anything but blanks after the last node, no element) or
+// goes beyond a limit of its shape: such a file is damaged.
 bool loadXmlFile(const std::wstring& path, TiXmlDocument* doc);
 // A colour attribute of scripts\ui.xml, written as hexadecimal RGB ("FF8000", "0x" allowed), as
 // a Color (0x00BBGGRR). False, leaving `color` alone, when the attribute is absent or no number.

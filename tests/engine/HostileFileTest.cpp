@@ -99,4 +99,83 @@ TEST_F(HostileFiles, OnlyWellFormedXmlLoads) {
   }
 }
 
+// A file's shape, not its size, sets the reader's work: nesting (the reader recurses once a level;
+// 40,000 levels overflowed the stack), attributes compared with all before them in their element,
+// and the number of nodes. Beyond the limits a file is damaged; up to them it reads.
+TEST_F(HostileFiles, TheXmlReaderRefusesShapesBeyondItsLimits) {
+  auto nested = [](size_t depth) {
+    std::string s;
+    for (size_t i = 0; i < depth; ++i) s += "<a>";
+    for (size_t i = 0; i < depth; ++i) s += "</a>";
+    return s;
+  };
+  auto attributes = [](size_t elements, size_t each) {
+    std::string s = "<r>";
+    for (size_t e = 0; e < elements; ++e) {
+      s += "<a";
+      for (size_t i = 0; i < each; ++i) s += " a" + std::to_string(i) + "=\"\"";
+      s += "/>";
+    }
+    return s + "</r>";
+  };
+  auto elements = [](size_t n) {
+    std::string s = "<r>";
+    for (size_t i = 1; i < n; ++i) s += "<a/>";
+    return s + "</r>";
+  };
+  struct {
+    const char* what;
+    std::string text;
+    bool loads;
+  } cases[] = {
+      {"nested to the limit", nested(xmlMaxDepth), true},
+      {"nested one deeper", nested(xmlMaxDepth + 1), false},
+      {"nested 40,000 deep", nested(40000), false},
+      {"attributes to the limit", attributes(1, xmlMaxAttributes), true},
+      {"one attribute more", attributes(1, xmlMaxAttributes + 1), false},
+      {"100,000 attributes", attributes(1, 100000), false},
+      {"attributes in the file to the limit", attributes(xmlMaxFileAttributes / 128, 128), true},
+      {"one more in the file", attributes(xmlMaxFileAttributes / 128, 128) + "<b c=\"\"/>", false},
+      {"elements to the limit", elements(xmlMaxNodes), true},
+      {"one element more", elements(xmlMaxNodes + 1), false},
+      {"comments count as nodes", elements(xmlMaxNodes) + "<!---->", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    program.dir.write("doc.xml", c.text);
+    TiXmlDocument doc;
+    EXPECT_EQ(loadXmlFile(path("doc.xml"), &doc), c.loads);
+  }
+}
+
+// Each construct ends where the XML reader ends it, so that the nesting counted is the reader's:
+// markup that reads as closed elsewhere but not to the reader must not hide levels from the count.
+TEST_F(HostileFiles, TheShapeCheckEndsEveryConstructWhereTheReaderDoes) {
+  std::string deep;  // with the element around it, one level beyond the limit
+  for (size_t i = 0; i < xmlMaxDepth; ++i) deep += "<a>";
+  for (size_t i = 0; i < xmlMaxDepth; ++i) deep += "</a>";
+  struct {
+    std::string text;
+    bool loads;
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<Var name=\"a\" value=\"1\"/>", true},
+      {"<!DOCTYPE ui>\n<Var name=\"a\"/>", true},
+      {"<Var name=\"a\" text=\"<b>\"/>", true},          // angle brackets inside a value
+      {"<Var name=a value=1/>", true},                       // unquoted values
+      {"<r><?xml > " + deep + " ?></r>", false},              // a declaration ends at its first '>'
+      {"<r><?xml version=\"?>\" " + deep + " \"?></r>", false},  // and is taken only in plain form
+      {"<r><!DOCTYPE \"> " + deep + " \"></r>", false},      // so does a document type, quotes or not
+      {"<r><!-- " + deep + " --></r>", true},               // a comment hides what is in it
+      {"<r a=\"" + deep + "\"></r>", true},                // and so does a quoted value
+      {"<r></rx></r>", false},
+      {"<r></r  >", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    program.dir.write("doc.xml", c.text);
+    TiXmlDocument doc;
+    EXPECT_EQ(loadXmlFile(path("doc.xml"), &doc), c.loads);
+  }
+}
+
 }  // namespace
