@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 
-// The largest width or height accepted; bigger headers are taken for damaged files.
-constexpr int tgaMaxSide = 8192;
+// The largest width or height accepted, far above the shipped pictures (at most 256 x 320) and
+// the size of the largest screen drawn on; a bigger header is a damaged file. A run-length file of
+// a few kilobytes can describe any size, so the side, not the file's size, bounds the memory.
+constexpr int tgaMaxSide = 1024;
 
 // Fills the size, the bytes per pixel (3 for colour-mapped files, else depth / 8) and a new buffer
 // of width x height pixels, `width` per row, as R, G, B(, A) or one grey byte. The row order

@@ -152,6 +152,19 @@ TEST(Tga, PlainAndRunLengthFilesOfOnePictureDecodeAlike) {
   }
 }
 
+// Run-length packets of 128 equal pixels: a picture of any size in a file of 4 bytes per packet.
+TEST(Tga, APictureLargerThanTheLimitIsABadFileHoweverSmallItsFile) {
+  TempDir dir;
+  auto filled = [](int side) {
+    std::string packets;
+    for (size_t n = static_cast<size_t>(side) * side / 128; n > 0; --n) packets += bytes({0xFF, 1, 2, 3});
+    return tga(10, 24, side, side, false, packets);
+  };
+  EXPECT_TRUE(load(dir, filled(tgaMaxSide)).ok);
+  const std::string huge = filled(8192);  // 2 MB for 8192 x 8192 pixels: 192 MB decoded
+  EXPECT_FALSE(load(dir, huge).ok);
+}
+
 TEST(Tga, DamagedOrUnsupportedFilesFail) {
   TempDir dir;
   const std::vector<std::pair<const char*, std::string>> cases = {
