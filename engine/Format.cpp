@@ -38,6 +38,7 @@ struct Spec {
   int precision = -1;
   enum { None, Short, Char, Long, LongLong, Size } length = None;
   bool narrow = false, wide = false;  // h / l or w on strings and characters
+  bool widthArgument = false, precisionArgument = false;  // '*': taken from the arguments
 };
 
 // Writes `body` (already converted to Ch) with the width rules.
@@ -136,6 +137,107 @@ void formatChar(Output<Ch>& out, const Spec& s, int value, bool narrowArg) {
   emit(out, s, std::basic_string<Ch>(), body, false);
 }
 
+// Reads one conversion's flags, width, precision and length after its '%'; a '*' width or
+// precision is marked, for the caller to take from the arguments. Returns what follows the length.
+template <class Ch>
+const Ch* parseSpec(const Ch* f, Spec& s) {
+  for (;; ++f) {
+    if (*f == Ch('-')) s.left = true;
+    else if (*f == Ch('+')) s.plus = true;
+    else if (*f == Ch(' ')) s.space = true;
+    else if (*f == Ch('0')) s.zero = true;
+    else if (*f == Ch('#')) s.alt = true;
+    else break;
+  }
+  if (*f == Ch('*')) {
+    s.widthArgument = true;
+    ++f;
+  } else {
+    while (*f >= Ch('0') && *f <= Ch('9')) s.width = s.width * 10 + (*f++ - Ch('0'));
+  }
+  if (*f == Ch('.')) {
+    ++f;
+    s.precision = 0;
+    if (*f == Ch('*')) {
+      s.precisionArgument = true;
+      ++f;
+    } else {
+      while (*f >= Ch('0') && *f <= Ch('9')) s.precision = s.precision * 10 + (*f++ - Ch('0'));
+    }
+  }
+  if (*f == Ch('h')) {
+    ++f;
+    s.narrow = true;
+    s.length = Spec::Short;
+    if (*f == Ch('h')) ++f, s.length = Spec::Char;
+  } else if (*f == Ch('l')) {
+    ++f;
+    s.wide = true;
+    s.length = Spec::Long;
+    if (*f == Ch('l')) ++f, s.length = Spec::LongLong;
+  } else if (*f == Ch('w')) {
+    ++f;
+    s.wide = true;
+  } else if (*f == Ch('I') && f[1] == Ch('6') && f[2] == Ch('4')) {
+    f += 3;
+    s.length = Spec::LongLong;
+  } else if (*f == Ch('I') && f[1] == Ch('3') && f[2] == Ch('2')) {
+    f += 3;
+  } else if (*f == Ch('z') || *f == Ch('I')) {
+    ++f;
+    s.length = Spec::Size;
+  }
+  return f;
+}
+
+// The kind of argument a conversion reads (see formatArguments), or 0 for none.
+template <class Ch>
+char argumentKind(const Spec& s, Ch conv) {
+  constexpr bool wideFormat = sizeof(Ch) == sizeof(wchar_t);
+  const bool wider = s.length == Spec::Long || s.length == Spec::LongLong || s.length == Spec::Size;
+  switch (conv) {
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o': return wider ? 'l' : 'd';
+    case 'c':
+    case 'C': return 'd';
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A': return 'f';
+    case 's':
+    case 'S': {
+      const bool narrowArg = s.narrow ? true : s.wide ? false : ((conv == 's') != wideFormat);
+      return narrowArg == wideFormat ? 'S' : 's';
+    }
+    case 'p':
+    case 'n': return 'p';
+    default: return 0;
+  }
+}
+
+template <class Ch>
+std::string argumentsOf(const Ch* f) {
+  std::string kinds;
+  while (f && *f) {
+    if (*f++ != Ch('%')) continue;
+    Spec s;
+    f = parseSpec(f, s);
+    if (s.widthArgument) kinds += 'd';
+    if (s.precisionArgument) kinds += 'd';
+    if (!*f) break;
+    if (char kind = argumentKind(s, *f++)) kinds += kind;
+  }
+  return kinds;
+}
+
 template <class Ch>
 size_t formatAny(Ch* dst, size_t size, const Ch* f, va_list args) {
   constexpr bool wideFormat = sizeof(Ch) == sizeof(wchar_t);
@@ -150,53 +252,12 @@ size_t formatAny(Ch* dst, size_t size, const Ch* f, va_list args) {
     }
     const Ch* start = f++;
     Spec s;
-    for (;; ++f) {
-      if (*f == Ch('-')) s.left = true;
-      else if (*f == Ch('+')) s.plus = true;
-      else if (*f == Ch(' ')) s.space = true;
-      else if (*f == Ch('0')) s.zero = true;
-      else if (*f == Ch('#')) s.alt = true;
-      else break;
-    }
-    if (*f == Ch('*')) {
+    f = parseSpec(f, s);
+    if (s.widthArgument) {
       s.width = va_arg(ap, int);
       if (s.width < 0) s.left = true, s.width = -s.width;
-      ++f;
-    } else {
-      while (*f >= Ch('0') && *f <= Ch('9')) s.width = s.width * 10 + (*f++ - Ch('0'));
     }
-    if (*f == Ch('.')) {
-      ++f;
-      s.precision = 0;
-      if (*f == Ch('*')) {
-        s.precision = va_arg(ap, int);
-        ++f;
-      } else {
-        while (*f >= Ch('0') && *f <= Ch('9')) s.precision = s.precision * 10 + (*f++ - Ch('0'));
-      }
-    }
-    if (*f == Ch('h')) {
-      ++f;
-      s.narrow = true;
-      s.length = Spec::Short;
-      if (*f == Ch('h')) ++f, s.length = Spec::Char;
-    } else if (*f == Ch('l')) {
-      ++f;
-      s.wide = true;
-      s.length = Spec::Long;
-      if (*f == Ch('l')) ++f, s.length = Spec::LongLong;
-    } else if (*f == Ch('w')) {
-      ++f;
-      s.wide = true;
-    } else if (*f == Ch('I') && f[1] == Ch('6') && f[2] == Ch('4')) {
-      f += 3;
-      s.length = Spec::LongLong;
-    } else if (*f == Ch('I') && f[1] == Ch('3') && f[2] == Ch('2')) {
-      f += 3;
-    } else if (*f == Ch('z') || *f == Ch('I')) {
-      ++f;
-      s.length = Spec::Size;
-    }
+    if (s.precisionArgument) s.precision = va_arg(ap, int);
     Ch conv = *f;
     if (!conv) break;
     ++f;
@@ -279,6 +340,10 @@ size_t formatWideV(wchar_t* out, size_t size, const wchar_t* format, va_list arg
 size_t formatNarrowV(char* out, size_t size, const char* format, va_list args) {
   return formatAny<char>(out, size, format, args);
 }
+
+std::string formatArguments(const wchar_t* format) { return argumentsOf(format); }
+
+bool formatTakes(const wchar_t* format, const char* arguments) { return argumentsOf(format) == arguments; }
 
 size_t formatWide(wchar_t* out, size_t size, const wchar_t* format, ...) {
   va_list ap;

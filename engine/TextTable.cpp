@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "engine/Format.h"
 #include "engine/GenericSys.h"
 #include "engine/Log.h"
 #include "engine/Text.h"
@@ -41,6 +42,11 @@ const std::wstring& TextTable::getForBuild(const std::wstring& key) {
     if (own != table.end() && !own->second.empty()) return own->second;
   }
   return get(key);
+}
+
+const wchar_t* TextTable::getFormat(const std::wstring& key, const char* arguments, const wchar_t* builtIn) {
+  const std::wstring& text = get(key);
+  return !text.empty() && formatTakes(text.c_str(), arguments) ? text.c_str() : builtIn;
 }
 
 bool TextTable::loadFile(int language, const std::wstring& name) {

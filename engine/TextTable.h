@@ -17,6 +17,10 @@ class TextTable {
   // This build's form of a text that names the controls (tap or click, which key): the text of
   // the key with buildTextSuffix appended where the tables hold one, else the key's own text.
   const std::wstring& getForBuild(const std::wstring& key);
+  // The text of the key as a format that reads exactly `arguments` (see formatTakes); a text that
+  // reads anything else, or is missing, gives `builtIn`: a string file never makes the formatter
+  // read an argument the code did not pass.
+  const wchar_t* getFormat(const std::wstring& key, const char* arguments, const wchar_t* builtIn);
   // Reads scripts\<name> (language index as the `Language` setting), storing every key it
   // defines; a key defined again takes the later text. False, after telling the user, when the
   // file cannot be read; what it included before the failure is kept.

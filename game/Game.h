@@ -120,6 +120,10 @@ class Game {
   void proposeHiScore();
   // The 10-character score code of a score on a map number.
   static std::wstring scoreCode(int score, int mapNumber);
+  // The message of GameWin, GameLose or HiScorePropose about `value` (a player's name or a score
+  // code): the current language's text, or the built-in English one where that text does not
+  // read exactly one string.
+  static std::wstring announcement(const wchar_t* key, const std::wstring& value);
 
   // ---- Selection and orders (GameOrders.cpp) ----
   void clickCell(CellPos cell);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdio>
+#include <cwchar>
 #include <unordered_set>
 #include <vector>
 
@@ -62,9 +63,6 @@ void advancePlayer(Mission& m) {
   if (next->id == 0 || (!m.playerById(0) && wrapped)) m.newRound();
 }
 
-std::wstring format(const wchar_t* key, const std::wstring& value) {
-  return formatString(texts.get(key).c_str(), value.c_str());
-}
 
 std::wstring programFolder() { return sys ? std::wstring(sys->folder) : std::wstring(); }
 }  // namespace
@@ -218,13 +216,13 @@ void Game::playerLost(Player* player) {
     if (b->owner == player) b->owner = nullptr;
   mission->removePlayer(player);
   if (mission->players.count() != 1)
-    showMessage(format(L"GameLose", name), 0);
+    showMessage(announcement(L"GameLose", name), 0);
   else
-    showMessage(format(L"GameWin", mission->getPlayer(0)->name), 0);
+    showMessage(announcement(L"GameWin", mission->getPlayer(0)->name), 0);
 }
 
 void Game::announceWinner(Player* player) {
-  if (player) showMessage(format(L"GameWin", player->name), 0);
+  if (player) showMessage(announcement(L"GameWin", player->name), 0);
 }
 
 bool Game::changeMap(int result) {
@@ -344,11 +342,24 @@ void Game::proposeHiScore() {
     writeLog(L"ERROR opening hiscores file!\n");
     showMessage(L"Cannot open hiscores file!", 0);
   }
-  if (showMessage(format(L"HiScorePropose", code), 1) != 1 || !screen) return;
+  if (showMessage(announcement(L"HiScorePropose", code), 1) != 1 || !screen) return;
   std::wstring page = sys && sys->ui ? sys->ui->getStrVar(scorecode::pageSetting) : std::wstring();
   // Only a web address goes to the browser.
   if (page.rfind(L"https://", 0) != 0 && page.rfind(L"http://", 0) != 0) page = scorecode::defaultPage;
   screen->openWebPage(page);
+}
+
+std::wstring Game::announcement(const wchar_t* key, const std::wstring& value) {
+  static const struct {
+    const wchar_t* key;
+    const wchar_t* text;
+  } builtIn[] = {{L"GameWin", L"%s has won!"},
+                 {L"GameLose", L"%s is beaten."},
+                 {L"HiScorePropose", L"Your score code is %s. Open the scores page to enter it?"}};
+  const wchar_t* fallback = L"%s";
+  for (const auto& b : builtIn)
+    if (std::wcscmp(b.key, key) == 0) fallback = b.text;
+  return formatString(texts.getFormat(key, "s", fallback), value.c_str());
 }
 
 std::wstring Game::scoreCode(int score, int mapNumber) {

@@ -4,6 +4,7 @@
 
 #include "engine/Format.h"
 #include "engine/Text.h"
+#include "standin.h"
 
 namespace {
 
@@ -59,6 +60,24 @@ TEST(Format, NarrowFormatTakesWideArgumentsWithCapitalS) {
   EXPECT_STREQ(buf, "/game/sounds\\click1.ogg");
   formatNarrow(buf, sizeof buf, "%s=%d", "n", 3);
   EXPECT_STREQ(buf, "n=3");
+}
+
+// What a format reads, for the check of formats from files.
+TEST(Format, ArgumentsReadAreListedInOrder) {
+  struct {
+    const wchar_t* format;
+    const char* arguments;
+  } cases[] = {
+      {L"plain 100%%", ""},         {L"%s and %S", "sS"},     {L"%hs %ls %ws", "Sss"},
+      {L"%d %u %x %c %C", "ddddd"}, {L"%lld %I64x %zu", "lll"}, {L"%.2f %e %g", "fff"},
+      {L"%*d %-*.*s", "dddds"},     {L"%p %n", "pp"},         {L"%q %", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(formatArguments(c.format), c.arguments) << standin::toUtf8(c.format);
+    EXPECT_TRUE(formatTakes(c.format, c.arguments));
+  }
+  EXPECT_FALSE(formatTakes(L"%s %s", "s"));
+  EXPECT_FALSE(formatTakes(L"%d", "s"));
 }
 
 TEST(Format, CutsAtBufferAndAlwaysEndsWithNul) {

@@ -289,4 +289,34 @@ TEST_F(GameTurns, TheEndOfASingleMap) {
   }
 }
 
+// The announcements take their text from the string files only where it reads exactly the one
+// string passed; more conversions, or others, would read arguments that were never passed.
+TEST_F(GameTurns, AnAnnouncementUsesItsTextOnlyWhenItReadsOneString) {
+  struct {
+    const wchar_t* key;
+    const wchar_t* text;
+    const wchar_t* shown;
+  } cases[] = {
+      {L"GameWin", L"%s gewinnt", L"Ann gewinnt"},
+      {L"GameWin", L"100%% %s", L"100% Ann"},
+      {L"GameWin", L"%s%s%s%s", L"Ann has won!"},
+      {L"GameLose", L"%s is beaten in turn %d", L"Ann is beaten."},
+      {L"GameLose", L"%*s", L"Ann is beaten."},
+      {L"HiScorePropose", L"%S", L"Your score code is Ann. Open the scores page to enter it?"},
+      {L"HiScorePropose", L"", L"Your score code is Ann. Open the scores page to enter it?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ::texts.table[c.key] = c.text;
+    EXPECT_EQ(Game::announcement(c.key, L"Ann"), c.shown);
+  }
+  // The game's own way to a winner's announcement.
+  ::texts.table[L"GameWin"] = L"%s%s%s%s%s%s%s%s";
+  Mission* m = newMission(MapHotseat, {{0, PlayerHuman, 0, L"Ann"}, {1, PlayerHuman, 1, L"Bob"}});
+  put(*m, L"tank", 0, {1, 1});
+  play(m);
+  game.playerLost(m->playerById(1));
+  EXPECT_EQ(texts(view).back(), L"Ann has won!");
+}
+
 }  // namespace

@@ -382,8 +382,6 @@ MatchReport playMatch(const MatchOptions& options) {
     ui.setIntVar(L"EnemySpeed", options.enemySpeed);
     ui.setIntVar(L"Logging", options.log ? 1 : 0);
     texts.loadLanguage(0);
-    // The winner is read from the message that names him; without the text there is none to read.
-    if (texts.get(L"GameWin").find(L"%s") == std::wstring::npos) texts.table[L"GameWin"] = L"%s wins";
     MatchView view;
     Recorder recorder(report);
     game.screen = &view;
@@ -400,10 +398,10 @@ MatchReport playMatch(const MatchOptions& options) {
     view.onMessage = [&](const std::wstring& text) {
       if (!game.mission || game.turnsAtMapStart != -1) return;
       report.trace.push_back("message: " + narrow(text));
-      const std::wstring& win = texts.get(L"GameWin");
+      // The winner is read from the message that names him.
       for (const NodeList* list : {&game.mission->players, &game.mission->removedPlayers})
         for (const Player* p : each<Player>(*list))
-          if (!win.empty() && text == formatString(win.c_str(), p->name.c_str())) report.winner = narrow(p->name);
+          if (text == Game::announcement(L"GameWin", p->name)) report.winner = narrow(p->name);
       takeStock(*game.mission, folder.path(), report);
       recorder.finish();
       report.roundsPlayed = game.mission->turn - firstTurn;
