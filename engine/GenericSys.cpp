@@ -77,7 +77,12 @@ bool GenericSys::createMainWindow(int showCommand, HICON icon) {
   mainWindowStyle(style, exStyle);
   window = CreateWindowExW(exStyle, className, title, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                            CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
-  if (!window) return false;
+  if (!window) {
+    // Started at the same moment as another copy, which took the window's name first: this is
+    // the second start after all.
+    if (GetLastError() == ERROR_ALREADY_EXISTS && (window = FindWindowW(className, title))) activate();
+    return false;
+  }
   SetWindowLongW(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
   ShowWindow(window, showCommand);
   UpdateWindow(window);

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "standin.h"
 #include "support/Process.h"
@@ -41,6 +43,43 @@ TEST(SecondStart, ActivatesTheRunningProcessAndEnds) {
   ASSERT_GT(second, 0);
   EXPECT_EQ(finishProcess(second), 3) << "the second start must find the first and end";
   EXPECT_EQ(finishProcess(first), 0) << "the first process must be activated";
+}
+
+// Copies started at the same moment: the look for a running copy and the taking of the name are
+// one step, so exactly one plays and every other is a second start.
+TEST(SecondStart, OfCopiesStartedAtOnceExactlyOnePlays) {
+  TempDir dir;
+  writeCheckFile(dir);
+  const std::string title = "Tarvenn race " + std::to_string(getpid());
+  const std::string go = dir.file("go"), stop = dir.file("stop");
+  std::vector<pid_t> copies;
+  for (int i = 0; i < 10; ++i) copies.push_back(startProcess(TVN_ENGINE_HELPER_EXE, {"race", dir.path(), title, go, stop}));
+  const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+  auto marks = [&](const std::string& prefix) {
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) n += e.path().filename().string().rfind(prefix, 0) == 0;
+    return n;
+  };
+  // All at the start line, then off at once.
+  while (marks("ready-") < copies.size() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  dir.write("go", "");
+  // Every copy has either ended as a second start or begun to play.
+  for (;;) {
+    size_t settled = marks("first-");
+    for (pid_t p : copies) settled += !processRunning(p);
+    if (settled >= copies.size() || std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  dir.write("stop", "");
+  int playing = 0, second = 0;
+  for (pid_t p : copies) {
+    const int code = finishProcess(p);
+    playing += code == 0;
+    second += code == 3;
+  }
+  EXPECT_EQ(playing, 1);
+  EXPECT_EQ(second, 9);
 }
 
 TEST(LogOfARun, FirstLineReplacesTheOldFileThenLinesAppend) {

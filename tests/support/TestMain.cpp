@@ -17,8 +17,9 @@ class FreshStandIn : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Test processes run side by side: each finds only its own windows and those of its children.
-  if (!std::getenv("TVN_INSTANCE_SCOPE")) setenv("TVN_INSTANCE_SCOPE", std::to_string(getpid()).c_str(), 1);
+  // Test processes run side by side: each finds only its own windows and those of its children,
+  // whatever scope the shell set for copies of the game (a test that shares one sets it itself).
+  setenv("TVN_INSTANCE_SCOPE", ("test-" + std::to_string(getpid())).c_str(), 1);
   // Mesa's software renderer starts a thread for every core, in each test and in each game a test
   // starts, while ctest runs many side by side: one thread of its own each is plenty.
   setenv("LP_NUM_THREADS", "1", 0);

@@ -3,10 +3,12 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -75,6 +77,14 @@ TEST(InstanceFolder, OnlyAFolderOfTheUserClosedToOthers) {
       {"a runtime folder others may enter",
        [](Places& p) { chmod(p.runtime.path().c_str(), 0755); return p.runtime.path(); }, false},
       {"a missing runtime folder", [](Places& p) { return p.runtime.file("gone"); }, false},
+      {"a runtime folder too long for a socket's address",
+       [](Places& p) {
+         const std::string longer = p.runtime.file(std::string(100, 'r'));
+         fs::create_directory(longer);
+         chmod(longer.c_str(), 0700);
+         return longer;
+       },
+       false},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,6 +122,25 @@ TEST(InstanceFolder, AFallbackThatIsNotOursPrivatelyIsNeverUsed) {
     ASSERT_NE(makeWindow(L"no rendezvous"), nullptr);
     EXPECT_EQ(FindWindowW(L"InstanceClass", L"someone else"), nullptr);
   }
+}
+
+// A window locks its name wherever the folder lies: a temporary folder too long for a socket's
+// address gives way to the system's own.
+TEST(InstanceFolder, ATemporaryFolderTooLongGivesWayToTheSystemsOwn) {
+  TempDir temp;
+  const std::string longer = temp.file(std::string(100, 't'));
+  fs::create_directory(longer);
+  ScopedEnv xdg("XDG_RUNTIME_DIR", std::nullopt), tmpdir("TMPDIR", longer);
+  EXPECT_EQ(standin::instanceFolder(), "/tmp/tarvenn-" + std::to_string(geteuid()));
+  HWND w = makeWindow(L"long folder");
+  ASSERT_NE(w, nullptr);
+  // Another process's window of the same name is refused.
+  const pid_t child = fork();
+  if (child == 0) _exit(makeWindow(L"long folder") == nullptr && GetLastError() == ERROR_ALREADY_EXISTS ? 0 : 1);
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the name was not taken";
+  DestroyWindow(w);
 }
 
 TEST(InstanceFolder, AnotherUsersFolderIsNeverUsed) {
@@ -156,16 +185,17 @@ TEST(InstanceSocket, AListenerOfTheUserIsFoundActivatedAndNeverReplaced) {
   std::string path = sockets(folder).at(0);
   DestroyWindow(w);
 
-  // Another process of the user holds the name.
+  // Another process of the user holds the name, taken after this one looked: the window is
+  // refused as a second start's, and the name stays the other's.
   int other = listenAt(path);
   struct stat before;
   lstat(path.c_str(), &before);
-  HWND local = makeWindow(L"two");
-  ASSERT_NE(local, nullptr);
+  SetLastError(0);
+  EXPECT_EQ(makeWindow(L"two"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
   struct stat after;
   lstat(path.c_str(), &after);
   EXPECT_EQ(after.st_ino, before.st_ino) << "a live name was taken over";
-  DestroyWindow(local);
   EXPECT_TRUE(fs::is_socket(path)) << "the other process's name was removed";
 
   HWND remote = FindWindowW(L"InstanceClass", L"two");
@@ -181,4 +211,21 @@ TEST(InstanceSocket, AListenerOfTheUserIsFoundActivatedAndNeverReplaced) {
   EXPECT_EQ(command, 'A');
   if (client >= 0) close(client);
   close(other);
+}
+
+// ctest runs test processes side by side, also when the shell has set a scope to run copies of
+// the game side by side: each process still finds only its own windows.
+TEST(InstanceScope, EveryTestProcessHasItsOwnWhateverTheShellSays) {
+  if (const char* probe = std::getenv("TVN_SCOPE_PROBE")) {
+    std::ofstream(probe) << std::getenv("TVN_INSTANCE_SCOPE");
+    return;
+  }
+  TempDir dir;
+  const std::string own = std::getenv("TVN_INSTANCE_SCOPE");
+  ScopedEnv shell("TVN_INSTANCE_SCOPE", "set in the shell"), probe("TVN_SCOPE_PROBE", dir.file("scope"));
+  const pid_t child = startProcess("/proc/self/exe", {"--gtest_filter=InstanceScope.*"});
+  ASSERT_EQ(finishProcess(child), 0);
+  const std::string seen = dir.read("scope");
+  EXPECT_NE(seen, "set in the shell");
+  EXPECT_NE(seen, own);
 }

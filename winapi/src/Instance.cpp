@@ -2,10 +2,16 @@
 // scope, its class and its title, in a folder that only its user may enter; a second process finds
 // the window by connecting to it and activates it by sending one command byte.
 //
-// The folder is $XDG_RUNTIME_DIR/tarvenn, else tarvenn-<uid> in the temporary folder. Each must be
-// a real folder (no link) of the user, closed to everybody else: another user can then neither
-// take the name first nor answer in the window's place. When neither fits, windows cannot be found
-// from outside, and every start runs as a first one.
+// The folder is $XDG_RUNTIME_DIR/tarvenn, else tarvenn-<uid> in the temporary folder ($TMPDIR, else
+// /tmp). Each must be a real folder (no link) of the user, closed to everybody else: another user
+// can then neither take the name first nor answer in the window's place. A folder whose socket
+// paths would not fit a socket address is passed over for the next, down to /tmp, where they
+// always fit. When the folder found is not private, windows cannot be found from outside, and
+// every start runs as a first one.
+//
+// A top-level window takes its name when it is made, and the look for a listener and the taking
+// are one step under the folder's lock: of two starts at once exactly one gets the name, and the
+// other's window is refused (ERROR_ALREADY_EXISTS), which makes it a second start.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -32,18 +38,25 @@ bool privateFolder(const std::string& path, bool create) {
   return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 
+// The socket's name in its folder: the scope, class and title hashed to a fixed length.
+constexpr size_t socketNameLength = 1 + 16 + 7;  // "/0123456789abcdef.window"
+
+// A private folder whose socket paths fit an address; empty when there is none.
 std::string rendezvousFolder() {
+  auto fits = [](const std::string& folder) { return folder.size() + socketNameLength < sizeof(sockaddr_un::sun_path); };
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && runtime[0] == '/' && privateFolder(runtime, false)) {
     std::string ours = std::string(runtime) + "/tarvenn";
-    if (privateFolder(ours, true)) return ours;
+    if (fits(ours) && privateFolder(ours, true)) return ours;
   }
   const char* temp = std::getenv("TMPDIR");
   std::string ours = std::string(temp && temp[0] == '/' ? temp : "/tmp") + "/tarvenn-" + std::to_string(geteuid());
+  // The system's own temporary folder always leaves room for the name.
+  if (!fits(ours)) ours = "/tmp/tarvenn-" + std::to_string(geteuid());
   return privateFolder(ours, true) ? ours : std::string();
 }
 
-// The socket's path, or empty when there is no folder for it or the path does not fit an address.
+// The socket's path, or empty when there is no folder for it.
 std::string rendezvousPath(const std::wstring& className, const std::wstring& title) {
   std::string folder = rendezvousFolder();
   if (folder.empty()) return {};
@@ -55,8 +68,7 @@ std::string rendezvousPath(const std::wstring& className, const std::wstring& ti
   for (unsigned char c : key) hash = (hash ^ c) * 1099511628211ull;
   char name[32];
   std::snprintf(name, sizeof name, "/%016llx.window", static_cast<unsigned long long>(hash));
-  std::string path = folder + name;
-  return path.size() < sizeof(sockaddr_un::sun_path) ? path : std::string();
+  return folder + name;
 }
 
 socklen_t makeAddress(const std::string& path, sockaddr_un* addr) {
@@ -134,30 +146,33 @@ void handleCommand(HWND window, char command) {
 
 }  // namespace
 
-void instanceListen(HWND, WindowRec& rec) {
+bool instanceListen(HWND, WindowRec& rec) {
   std::string path = rendezvousPath(rec.className, rec.title);
-  if (path.empty()) return;
+  if (path.empty()) return true;
   FolderLock lock(path);
-  if (!lock.held()) return;
+  if (!lock.held()) return true;
+  for (const auto& [fd, bound] : boundSockets())
+    if (bound.path == path && bound.owner == getpid()) return true;  // this process's own name: a second window cannot be found from outside
   int other = connectTo(path);
   if (other != -1) {
     if (other >= 0) close(other);
-    return;  // another process holds the name: this window cannot be found from outside
+    return false;  // another process holds the name
   }
   unlink(path.c_str());  // left by a process that ended without removing it
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return;
+  if (fd < 0) return true;
   sockaddr_un addr;
   socklen_t len = makeAddress(path, &addr);
   struct stat st;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd, 4) != 0 || lstat(path.c_str(), &st) != 0) {
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd, 16) != 0 || lstat(path.c_str(), &st) != 0) {
     close(fd);
-    return;
+    return true;
   }
   static bool cleanupSet = (boundSockets(), std::atexit(unlinkAllAtExit), true);
   (void)cleanupSet;
   boundSockets()[fd] = Bound{path, st.st_dev, st.st_ino, getpid()};
   rec.instanceSocket = fd;
+  return true;
 }
 
 void instanceClose(WindowRec& rec) {

@@ -203,7 +203,8 @@ uint32_t scriptWaitLimit(uint32_t ms);
 void resetInputScript();
 
 // Single-instance rendezvous (Instance.cpp).
-void instanceListen(HWND window, WindowRec& rec);
+// Takes the window's name for the other processes; false when a live process of the user holds it.
+bool instanceListen(HWND window, WindowRec& rec);
 void instanceClose(WindowRec& rec);
 bool instanceProbe(const std::wstring& className, const std::wstring& title, std::string* name);
 void instanceSend(const std::string& name, char command);
