@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cwchar>
+#include <string>
 
 #include "crt.h"
 #include "engine/Format.h"
@@ -23,11 +25,15 @@ void writeLog(const wchar_t* format, ...) {
   formatWideV(line, sharedTextSize, format, ap);
   va_end(ap);
   OutputDebugStringW(line);
+  // In the program folder, wherever the program was started from; without one, nowhere.
+  const std::wstring path = (sys && sys->folder[0] ? std::wstring(sys->folder) : GenericSys::programFolder()) +
+                            L"tvn-log.txt";
+  if (path.size() == std::wcslen(L"tvn-log.txt")) return;
   // Opened and closed for every line, so nothing is lost when the program ends abruptly. The first
   // line starts a new file: whatever is at the name (the last run's log, or a link planted there)
   // is removed, never written through.
-  if (firstWritePending) DeleteFileW(L"tvn-log.txt");
-  FILE* f = _wfopen(L"tvn-log.txt", firstWritePending ? L"wtx" : L"at");
+  if (firstWritePending) DeleteFileW(path.c_str());
+  FILE* f = _wfopen(path.c_str(), firstWritePending ? L"wtx" : L"at");
   if (!f) return;
   firstWritePending = false;
   std::fputs(standin::toUtf8(line).c_str(), f);

@@ -78,8 +78,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
   return 1;
 }
 
-int main() {
-  // Started from anywhere, the game works in its program folder, where its log goes too.
+int main(int argc, char** argv) {
+  standin::enterProgram(argc, argv);
+  // Started from anywhere, the game works in its program folder.
   const std::string folder = standin::toUtf8(GenericSys::programFolder());
   if (!folder.empty() && chdir(folder.c_str()) != 0) perror(folder.c_str());
   // A desktop's display: without one the start ends before anything is read or written, as one

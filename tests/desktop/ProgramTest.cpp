@@ -56,6 +56,16 @@ TEST_F(DesktopProgram, AFirstStartPlaysInAWindowAndRecordsIt) {
   EXPECT_TRUE(holds(config, "<Var name=\"WasStarted\" value=\"1\" />")) << config;
 }
 
+// A write past the process's file size limit fails as on a full disk: the settings of the first
+// start cannot be written, nothing half-written is left, and the game plays on to its end.
+TEST_F(DesktopProgram, AFileSizeLimitFailsAWriteAndTheGamePlaysOn) {
+  ProgramRun game("tvn-pc");
+  game.fileSizeLimit = 64;
+  EXPECT_EQ(game.run("close\n", desktop()), 1) << game.output();
+  EXPECT_FALSE(std::filesystem::exists(game.folder.file("config.xml")));
+  EXPECT_FALSE(std::filesystem::exists(game.folder.file("config.xml.tmp")));
+}
+
 TEST_F(DesktopProgram, OnADisplayWithOnlyItsOwnModeTheFirstWindowFitsWithItsFrame) {
   XServer x("1280x1024x24");
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";

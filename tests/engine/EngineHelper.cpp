@@ -6,7 +6,8 @@
 //                        the game does; a first start
 //                        writes FOLDER/first-<pid> and runs until the file STOP exists (exit 0),
 //                        a second start ends (exit 3).
-//   log FOLDER:          writes two log lines in FOLDER, as the first lines of a run (exit 0).
+//   log FOLDER WHERE:    started in the folder WHERE, writes two log lines as the first lines of a
+//                        run of a program in FOLDER (exit 0).
 #include <time.h>
 #include <unistd.h>
 
@@ -21,11 +22,13 @@
 #include "support/TestSys.h"
 
 int main(int argc, char** argv) {
+  standin::enterProgram(argc, argv);
   if (argc < 3) return 10;
   standin::selectBackend(standin::Backend::Headless);
   std::string mode = argv[1];
   if (mode == "log") {
-    if (chdir(argv[2]) != 0) return 11;
+    if (argc < 4 || chdir(argv[3]) != 0) return 11;
+    standin::setModulePath(standin::fromUtf8(std::string(argv[2]) + "/game.exe"));
     writeLog(L"Load texture: %s\n", L"a%b\\c");
     writeLog(L"second %d\n", 2);
     return 0;

@@ -15,7 +15,7 @@
 
 namespace {
 
-pid_t start(const std::string& mode, const std::string& folder, const std::string& title = "") {
+pid_t start(const std::string& mode, const std::string& folder, const std::string& title) {
   return startProcess(TVN_ENGINE_HELPER_EXE, {mode, folder, title});
 }
 
@@ -82,12 +82,16 @@ TEST(SecondStart, OfCopiesStartedAtOnceExactlyOnePlays) {
   EXPECT_EQ(second, 9);
 }
 
+// The log lies in the program folder, wherever the program was started from; a file of its name
+// where it was started stays as it was.
 TEST(LogOfARun, FirstLineReplacesTheOldFileThenLinesAppend) {
-  TempDir dir;
+  TempDir dir, elsewhere;
   dir.write("tvn-log.txt", "previous run\n");
-  pid_t run = start("log", dir.path());
+  elsewhere.write("tvn-log.txt", "the caller's own file\n");
+  pid_t run = startProcess(TVN_ENGINE_HELPER_EXE, {"log", dir.path(), elsewhere.path()});
   ASSERT_GT(run, 0);
   ASSERT_EQ(finishProcess(run), 0);
   // Written exactly as formatted: no prefix, and the "%" of the argument survives.
   EXPECT_EQ(dir.read("tvn-log.txt"), "Load texture: a%b\\c\nsecond 2\n");
+  EXPECT_EQ(elsewhere.read("tvn-log.txt"), "the caller's own file\n");
 }

@@ -20,6 +20,7 @@
 #include "support/TestSys.h"
 
 int main(int argc, char** argv) {
+  standin::enterProgram(argc, argv);
   if (argc < 3) return 10;
   standin::selectBackend(standin::Backend::Headless);
   standin::captureDebugOutput(true);

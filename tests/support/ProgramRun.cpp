@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,12 +70,21 @@ bool ProgramRun::start(const std::string& script, const Environment& environment
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
+  posix_spawn_file_actions_addchdir_np(&actions, startFolder.empty() ? folder.path().c_str() : startFolder.c_str());
   const std::string out = folder.file("output.txt");
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = -1;
+  // A spawned process takes this one's limits: lowered just while it is made.
+  rlimit limits{};
+  getrlimit(RLIMIT_FSIZE, &limits);
+  if (fileSizeLimit) {
+    rlimit lowered = limits;
+    lowered.rlim_cur = fileSizeLimit;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
   const int result = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
+  if (fileSizeLimit) setrlimit(RLIMIT_FSIZE, &limits);
   posix_spawn_file_actions_destroy(&actions);
   pid_ = result == 0 ? pid : -1;
   return pid_ > 0;

@@ -53,6 +53,10 @@ class ProgramRun {
 
   TempDir folder;
   std::string executable;
+  // The current folder it starts in, when not its program folder.
+  std::string startFolder;
+  // The largest file it may write, in bytes (a limit of the process); none when 0.
+  unsigned long fileSizeLimit = 0;
 
  private:
   pid_t pid_ = -1;

@@ -17,6 +17,7 @@ class FreshStandIn : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+  standin::enterProgram(argc, argv);
   // Test processes run side by side: each finds only its own windows and those of its children,
   // whatever scope the shell set for copies of the game (a test that shares one sets it itself).
   setenv("TVN_INSTANCE_SCOPE", ("test-" + std::to_string(getpid())).c_str(), 1);

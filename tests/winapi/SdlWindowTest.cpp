@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "gx.h"
 #include "standin.h"
+#include "support/Process.h"
 #include "support/XServer.h"
 #include "windows.h"
 
@@ -200,4 +202,23 @@ TEST_F(SdlBackend, ATerminationClosesTheWindowsOnTheScreenTheFirstOneIncluded) {
   while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
   EXPECT_TRUE(IsWindow(second)) << "a request closes once";
   DestroyWindow(second);
+}
+
+// A box whose process gives no answer (here it is killed; it may also fail to show or to start)
+// counts as its safe answer, never as its first button: nobody said yes.
+TEST_F(SdlBackend, AMessageBoxThatGivesNoAnswerCountsAsItsSafeAnswer) {
+  struct {
+    UINT type;
+    int answer;
+  } cases[] = {{MB_YESNO, IDNO}, {MB_OKCANCEL, IDCANCEL}, {MB_YESNOCANCEL, IDCANCEL}, {MB_OK, IDOK}};
+  ASSERT_TRUE(standin::useDesktopDisplay());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    std::thread killer([] {
+      const pid_t box = waitForChild(getpid(), "message box");
+      if (box > 0) kill(box, SIGKILL);
+    });
+    EXPECT_EQ(MessageBoxW(nullptr, L"Overwrite the saved game?", L"Tarvenn", c.type), c.answer);
+    killer.join();
+  }
 }

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -169,6 +170,34 @@ TEST_P(HandheldStart, WithoutADisplayEndsWithZeroAndItsReasonAndALaterStartPlays
   }
 }
 
+// Whatever folder it is started from, everything it writes goes to its program folder, and a
+// file of the log's name where it was started stays as it was.
+TEST_P(HandheldStart, StartedElsewhereItWritesOnlyIntoItsProgramFolder) {
+  TempDir elsewhere;
+  elsewhere.write("tvn-log.txt", "the caller's own file\n");
+  ProgramRun run(GetParam().program);
+  run.folder.write("config.xml", "<Var name=\"Logging\" value=\"1\"/>\n<Var name=\"WasStarted\" value=\"1\"/>\n");
+  run.startFolder = elsewhere.path();
+  EXPECT_EQ(run.run("close\n", offscreenRun()), kNormalExit) << run.output();
+  std::vector<std::string> there;
+  for (const auto& e : std::filesystem::directory_iterator(elsewhere.path())) there.push_back(e.path().filename().string());
+  EXPECT_EQ(there, std::vector<std::string>{"tvn-log.txt"});
+  EXPECT_EQ(elsewhere.read("tvn-log.txt"), "the caller's own file\n");
+  EXPECT_NE(run.log().find("Load texture: mainfont"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(run.folder.file("savegames/save0.sav")));
+}
+
+// A write past the process's file size limit fails as on a full disk, where the signal's default
+// would end the game without a word: the log stops growing, and the game plays on to its end.
+TEST_P(HandheldStart, AFileSizeLimitCutsTheLogAndTheGamePlaysOn) {
+  ProgramRun run(GetParam().program);
+  run.folder.write("config.xml", "<Var name=\"Logging\" value=\"1\"/>\n<Var name=\"WasStarted\" value=\"1\"/>\n");
+  run.fileSizeLimit = 100;
+  EXPECT_EQ(run.run("close\n", offscreenRun()), kNormalExit);
+  EXPECT_LE(run.log().size(), 100u);
+  EXPECT_NE(run.log().find("Load texture: mainfont"), std::string::npos);
+}
+
 // A box of the system's is shown by a process of the game's own, which a termination ends with
 // the game: the box counts as answered by its cancel button, and the start ends as it would have.
 TEST_P(HandheldStart, TerminationEndsItWhileAMessageBoxIsUp) {
@@ -184,6 +213,25 @@ TEST_P(HandheldStart, TerminationEndsItWhileAMessageBoxIsUp) {
   EXPECT_FALSE(groupAlive(box)) << "the box outlived the game";
   EXPECT_EQ(run.output().find("Game data is corrupted"), std::string::npos) << "the box was not on the display:\n"
                                                                            << run.output();
+}
+
+// However the game ends (here it is killed, as by a crash), the box's processes end with it: the
+// box's own and the one it shows the box from.
+TEST_P(HandheldStart, AMessageBoxEndsWithTheGameHoweverItEnds) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  ProgramRun run(GetParam().program);
+  std::filesystem::remove(run.folder.file("checkfile.bin"));
+  ASSERT_TRUE(run.start("", displayRun(x.display())));
+  const pid_t box = waitForChild(run.pid(), "message box");
+  ASSERT_GT(box, 0) << "no message box came up\n" << run.output();
+  ASSERT_GT(waitForChild(box, "message box"), 0) << "the box was not shown";
+  ASSERT_EQ(kill(run.pid(), SIGKILL), 0);
+  run.finish();
+  const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+  while (groupAlive(box) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(groupAlive(box)) << "the box outlived the game";
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, HandheldStart, ::testing::Values(kSmartphone, kPocketPC),

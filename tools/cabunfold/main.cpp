@@ -7,6 +7,7 @@
 #include "tools/cabunfold/CabUnfold.h"
 
 int main(int argc, char** argv) {
+  standin::enterProgram(argc, argv);
   std::string line;
   for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
   std::wstring text = standin::fromUtf8(line);

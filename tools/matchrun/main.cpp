@@ -49,6 +49,7 @@ bool number(const char* text, long lo, long hi, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  standin::enterProgram(argc, argv);
   standin::messageBoxes();  // the record outlives the handler that reads it at exit
   std::atexit(printMessageBoxes);
   MatchOptions options;

@@ -23,10 +23,18 @@ enum class Backend { Headless, Sdl };
 // display and falls back to a driver that shows nothing, or the named driver cannot start),
 // CreateWindowExW makes no top-level window and useDesktopDisplay is false, and the reason is
 // written to stderr once. Message boxes show only on a display a player sees; otherwise their text
-// goes to stderr and their first button answers. SIGTERM and SIGINT close every window on the
+// goes to stderr and their first button answers. A box on a display that gives no answer (it
+// cannot be shown or started, or its process dies) counts as its safe button. SIGTERM and SIGINT close every window on the
 // screen, as their close buttons do, a message box included (it then gives its cancel answer).
 void selectBackend(Backend kind);
 Backend backend();
+
+// The first call of every program's main, before anything else runs: a write past the process's
+// file size limit then fails as on a full disk instead of ending the program, and a start that is
+// a message box's own process (SDL backend; started by the stand-in with an argument only it
+// passes) shows the box and ends there. Only a program that calls it can show the system's boxes;
+// in any other a box counts as answered by its safe button (Cancel, No, or OK alone).
+void enterProgram(int argc, char** argv);
 
 // Returns the stand-in to its state at start: windows, queue, records, clock and overrides.
 void reset();

@@ -1,20 +1,26 @@
 // Message boxes on the SDL backend. SDL's box runs a loop of its own that no signal ends, so it is
-// shown by a process of its own: this program started again with the box in its environment,
-// which shows it before the program's main would begin and hands the answer back on a pipe. The
-// program waits for the answer or for a termination request; a request ends the box's processes
-// and counts as the box's cancel answer, then ends the program by its windows (Termination.cpp).
-// Without a display a player sees, the text goes to stderr and the first button answers.
+// shown by a process of its own: this program started again with an argument only the stand-in
+// passes, which its main hands to standin::enterProgram before anything else; that shows the box
+// and hands the answer back on a pipe. The program waits for the answer or for a termination
+// request; a request ends the box's processes and counts as the box's cancel answer, then ends the
+// program by its windows (Termination.cpp). The box's processes end when the program does,
+// however it ends. A box that gives no answer (it cannot be shown, it dies, it cannot be started)
+// counts as its safe answer: Cancel, No, or OK where OK is alone. Without a display a player
+// sees, the text goes to stderr and the first button answers.
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,12 +32,13 @@ namespace standin::detail {
 
 namespace {
 
-// The environment of a box's own process: the box's type, caption and text, and the descriptor
-// the answer goes to.
-constexpr const char* kBoxType = "TVN_MESSAGE_BOX";
-constexpr const char* kBoxCaption = "TVN_MESSAGE_BOX_CAPTION";
-constexpr const char* kBoxText = "TVN_MESSAGE_BOX_TEXT";
+// The box's own process: argv[1] is this argument, then the box's type, caption and text, and the
+// id of the program that waits for it; the answer goes to descriptor kAnswerFd.
+constexpr const char* kBoxArgument = "--tvn-message-box-process";
 constexpr int kAnswerFd = 3;
+
+// Set by enterProgram: only a program whose main lets the box's process in may start one.
+bool boxesCanStart = false;
 
 struct Buttons {
   SDL_MessageBoxButtonData data[3];
@@ -63,40 +70,30 @@ Uint32 iconOf(UINT type) {
                                            : SDL_MESSAGEBOX_INFORMATION;
 }
 
-// The box's own process, before main: it shows the box on the video driver the program uses and
-// writes the button pressed; nothing when the box cannot be shown.
-const bool boxProcess = [] {
-  const char* type = std::getenv(kBoxType);
-  if (!type) return false;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  const UINT kind = static_cast<UINT>(std::strtoul(type, nullptr, 10));
-  const char* caption = std::getenv(kBoxCaption);
-  const char* text = std::getenv(kBoxText);
-  const Buttons b = buttonsOf(kind);
-  SDL_MessageBoxData box{iconOf(kind), nullptr, caption ? caption : "", text ? text : "", b.count, b.data, nullptr};
-  int answer = b.data[0].buttonid;
-  // With the video started the driver's own box is shown, not whichever one SDL tries first.
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_ShowMessageBox(&box, &answer) == 0)
-    dprintf(kAnswerFd, "%d", answer < 0 ? b.cancel() : answer);
-  _exit(0);
-}();
+pid_t boxProcess = -1;
+
+// In every process forked from the box's (SDL shows its box from one, or starts a helper program):
+// it ends with the box's process, and at once if that has ended already.
+void endWithTheBox() {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != boxProcess) _exit(0);
+}
 
 // Starts the box's own process in a process group of its own; -1 when it cannot be started.
 pid_t startBoxProcess(const MessageBoxRecord& box, const char* driver, int answerFd) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
-    if (entry.rfind("SDL_VIDEODRIVER=", 0) != 0 && entry.rfind("TVN_MESSAGE_BOX", 0) != 0) env.push_back(entry);
+    if (entry.rfind("SDL_VIDEODRIVER=", 0) != 0) env.push_back(entry);
   }
-  env.push_back(std::string(kBoxType) + "=" + std::to_string(box.type));
-  env.push_back(std::string(kBoxCaption) + "=" + toUtf8(box.caption));
-  env.push_back(std::string(kBoxText) + "=" + toUtf8(box.text));
   env.push_back(std::string("SDL_VIDEODRIVER=") + driver);
   std::vector<char*> envp;
   for (std::string& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
   std::string name = std::string(program_invocation_short_name) + " message box";
-  char* argv[] = {name.data(), nullptr};
+  std::string argument = kBoxArgument, type = std::to_string(box.type), caption = toUtf8(box.caption),
+              text = toUtf8(box.text), parent = std::to_string(getpid());
+  char* argv[] = {name.data(), argument.data(), type.data(), caption.data(), text.data(), parent.data(), nullptr};
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -129,24 +126,44 @@ int readAnswer(const std::string& written, int none) {
 
 }  // namespace
 
+bool runBoxProcess(int argc, char** argv) {
+  if (argc < 6 || std::strcmp(argv[1], kBoxArgument) != 0) return false;
+  // It ends with the program that waits for it, and at once when that has ended already.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (std::to_string(getppid()) != argv[5]) _exit(0);
+  boxProcess = getpid();
+  pthread_atfork(nullptr, nullptr, endWithTheBox);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const UINT kind = static_cast<UINT>(std::strtoul(argv[2], nullptr, 10));
+  const Buttons b = buttonsOf(kind);
+  SDL_MessageBoxData box{iconOf(kind), nullptr, argv[3], argv[4], b.count, b.data, nullptr};
+  int answer = b.cancel();
+  // With the video started the driver's own box is shown, not whichever one SDL tries first.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_ShowMessageBox(&box, &answer) == 0)
+    dprintf(kAnswerFd, "%d", answer < 0 ? b.cancel() : answer);
+  _exit(0);
+}
+
+void allowBoxProcesses() { boxesCanStart = true; }
+
 int showSdlMessageBox(const MessageBoxRecord& box, const char* driver) {
   const Buttons b = buttonsOf(box.type);
   const std::string text = toUtf8(box.text), caption = toUtf8(box.caption);
-  auto onTerminal = [&] {
+  auto onTerminal = [&](int answer) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    return b.data[0].buttonid;
+    return answer;
   };
-  if (!driver) return onTerminal();
+  if (!driver) return onTerminal(b.data[0].buttonid);
   // A program asked to end answers no more questions.
   if (terminationPending()) return b.cancel();
-
+  // From here on nobody may decide in the player's place: a box that gives no answer says no.
   int answerPipe[2];
-  if (pipe2(answerPipe, O_CLOEXEC) != 0) return onTerminal();
+  if (!boxesCanStart || pipe2(answerPipe, O_CLOEXEC) != 0) return onTerminal(b.cancel());
   const pid_t pid = startBoxProcess(box, driver, answerPipe[1]);
   close(answerPipe[1]);
   if (pid < 0) {
     close(answerPipe[0]);
-    return onTerminal();
+    return onTerminal(b.cancel());
   }
   std::string written;
   bool ended = false;
@@ -172,8 +189,11 @@ int showSdlMessageBox(const MessageBoxRecord& box, const char* driver) {
   while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
   if (ended) return b.cancel();
+  // Only a button of this box counts as an answer.
   const int answer = readAnswer(written, 0);
-  return answer ? answer : onTerminal();
+  for (int i = 0; i < b.count; ++i)
+    if (b.data[i].buttonid == answer) return answer;
+  return onTerminal(b.cancel());
 }
 
 }  // namespace standin::detail

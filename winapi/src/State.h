@@ -164,6 +164,11 @@ int terminationFd();
 // by a process of its own that a termination request ends; with no driver its text goes to
 // stderr. The button pressed, the cancel button after a termination (SdlMessageBox.cpp).
 int showSdlMessageBox(const MessageBoxRecord& box, const char* driver);
+// The box's own process, when argv says this start is one: shows the box and ends the process.
+// False for any other start.
+bool runBoxProcess(int argc, char** argv);
+// From now on this program may start box processes: its main lets them in.
+void allowBoxProcesses();
 
 // The OpenGL binding (Wgl.cpp).
 void resetGl();
