@@ -61,6 +61,12 @@ const std::wstring& GenericUI::getStrVar(const std::wstring& name) { return strV
 
 void GenericUI::setStrVar(const std::wstring& name, const std::wstring& value) { strVars[name] = value; }
 
+std::wstring GenericUI::getWebAddress(const std::wstring& name, const wchar_t* builtIn) {
+  std::wstring& address = strVars[name];
+  if (address.empty()) address = builtIn;
+  return isWebAddress(address) ? address : builtIn;
+}
+
 bool GenericUI::loadConfig() {
   TiXmlDocument doc;
   if (!loadXmlFile(configPath(), &doc)) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
+#include "crt.h"
 #include "engine/Format.h"
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
@@ -75,4 +77,15 @@ bool isSafeRelativePath(const std::wstring& name) {
     start = end + 1;
   }
   return true;
+}
+
+bool isWebAddress(const std::wstring& address) {
+  for (const wchar_t* scheme : {L"http://", L"https://"}) {
+    const size_t n = std::wcslen(scheme);
+    if (address.size() <= n || _wcsicmp(address.substr(0, n).c_str(), scheme) != 0) continue;
+    for (wchar_t c : address)
+      if (c <= L' ' || c == 0x7F) return false;
+    return address[n] != L'/';
+  }
+  return false;
 }

@@ -27,6 +27,10 @@ std::string wideToNarrow(const wchar_t* text);
 
 constexpr size_t sharedTextSize = 4096;
 
+// An address the browser may be given: "http://" or "https://" (in any letter case) and a host,
+// without blanks or control characters.
+bool isWebAddress(const std::wstring& address);
+
 // A name read from a file that becomes part of a path stays below the folder it is put behind:
 // not empty, not absolute, no drive colon, no ".." part ('\' and '/' both separate parts).
 bool isSafeRelativePath(const std::wstring& name);

@@ -343,10 +343,8 @@ void Game::proposeHiScore() {
     showMessage(L"Cannot open hiscores file!", 0);
   }
   if (showMessage(announcement(L"HiScorePropose", code), 1) != 1 || !screen) return;
-  std::wstring page = sys && sys->ui ? sys->ui->getStrVar(scorecode::pageSetting) : std::wstring();
-  // Only a web address goes to the browser.
-  if (page.rfind(L"https://", 0) != 0 && page.rfind(L"http://", 0) != 0) page = scorecode::defaultPage;
-  screen->openWebPage(page);
+  screen->openWebPage(sys && sys->ui ? sys->ui->getWebAddress(scorecode::pageSetting, scorecode::defaultPage)
+                                      : std::wstring(scorecode::defaultPage));
 }
 
 std::wstring Game::announcement(const wchar_t* key, const std::wstring& value) {

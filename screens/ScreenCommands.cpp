@@ -56,13 +56,7 @@ void setDisabled(UIWnd* w, bool disabled) {
 // A page address setting, written to config.xml with its default the first time it is read.
 std::wstring pageAddress(const wchar_t* setting, const wchar_t* fallback) {
   GenericUI* u = ui();
-  if (!u) return fallback;
-  std::wstring address = u->getStrVar(setting);
-  if (address.empty()) {
-    address = fallback;
-    u->setStrVar(setting, address);
-  }
-  return address;
+  return u ? u->getWebAddress(setting, fallback) : fallback;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/GenericRender.h"
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
+#include "engine/Text.h"
 #include "engine/UIMessageBox.h"
 #include "game/Game.h"
 #include "shellapi.h"
@@ -83,7 +84,8 @@ bool UIScreen::controlRect(HintPanel panel, int id, Rect& out) const {
 int UIScreen::messageBox(const std::wstring& text, int kind) { return showMessageBox(text.c_str(), kind); }
 
 void UIScreen::openWebPage(const std::wstring& address) {
-  if (!sys) return;
+  // Only a web page: never a program or a file of the machine.
+  if (!sys || !isWebAddress(address)) return;
   sys->releaseScreen();
   SHELLEXECUTEINFO info{};
   info.cbSize = sizeof info;

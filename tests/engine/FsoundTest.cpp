@@ -3,9 +3,14 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -16,6 +21,13 @@
 #include "support/TempDir.h"
 
 namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
 TEST(Fsound, NothingWorksBeforeInitOrAfterClose) {
   TempDir dir;
@@ -119,6 +131,39 @@ TEST(Fsound, SdlMixerPlaysTheGamesOggFilesOnTheDummyDriver) {
   FSOUND_Close();
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
   EXPECT_TRUE(standin::soundLog().empty());  // only the headless device records
+}
+
+// How often `action` opens the file: each sound is opened once, by the check of what it is, and
+// read through that opening, so that it cannot be something else by the time it is read.
+int opensOf(const std::string& path, const std::function<void()>& action) {
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  // Closes are watched too: the system merges an event with the same one just before it.
+  inotify_add_watch(watch, path.c_str(), IN_OPEN | IN_CLOSE);
+  action();
+  int opens = 0;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+    for (char* p = events; p < events + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+      opens += (reinterpret_cast<inotify_event*>(p)->mask & IN_OPEN) != 0;
+  close(watch);
+  return opens;
+}
+
+TEST(Fsound, EachSoundIsOpenedOnceAndReadThroughThatOpening) {
+  const char* source = std::getenv("TVN_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  TempDir dir;
+  dir.write("click1.ogg", readFile(std::string(source) + "/data/sounds/click1.ogg"));
+  const std::string path = dir.file("click1.ogg");
+  for (standin::Backend backend : {standin::Backend::Headless, standin::Backend::Sdl}) {
+    SCOPED_TRACE(backend == standin::Backend::Sdl ? "the mixer" : "the recording device");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    standin::selectBackend(backend);
+    ASSERT_EQ(FSOUND_Init(22050, 16, 0), 1);
+    EXPECT_EQ(opensOf(path, [&] { EXPECT_NE(FSOUND_Sample_Load(FSOUND_FREE, path.c_str(), 0, 0, 0), nullptr); }), 1);
+    EXPECT_EQ(opensOf(path, [&] { EXPECT_NE(FSOUND_Stream_Open(path.c_str(), 0, 0, 0), nullptr); }), 1);
+    FSOUND_Close();
+  }
 }
 
 TEST(Fsound, SdlWithoutAUsableAudioDriverStaysSilent) {

@@ -237,6 +237,38 @@ TEST_F(MenuCommands, PanelTogglesAndTheBackground) {
   play();
 }
 
+// The help menu's pages are settings; only an http or https address is opened. Anything else
+// (a program, a file, another scheme) opens the built-in page instead.
+TEST_F(MenuCommands, TheWebPagesOpenOnlyWebAddresses) {
+  struct {
+    int command;
+    const wchar_t* setting;
+    const wchar_t* value;
+    bool opened;  // else the built-in page
+  } cases[] = {
+      {CmdHomePage, L"HomePage", L"https://tarvenn.example.net/", true},
+      {CmdForum, L"ForumPage", L"HTTP://forum.example.net/tvn", true},
+      {CmdHomePage, L"HomePage", L"/tmp/start-a-program.sh", false},
+      {CmdForum, L"ForumPage", L"file:///etc/passwd", false},
+      {CmdHomePage, L"HomePage", L"https://", false},
+      {CmdForum, L"ForumPage", L"https://forum.example.net/ --new-window", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(standin::toUtf8(c.value));
+    stage.ui.setStrVar(c.setting, c.value);
+    const size_t before = standin::callLog().size();
+    choose(c.command);
+    play();
+    stage.s.activate();
+    std::vector<std::string> pages;
+    for (size_t i = before; i < standin::callLog().size(); ++i)
+      if (standin::callLog()[i].rfind("open page ", 0) == 0) pages.push_back(standin::callLog()[i].substr(10));
+    ASSERT_EQ(pages.size(), 1u);
+    if (c.opened) EXPECT_EQ(pages[0], standin::toUtf8(c.value));
+    else EXPECT_EQ(pages[0].rfind("https://tarvenn.example.org/", 0), 0u) << pages[0];
+  }
+}
+
 TEST_F(MenuCommands, CommandsThatNeedAGameDoNothingWithout) {
   std::vector<std::wstring> seen;
   for (int command : {CmdInfoPanel, CmdKills, CmdObjective, CmdMinimap}) {

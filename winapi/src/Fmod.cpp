@@ -52,8 +52,8 @@ class RecordingSoundDevice : public SoundDevice {
   Backend kind() const override { return Backend::Headless; }
   bool open(int) override { return !sound().noDevice; }
   void close() override {}
-  bool loadSample(const std::string& path, void**) override { return isOgg(path); }
-  bool openStream(const std::string& path, void**) override { return isOgg(path); }
+  bool loadSample(int file, void**) override { return isOgg(file); }
+  bool openStream(int file, void**) override { return isOgg(file); }
   void freeSample(void*) override {}
   void freeStream(void*) override {}
   bool play(int, void*, bool) override { return true; }
@@ -63,12 +63,11 @@ class RecordingSoundDevice : public SoundDevice {
   void stopMusic() override {}
 
  private:
-  static bool isOgg(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+  static bool isOgg(int file) {
+    if (file < 0) return false;
     char magic[4] = {};
-    bool ok = std::fread(magic, 1, 4, f) == 4 && std::memcmp(magic, "OggS", 4) == 0;
-    std::fclose(f);
+    const bool ok = ::read(file, magic, 4) == 4 && std::memcmp(magic, "OggS", 4) == 0;
+    ::close(file);
     return ok;
   }
 };
@@ -128,17 +127,19 @@ std::string label(const Handle* handle) {
   return !handle ? "null" : known(handle) ? name(handle) : "unknown";
 }
 
-// The Linux path of a sound file, or "" when it is no regular file within the size of a sound:
-// the sound library would block on a FIFO or read an endless device until memory runs out.
-std::string hostFile(const char* path) {
+// A sound file opened for the device, or -1 when it is no regular file within the size of a
+// sound: the sound library would block on a FIFO or read an endless device until memory runs out.
+int openSoundFile(const char* path) {
   constexpr off_t soundFileLimit = 64 << 20;  // the shipped sounds and music are below 1 MB
-  std::string host = hostPath(fromUtf8(path));
-  int fd = openHostFile(host, O_RDONLY);
-  if (fd < 0) return "";
+  if (!path) return -1;
+  int fd = openHostFile(hostPath(fromUtf8(path)), O_RDONLY);
+  if (fd < 0) return -1;
   struct stat st;
-  bool fits = fstat(fd, &st) == 0 && st.st_size <= soundFileLimit;
-  close(fd);
-  return fits ? host : "";
+  if (fstat(fd, &st) != 0 || st.st_size > soundFileLimit) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
@@ -184,7 +185,7 @@ FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* path, unsigned int mode
                      std::to_string(offset) + " " + std::to_string(length);
   void* native = nullptr;
   FSOUND_SAMPLE* sample = nullptr;
-  if (s.started && path && offset == 0 && length == 0 && device().loadSample(hostFile(path), &native)) {
+  if (s.started && path && offset == 0 && length == 0 && device().loadSample(openSoundFile(path), &native)) {
     s.samples.push_back(std::make_unique<FSOUND_SAMPLE>(FSOUND_SAMPLE{static_cast<int>(s.samples.size()) + 1, native}));
     sample = s.samples.back().get();
   }
@@ -228,7 +229,7 @@ FSOUND_STREAM* FSOUND_Stream_Open(const char* path, unsigned int mode, int offse
       text(path) + " " + std::to_string(mode) + " " + std::to_string(offset) + " " + std::to_string(length);
   void* native = nullptr;
   FSOUND_STREAM* stream = nullptr;
-  if (s.started && path && offset == 0 && length == 0 && device().openStream(hostFile(path), &native)) {
+  if (s.started && path && offset == 0 && length == 0 && device().openStream(openSoundFile(path), &native)) {
     s.streams.push_back(
         std::make_unique<FSOUND_STREAM>(FSOUND_STREAM{static_cast<int>(s.streams.size()) + 1, native, false}));
     stream = s.streams.back().get();

@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "Sound.h"
@@ -21,7 +23,7 @@ int mixerVolume(int volume) { return (volume * MIX_MAX_VOLUME + 127) / 255; }
 
 #define TVN_MIXER_FUNCTIONS(X)                                                                            \
   X(Init) X(Quit) X(OpenAudio) X(CloseAudio) X(AllocateChannels) X(ReserveChannels) X(HaltChannel)      \
-  X(LoadWAV_RW) X(LoadMUS) X(FreeChunk) X(FreeMusic) X(PlayChannelTimed) X(Volume) X(VolumeMusic)       \
+  X(LoadWAV_RW) X(LoadMUS_RW) X(FreeChunk) X(FreeMusic) X(PlayChannelTimed) X(Volume) X(VolumeMusic)       \
   X(Pause) X(Resume) X(PauseMusic) X(ResumeMusic) X(PlayMusic) X(HaltMusic)
 
 struct Mixer {
@@ -50,6 +52,20 @@ struct Mixer {
 };
 
 Mixer mix;
+
+// An SDL reader over an open file, which it closes when it is closed; null (the file closed) when
+// there is none.
+SDL_RWops* reader(int file) {
+  if (file < 0) return nullptr;
+  FILE* f = fdopen(file, "rb");
+  if (!f) {
+    close(file);
+    return nullptr;
+  }
+  SDL_RWops* in = SDL_RWFromFP(f, SDL_TRUE);
+  if (!in) std::fclose(f);
+  return in;
+}
 
 class MixerSoundDevice : public SoundDevice {
  public:
@@ -91,14 +107,17 @@ class MixerSoundDevice : public SoundDevice {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
-  bool loadSample(const std::string& path, void** native) override {
-    Mix_Chunk* chunk = mix.LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+  bool loadSample(int file, void** native) override {
+    SDL_RWops* in = reader(file);
+    Mix_Chunk* chunk = in ? mix.LoadWAV_RW(in, 1) : nullptr;
     *native = chunk;
     return chunk != nullptr;
   }
 
-  bool openStream(const std::string& path, void** native) override {
-    Mix_Music* music = mix.LoadMUS(path.c_str());
+  // The music streams from the file for as long as it plays; freeing it closes the file.
+  bool openStream(int file, void** native) override {
+    SDL_RWops* in = reader(file);
+    Mix_Music* music = in ? mix.LoadMUS_RW(in, 1) : nullptr;
     *native = music;
     return music != nullptr;
   }

@@ -16,9 +16,12 @@ class SoundDevice {
   virtual bool open(int mixRate) = 0;
   // Called after every sample and stream has been freed.
   virtual void close() = 0;
-  // `path` is a Linux path. On success `native` is the device's own object (may stay null).
-  virtual bool loadSample(const std::string& path, void** native) = 0;
-  virtual bool openStream(const std::string& path, void** native) = 0;
+  // `file` is an open descriptor of the checked file, or -1; the device takes it over (and closes
+  // it) in every case. On success `native` is the device's own object (may stay null). The file
+  // is read through the descriptor alone: never opened again by its name, which may by then lead
+  // elsewhere.
+  virtual bool loadSample(int file, void** native) = 0;
+  virtual bool openStream(int file, void** native) = 0;
   virtual void freeSample(void* native) = 0;
   virtual void freeStream(void* native) = 0;
   // Effect channels are 1 to 20; channel 0 is the music.
