@@ -200,6 +200,11 @@ std::vector<UnfoldCase> hostileCases() {
                    firstStays});
   cases.push_back({"TargetIsAMemberStillToMove", [](FixtureSetup& s) { s.files[0] = {0, 1, "GAMEFILE.002"}; },
                    nullptr, firstStays});
+  // A target this run has written already: the second member would replace the first.
+  const Tree secondStays{{"Game", "<dir>"}, {"Game/a.txt", "one"}, {"GAMEFILE.002", "two"}, {setupName, "<setup>"}};
+  cases.push_back({"TargetWrittenBefore", [](FixtureSetup& s) { s.files[1].name = "a.txt"; }, nullptr, secondStays});
+  cases.push_back({"TargetWrittenBeforeInOtherCase", [](FixtureSetup& s) { s.files[1].name = "A.TXT"; }, nullptr,
+                   secondStays});
   return cases;
 }
 

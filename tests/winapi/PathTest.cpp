@@ -1,9 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include "crt.h"
+#include "gx.h"
 #include "standin.h"
 #include "support/TempDir.h"
 #include "windows.h"
@@ -117,4 +120,55 @@ TEST(Files, LinksCarryTheReparsePointMark) {
   EXPECT_EQ(found, (std::vector<std::pair<std::wstring, DWORD>>{
                        {L"dangling", FILE_ATTRIBUTE_REPARSE_POINT},
                        {L"dirlink", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT}}));
+}
+
+// A file, once it is known to be one, reads and writes as a plain file: the open's no-wait flag is
+// gone (a file system may honour it on reads, which would then fail), append is kept.
+TEST(Files, AnOpenedFileKeepsNoFlagOfItsOpen) {
+  TempDir dir;
+  dir.write("a.txt", "abc");
+  const std::wstring path = dir.folder() + L"a.txt";
+  for (const wchar_t* mode : {L"rb", L"wb", L"ab", L"r+b"}) {
+    FILE* f = _wfopen(path.c_str(), mode);
+    ASSERT_NE(f, nullptr);
+    const int flags = fcntl(fileno(f), F_GETFL);
+    EXPECT_EQ(flags & O_NONBLOCK, 0) << standin::toUtf8(mode);
+    EXPECT_EQ((flags & O_APPEND) != 0, mode[0] == L'a') << standin::toUtf8(mode);
+    std::fclose(f);
+  }
+}
+
+// Reading what is left of a file whose position lies past its end reads nothing.
+TEST(Files, ReadingPastTheEndReadsNothing) {
+  TempDir dir;
+  dir.write("a.txt", "abc");
+  FILE* f = _wfopen((dir.folder() + L"a.txt").c_str(), L"rb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fseek(f, 1000, SEEK_SET), 0);
+  std::vector<uint8_t> bytes{1};
+  EXPECT_TRUE(crt::readAll(f, 16, &bytes));
+  EXPECT_TRUE(bytes.empty());
+  std::fclose(f);
+}
+
+// The pictures and marks a test asks for are new files: a link planted at the name is replaced,
+// never written through.
+TEST(Files, APictureIsNeverWrittenThroughALink) {
+  TempDir dir;
+  dir.write("outside.txt", "keep me");
+  std::filesystem::create_symlink(dir.file("outside.txt"), dir.file("shot.ppm"));
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = L"PictureTest";
+  RegisterClassW(&wc);
+  HWND w = CreateWindowExW(0, L"PictureTest", L"picture", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(GXOpenDisplay(w, GX_FULLSCREEN));
+  ASSERT_NE(GXBeginDraw(), nullptr);
+  GXEndDraw();
+  EXPECT_TRUE(standin::writeScreenPicture(dir.file("shot.ppm")));
+  EXPECT_EQ(dir.read("outside.txt"), "keep me");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.file("shot.ppm")));
+  EXPECT_EQ(dir.read("shot.ppm").rfind("P6\n240 320\n255\n", 0), 0u);
+  GXCloseDisplay();
 }

@@ -24,10 +24,13 @@ std::wstring wide(const std::string& text) {
   return out;
 }
 
-// Names compared as the Windows file system does, for the letters that member names use.
+// Names compared as the Windows file system does, for the letters of the system code page
+// (1252): ASCII and the accented capitals.
 std::string folded(std::string name) {
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  for (char& c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) c = static_cast<char>(u + 32);
+  }
   return name;
 }
 
@@ -53,9 +56,11 @@ bool ensureFolder(const std::string& folder) {
 }
 
 // Moves one member to the place its record gives; false when it stays where it is.
-// `waiting` holds the folded names of the members not moved yet.
+// `waiting` holds the folded names of the members not moved yet, `written` the folded targets
+// (relative to the folder) that this run has put a member at: a second member for one of them
+// would replace the first, which would then be lost.
 bool moveMember(const std::string& folder, const std::string& source, const SetupFileRecord& record,
-                const SetupFile& setup, const std::set<std::string>& waiting) {
+                const SetupFile& setup, const std::set<std::string>& waiting, std::set<std::string>& written) {
   if (!isBareName(record.name) || setup.unsafeDirectories.count(record.directory)) return false;
   auto directory = setup.setupDirectories.find(record.directory);
   std::string relative = directory == setup.setupDirectories.end() ? "" : directory->second;
@@ -68,8 +73,12 @@ bool moveMember(const std::string& folder, const std::string& source, const Setu
   }
   if (relative.empty() && waiting.count(folded(record.name)) && folded(record.name) != folded(source))
     return false;  // it would replace the setup file or a member that has yet to move
-  return MoveFileExA(path(folder, source).c_str(), path(targetFolder, record.name).c_str(),
-                     MOVEFILE_REPLACE_EXISTING) != FALSE;
+  const std::string target = folded(relative + record.name);
+  if (written.count(target)) return false;
+  if (!MoveFileExA(path(folder, source).c_str(), path(targetFolder, record.name).c_str(), MOVEFILE_REPLACE_EXISTING))
+    return false;
+  written.insert(target);
+  return true;
 }
 
 }  // namespace
@@ -94,14 +103,14 @@ bool unfoldCabinetFolder(const std::string& folder) {
   if (!crt::readWholeFile(wide(setupPath).c_str(), maxSetupFileSize, &bytes) || !readSetupFile(bytes, setup))
     return false;
 
-  std::set<std::string> waiting;
+  std::set<std::string> waiting, written;
   for (const auto& member : fileNumbers) waiting.insert(folded(member.second));
   bool everyMemberMoved = true;
   for (const SetupFileRecord& record : setup.files) {
     auto member = fileNumbers.find(record.number);
     // The setup file itself is never moved; a number without a member has nothing to move.
     if (record.number == 0 || member == fileNumbers.end()) continue;
-    if (moveMember(folder, member->second, record, setup, waiting)) waiting.erase(folded(member->second));
+    if (moveMember(folder, member->second, record, setup, waiting, written)) waiting.erase(folded(member->second));
     else everyMemberMoved = false;
   }
   if (everyMemberMoved) DeleteFileA(setupPath.c_str());

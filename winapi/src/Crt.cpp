@@ -28,7 +28,8 @@ bool readAll(FILE* file, size_t limit, std::vector<uint8_t>* bytes) {
   if (!file) return false;
   struct stat st;
   const long at = std::ftell(file);
-  if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && at >= 0) {
+  // A position past the end leaves nothing to read, and nothing to reserve.
+  if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && at >= 0 && st.st_size >= at) {
     if (static_cast<uint64_t>(st.st_size) > static_cast<uint64_t>(at) + limit) return false;
     bytes->reserve(static_cast<size_t>(st.st_size - at));
   }

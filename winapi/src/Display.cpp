@@ -1,16 +1,14 @@
 // The desktop's display: its modes and the temporary switches among them, device contexts and
-// their capabilities, the window frame metrics, the power status and the version query.
+// their capabilities, the window frame metrics and the version query.
 //
 // On the SDL backend the modes are the host display's as SDL lists them; a switch is remembered
 // here and carried out by the full-screen windows (SdlDesktop.cpp), so it ends with them and with
 // the process. The headless backend keeps a table the tests set.
 #include <SDL.h>
-#include <dirent.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "State.h"
@@ -225,47 +223,6 @@ BOOL MessageBeep(UINT type) {
   char line[32];
   std::snprintf(line, sizeof line, "MessageBeep 0x%x", type);
   recordCall(line);
-  return TRUE;
-}
-
-namespace {
-
-std::string readLine(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
-
-}  // namespace
-
-BOOL GetSystemPowerStatus(LPSYSTEM_POWER_STATUS status) {
-  if (!status) return FALSE;
-  *status = SYSTEM_POWER_STATUS{};
-  status->ACLineStatus = 1;
-  status->BatteryFlag = 128;  // no battery
-  status->BatteryLifePercent = 255;
-  status->BatteryLifeTime = status->BatteryFullLifeTime = 0xFFFFFFFFu;
-  if (impl().kind() == Backend::Headless) return TRUE;
-  const std::string root = "/sys/class/power_supply/";
-  DIR* dir = opendir(root.c_str());
-  if (!dir) return TRUE;
-  while (dirent* e = readdir(dir)) {
-    if (e->d_name[0] == '.') continue;
-    const std::string base = root + e->d_name + "/";
-    const std::string type = readLine(base + "type");
-    if (type == "Mains") {
-      status->ACLineStatus = readLine(base + "online") == "1" ? 1 : 0;
-    } else if (type == "Battery" && status->BatteryFlag == 128) {
-      int percent = std::atoi(readLine(base + "capacity").c_str());
-      percent = std::clamp(percent, 0, 100);
-      status->BatteryLifePercent = static_cast<BYTE>(percent);
-      const std::string state = readLine(base + "status");
-      status->BatteryFlag = static_cast<BYTE>((percent > 66 ? 1 : percent < 5 ? 4 : percent < 33 ? 2 : 0) |
-                                              (state == "Charging" ? 8 : 0));
-    }
-  }
-  closedir(dir);
   return TRUE;
 }
 

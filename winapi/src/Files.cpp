@@ -1,6 +1,8 @@
 // Files and folders over POSIX. Every path goes through hostPath, so the game's Windows paths
-// (backslashes, any letter case) find the files of the program folder, and every file is opened
-// through openHostFile, so a folder, a FIFO, a device or a planted link never passes for one.
+// (backslashes, any letter case) find the files of the program folder, and every file the
+// stand-in opens (the game's, the input scripts and pictures of tests, the battery's in /sys) is
+// opened through openHostFile, so a folder, a FIFO, a device or a planted link never passes for
+// one. Only the sound library's decoders and SDL's own files are opened by the libraries.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -205,14 +207,44 @@ int openHostFile(const std::string& host, int flags, unsigned mode) {
   else
     refused = S_ISDIR(st.st_mode) ? EISDIR : access == O_WRONLY && S_ISCHR(st.st_mode) ? 0 : EACCES;
   if (!refused && (flags & O_TRUNC) && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) refused = errno;
-  // Reads and writes of a regular file never block whatever the flag says; a device may.
-  if (!refused && !S_ISREG(st.st_mode) && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) refused = errno;
+  // The flag was for the open alone: a file system may honour it on the reads of a regular file
+  // too, and a read that would wait then fails. (Of the flags that can change, append is kept.)
+  if (!refused && fcntl(fd, F_SETFL, flags & O_APPEND) != 0) refused = errno;
   if (refused) {
     close(fd);
     errno = refused;
     return -1;
   }
   return fd;
+}
+
+bool readHostFile(const std::string& host, size_t limit, std::string* bytes) {
+  bytes->clear();
+  const int fd = openHostFile(host, O_RDONLY);
+  if (fd < 0) return false;
+  bool ok = true;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || bytes->size() + static_cast<size_t>(n) > limit) {
+      ok = false;
+      break;
+    }
+    bytes->append(chunk, static_cast<size_t>(n));
+  }
+  close(fd);
+  return ok;
+}
+
+FILE* createHostFile(const std::string& host) {
+  unlink(host.c_str());
+  const int fd = openHostFile(host, O_WRONLY | O_CREAT | O_EXCL);
+  if (fd < 0) return nullptr;
+  FILE* f = fdopen(fd, "wb");
+  if (!f) close(fd);
+  return f;
 }
 
 }  // namespace standin::detail

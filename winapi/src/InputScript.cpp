@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <sstream>
 
 #include "State.h"
@@ -220,11 +219,12 @@ using namespace detail;
 bool startInputScript(const std::string& path) {
   Script& sc = script();
   sc.environmentRead = true;
-  std::ifstream in(path);
-  if (!in) {
+  std::string text;
+  if (!readHostFile(path, 1u << 20, &text)) {
     std::fprintf(stderr, "input script: cannot read %s\n", path.c_str());
     return false;
   }
+  std::istringstream in(text);
   std::deque<Step> steps;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number)

@@ -1,11 +1,11 @@
 // The battery: the machine's, read from the kernel's power-supply folder, or the one a test sets
-// on the headless backend.
+// on the headless backend; for the handhelds' query and the desktop's alike.
 #include <dirent.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "State.h"
@@ -14,11 +14,11 @@ namespace {
 
 using namespace standin::detail;
 
+// The first line of one of the kernel's small files; empty when there is none.
 std::string readLine(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
+  std::string text;
+  if (!readHostFile(path, 4096, &text)) return {};
+  return text.substr(0, text.find('\n'));
 }
 
 struct Machine {
@@ -50,8 +50,8 @@ Machine readMachine() {
   return m;
 }
 
-void fromMachine(SYSTEM_POWER_STATUS_EX2& out) {
-  // The game asks for every frame it draws; a battery changes slowly.
+// The game asks for every frame it draws; a battery changes slowly.
+const Machine& machine() {
   static Machine cached;
   static std::chrono::steady_clock::time_point readAt;
   static bool read = false;
@@ -61,7 +61,11 @@ void fromMachine(SYSTEM_POWER_STATUS_EX2& out) {
     readAt = now;
     read = true;
   }
-  const Machine& m = cached;
+  return cached;
+}
+
+void fromMachine(SYSTEM_POWER_STATUS_EX2& out) {
+  const Machine& m = machine();
   out.BatteryLifeTime = out.BatteryFullLifeTime = 0xFFFFFFFFu;
   out.ACLineStatus = m.mains || !m.battery ? AC_LINE_ONLINE : AC_LINE_OFFLINE;
   if (!m.battery) {
@@ -102,6 +106,24 @@ DWORD GetSystemPowerStatusEx2(PSYSTEM_POWER_STATUS_EX2 status, DWORD length, BOO
   status->BackupBatteryFlag = BATTERY_FLAG_UNKNOWN;
   status->BackupBatteryLifePercent = BATTERY_PERCENTAGE_UNKNOWN;
   return sizeof(SYSTEM_POWER_STATUS_EX2);
+}
+
+BOOL GetSystemPowerStatus(LPSYSTEM_POWER_STATUS status) {
+  if (!status) return FALSE;
+  *status = SYSTEM_POWER_STATUS{};
+  status->ACLineStatus = 1;
+  status->BatteryFlag = 128;  // no battery
+  status->BatteryLifePercent = 255;
+  status->BatteryLifeTime = status->BatteryFullLifeTime = 0xFFFFFFFFu;
+  if (impl().kind() == standin::Backend::Headless) return TRUE;
+  const Machine& m = machine();
+  status->ACLineStatus = m.mains || !m.battery ? 1 : 0;
+  if (!m.battery) return TRUE;
+  const int percent = std::clamp(m.percent, 0, 100);
+  status->BatteryLifePercent = static_cast<BYTE>(percent);
+  status->BatteryFlag =
+      static_cast<BYTE>((percent > 66 ? 1 : percent < 5 ? 4 : percent < 33 ? 2 : 0) | (m.charging ? 8 : 0));
+  return TRUE;
 }
 
 namespace standin {

@@ -30,7 +30,7 @@ void noteFirstFrame() {
   if (!path || !*path) return;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  if (FILE* f = std::fopen(path, "w")) {
+  if (FILE* f = createHostFile(path)) {
     std::fprintf(f, "%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
     std::fclose(f);
   }
@@ -96,7 +96,7 @@ void setPresentHook(std::function<void()> hook) { state().presentHook = std::mov
 bool writeScreenPicture(const std::string& path) {
   const ScreenImage& image = state().screen;
   if (image.pixels.empty() && image.rgb.empty()) return false;
-  FILE* f = std::fopen(path.c_str(), "wb");
+  FILE* f = createHostFile(path);
   if (!f) return false;
   std::fprintf(f, "P6\n%d %d\n255\n", image.width, image.height);
   if (!image.rgb.empty()) {
