@@ -98,8 +98,9 @@ class Mission {
   // bits the file keeps), and no track marks.
   void newRound();
 
-  // Every player's sight, after loading, moves, attacks and turn starts: what Player::updateVisibility
-  // computes, from each team's sight kept since the update before (TeamSight).
+  // Every player's sight, after loading, moves, attacks and turn starts: what
+  // Player::computeSightFromNothing computes, from each team's sight kept since the update before
+  // (TeamSight). The sight of a team no player is on any more is dropped.
   void updateVisibility();
   // The ranges of the selected unit; each replaces the one before. Called by the selection.
   void buildMoveMap(Unit* unit);

@@ -15,6 +15,14 @@ void Mission::updateVisibility() {
   ++ruleCounters.visibilityUpdates;
   writeLog(L"recalc vis areas\n");
   if (!map) return;
+  // A team that no player is on any more (its last one beaten, or gone over to another) sees nothing.
+  sights_.erase(std::remove_if(sights_.begin(), sights_.end(),
+                               [&](const std::unique_ptr<TeamSight>& s) {
+                                 for (const Player* p : each<Player>(players))
+                                   if (p->team == s->team) return false;
+                                 return true;
+                               }),
+                sights_.end());
   std::vector<const TeamSight*> updated;
   for (Player* p : each<Player>(players)) {
     TeamSight* team = nullptr;
@@ -25,7 +33,7 @@ void Mission::updateVisibility() {
       team = sights_.back().get();
     }
     if (std::find(updated.begin(), updated.end(), team) == updated.end()) {
-      team->update(*this, *p);
+      team->update(*this);
       updated.push_back(team);
     }
     team->showTo(*p);

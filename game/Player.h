@@ -49,10 +49,12 @@ class Player : public Node {
   void save(BinaryFile& file, uint32_t cellCount) const;
 
   // Rebuilds the visible and unit-visibility grids, and adds to the explored one, from what the
-  // player's team sees in the mission: the sight of every friendly unit, cut by hills, rocks and
-  // enemy jamming and lengthened by high ground, and of every friendly building. Grids of another
-  // size than the mission's map start again from nothing.
-  void updateVisibility(const Mission& mission);
+  // player's team sees in the mission, computed from nothing: the sight of every friendly unit,
+  // cut by hills, rocks and enemy jamming and lengthened by high ground, and of every friendly
+  // building. Grids of another size than the mission's map start again from nothing. The game
+  // keeps each team's sight between updates instead (Mission::updateVisibility); this is the
+  // reference it is checked and measured against.
+  void computeSightFromNothing(const Mission& mission);
   // Whether the unit is shown to this player: a friend's always, another's where the player's
   // team sees units now (a submarine under water only to those that see submarines).
   bool seesUnit(const Map& map, const Unit& unit) const;

@@ -58,7 +58,9 @@ void TeamSight::reset(const Map& map) {
   unitVisible_.assign(n, 0);
 }
 
-void TeamSight::collect(const Mission& mission, const Player& member) {
+bool TeamSight::ours(const MapObject& object) const { return object.owner && object.owner->team == team; }
+
+void TeamSight::collect(const Mission& mission) {
   const Map& map = *mission.map;
   nextLookers_.clear();
   nextJammers_.clear();
@@ -66,7 +68,7 @@ void TeamSight::collect(const Mission& mission, const Player& member) {
   for (const Unit* u : each<Unit>(mission.units)) {
     if (!map.contains(u->cell)) continue;
     const UnitType& t = *u->type;
-    if (u->isFriendOf(&member)) {
+    if (ours(*u)) {
       const int height = sight::lookHeight(t.whereMove, map.cellAt(u->cell).terrain);
       nextLookers_.push_back({id(u), u->cell, t.sightRange, height, t.hasTrait(TraitSeeUboat)});
     } else if (t.jamming != 0 && !u->hasFlag(StateInside)) {
@@ -74,17 +76,17 @@ void TeamSight::collect(const Mission& mission, const Player& member) {
     }
   }
   for (const Building* b : each<Building>(mission.buildings))
-    if (b->isFriendOf(&member) && map.contains(b->cell)) nextBuildings_.push_back({id(b), b->cell, b->type->sight, 0, false});
+    if (ours(*b) && map.contains(b->cell)) nextBuildings_.push_back({id(b), b->cell, b->type->sight, 0, false});
   nextSubmarines_.clear();
   const MapObject* const* objects = map.objects.data();
   const size_t n = map.objects.size();
   for (size_t i = 0; i < n; ++i)
-    if (objects[i] && sight::isEnemySubmarine(objects[i], member)) nextSubmarines_.push_back(i);
+    if (objects[i] && sight::isEnemySubmarine(objects[i], team)) nextSubmarines_.push_back(i);
 }
 
-bool sight::isEnemySubmarine(const MapObject* o, const Player& player) {
+bool sight::isEnemySubmarine(const MapObject* o, uint8_t team) {
   if (!o || o->kind != KindUnit) return false;
-  return static_cast<const Unit*>(o)->layer == LayerUnderwater && !o->isFriendOf(&player);
+  return static_cast<const Unit*>(o)->layer == LayerUnderwater && !(o->owner && o->owner->team == team);
 }
 
 void TeamSight::touch(size_t i) {
@@ -121,11 +123,11 @@ void TeamSight::jam(const Source& s, int32_t sign) {
   sight::forEachCellAround(*map_, s.cell, s.range, [&](size_t i) { jamming_[i] += j; });
 }
 
-void TeamSight::update(const Mission& mission, const Player& member) {
+void TeamSight::update(const Mission& mission) {
   if (!mission.map) return;
   const Map& map = *mission.map;
   if (map_ != &map || width_ != map.width || height_ != map.height || looks_.size() != map.cells.size()) reset(map);
-  collect(mission, member);
+  collect(mission);
 
   // Jammers that left, moved or came change the jamming over their reach.
   jamChanges_.clear();
@@ -173,7 +175,7 @@ void TeamSight::update(const Mission& mission, const Player& member) {
   for (size_t i : touched_) {
     const Looks& l = looks_[i];
     visible_[i] = (l.units | l.sure | l.buildings) != 0;
-    unitVisible_[i] = l.sure != 0 || (l.units != 0 && !sight::isEnemySubmarine(map.objects[i], member));
+    unitVisible_[i] = l.sure != 0 || (l.units != 0 && !sight::isEnemySubmarine(map.objects[i], team));
     touchedMark_[i] = 0;
   }
   touched_.clear();

@@ -1,7 +1,8 @@
 // The sight rules of one looking unit, jammer and building, and TeamSight: what one team sees,
 // kept between updates so that an update walks the rings of only the units, jammers and buildings
 // that changed since the one before. Allies share their sight, so one team's grids serve all its
-// players. Player::updateVisibility computes a player's grids from nothing by the same rules.
+// players. Player::computeSightFromNothing computes a player's grids by the same rules from
+// nothing, the reference the kept sight is checked and measured against.
 #pragma once
 
 #include <algorithm>
@@ -31,8 +32,8 @@ inline int lookHeight(uint32_t whereMove, uint16_t terrain) {
   return (whereMove & MoveGround) && terrainCost(terrain) != 0 ? 6 : 0;
 }
 
-// An enemy of the player's side under water, whom only lookers that see submarines show.
-bool isEnemySubmarine(const MapObject* object, const Player& player);
+// A unit of another team than this under water, whom only lookers that see submarines show.
+bool isEnemySubmarine(const MapObject* object, uint8_t team);
 
 // The last ring a range of sight or jamming reaches: range - 1, and none wider than the map.
 inline int lastRing(const Map& map, int range) { return std::min(range - 1, map.width + map.height); }
@@ -65,10 +66,10 @@ class TeamSight {
  public:
   explicit TeamSight(uint8_t team) : team(team) {}
 
-  // Brings the grids to what the team sees in the mission as it stands now; member is one of the
-  // team's players, by whom friends are told from enemies. The terrain is read when the team first
-  // looks at a map (or at one of another size): it does not change while a mission runs.
-  void update(const Mission& mission, const Player& member);
+  // Brings the grids to what the team sees in the mission as it stands now. The terrain is read
+  // when the team first looks at a map (or at one of another size): it does not change while a
+  // mission runs.
+  void update(const Mission& mission);
   // The player's visible and unit-visibility grids become the team's, and what they show is
   // explored; an explored grid of another size starts again from nothing.
   void showTo(Player& player) const;
@@ -98,7 +99,8 @@ class TeamSight {
   };
 
   void reset(const Map& map);
-  void collect(const Mission& mission, const Player& member);
+  void collect(const Mission& mission);
+  bool ours(const MapObject& object) const;
   void look(const Source& s, uint32_t delta);
   void lookFromBuilding(const Source& s, uint32_t delta);
   void jam(const Source& s, int32_t sign);

@@ -1,5 +1,6 @@
-// Player::updateVisibility: the fog of war, computed from nothing (Mission::updateVisibility keeps
-// each team's sight between updates by the same rules, game/TeamSight.h).
+// Player::computeSightFromNothing: the fog of war, computed from nothing, the reference of the sight
+// the game keeps (Mission::updateVisibility keeps each team's sight between updates by the same
+// rules, game/TeamSight.h).
 #include <vector>
 
 #include "game/Building.h"
@@ -10,7 +11,7 @@
 #include "game/Unit.h"
 #include "game/UnitType.h"
 
-void Player::updateVisibility(const Mission& mission) {
+void Player::computeSightFromNothing(const Mission& mission) {
   const Map* map = mission.map;
   if (!map) return;
   const size_t n = map->cells.size();
@@ -36,7 +37,7 @@ void Player::updateVisibility(const Mission& mission) {
     const bool seesSubmarines = u->type->hasTrait(TraitSeeUboat);
     sight::forEachCellSeen(*map, u->cell, u->type->sightRange, height, jamming.data(), cost, [&](size_t i) {
       visible[i] = explored[i] = 1;
-      if (seesSubmarines || !sight::isEnemySubmarine(map->objects[i], *this)) unitVisible[i] = 1;
+      if (seesSubmarines || !sight::isEnemySubmarine(map->objects[i], team)) unitVisible[i] = 1;
     });
   }
 

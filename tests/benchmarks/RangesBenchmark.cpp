@@ -90,7 +90,7 @@ void BM_VisibilityFourPlayers(benchmark::State& state) {
   }
   Mission& mission = *frontier->mission;
   for (auto _ : state) {
-    for (Player* p : each<Player>(mission.players)) p->updateVisibility(mission);
+    for (Player* p : each<Player>(mission.players)) p->computeSightFromNothing(mission);
     benchmark::ClobberMemory();
   }
   state.counters["players"] = mission.players.count();

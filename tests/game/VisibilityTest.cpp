@@ -32,7 +32,7 @@ class Sight : public ::testing::Test {
     s.jamming = jamming;
     return shelf.unit(s);
   }
-  void update() { blue->updateVisibility(*world.mission); }
+  void update() { blue->computeSightFromNothing(*world.mission); }
   bool seen(CellPos c) const { return blue->visible[world.mission->map->index(c)] != 0; }
   bool unitSeen(CellPos c) const { return blue->unitVisible[world.mission->map->index(c)] != 0; }
   bool explored(CellPos c) const { return blue->explored[world.mission->map->index(c)] != 0; }
@@ -326,7 +326,7 @@ TEST_F(KeptSight, IsTheSightComputedFromNothingAfterEveryChange) {
     for (const Player* p : each<Player>(mission->players)) {
       Player& twin = *twins[static_cast<size_t>(k++)];
       twin.team = p->team;
-      twin.updateVisibility(*mission);
+      twin.computeSightFromNothing(*mission);
       SCOPED_TRACE(testing::Message() << "step " << step << ", player " << int(p->id));
       ASSERT_EQ(p->visible, twin.visible);
       ASSERT_EQ(p->unitVisible, twin.unitVisible);
