@@ -127,6 +127,41 @@ TEST_F(Sight, EnemyJammersCloudTheirRingsWhenOutInTheOpen) {
   }
 }
 
+// A jammer held in a shop or carried jams nothing: in the sight the game keeps from one update to
+// the next as in the sight computed from nothing, after it goes in, moves on and comes out.
+TEST_F(Sight, AJammerInAShopOrACarrierJamsNothingInTheKeptSightEither) {
+  world.addUnit(looker(5), blue, {2, 6});
+  Unit* j = world.addUnit(jammer(3), red, {5, 6});
+  Building* shop = world.addBuilding(shelf.building(ShopLand | ShopFactory), red, {5, 5});
+  TypeSpec lorry;
+  lorry.name = L"lorry";
+  lorry.ability = AbilityTransport;
+  lorry.capacity = 40;
+  lorry.canCarry = {L"jammer"};
+  world.addUnit(shelf.unit(lorry), red, {5, 7});
+  Player twin;
+  twin.team = blue->team;
+  twin.explored = blue->explored;
+  auto check = [&](const char* where, bool jammed) {
+    world.mission->updateVisibility();
+    twin.computeSightFromNothing(*world.mission);
+    EXPECT_EQ(seen({4, 6}), !jammed) << where;  // one or two from every place of the jammer
+    EXPECT_EQ(blue->visible, twin.visible) << where;
+  };
+  check("in the open", true);
+  world.map().placeUnit(nullptr, {5, 6});
+  world.map().placeUnit(j, {5, 5});
+  ASSERT_EQ(j->container, shop);
+  check("held in the shop", false);
+  shop->remove(j);
+  world.map().placeUnit(j, {5, 7});
+  ASSERT_TRUE(j->hasFlag(StateInside));
+  check("carried", false);
+  j->container->remove(j);
+  world.map().placeUnit(j, {5, 6});
+  check("out again", true);
+}
+
 TEST_F(Sight, SubmarinesHideFromLookersWithoutTheTrait) {
   TypeSpec subSpec;
   subSpec.whereMove = MoveUnderwater | MoveWater | MoveDeepWater;
@@ -194,7 +229,8 @@ TEST_F(Sight, ExploredCellsStayExplored) {
 
 // The mission's sight, kept by team from one update to the next, against every player's sight
 // computed from nothing, after every few changes of a game on the shipped Frontier (every unit
-// type, jammers and submarines among them): moves, dives, units lost, built and boarding,
+// type, jammers and submarines among them): moves, dives, units lost, built in the open and in
+// shops, boarding carriers and buildings near or anywhere (jammers too, held or carried),
 // buildings changing hands, a player changing sides.
 class KeptSight : public ::testing::Test {
  protected:
@@ -267,10 +303,27 @@ class KeptSight : public ::testing::Test {
         if (u) game.destroyUnit(u);
         break;
       case 5:  // built on a free cell, or in a shop
-        if (u && freeCellNear(u->cell, 6, c)) mission->createUnit(u->type, pick<Player>(mission->players)->id, c);
+        if (random() % 2) {
+          if (u && freeCellNear(u->cell, 6, c)) mission->createUnit(u->type, pick<Player>(mission->players)->id, c);
+        } else if (Building* b = pick<Building>(mission->buildings)) {
+          if (u) b->buildUnit(u->type);
+        }
         break;
-      case 6:  // boards a neighbouring carrier or building, or leaves its own
-        if (onGrid) {
+      case 6:  // boards a neighbouring carrier or building, or any, or leaves its own
+        if (onGrid && random() % 2) {
+          const MapObject* into = nullptr;
+          if (random() % 2) {
+            into = pick<Building>(mission->buildings);
+          } else {
+            for (int tries = 0; tries < 20 && !into; ++tries)
+              if (const Unit* t = pick<Unit>(mission->units); t != u && asTransport(t) && map().objectAt(t->cell) == t)
+                into = t;
+          }
+          if (into) {
+            map().placeUnit(nullptr, u->cell);
+            map().placeUnit(u, into->cell);
+          }
+        } else if (onGrid) {
           for (int d = 0; d < HexDirections; ++d) {
             CellPos n;
             if (map().neighbour(u->cell, d, n) != 0 || !map().objectAt(n)) continue;
