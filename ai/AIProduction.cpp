@@ -8,6 +8,7 @@
 #include "ai/AIPlayer.h"
 #include "engine/Log.h"
 #include "game/Building.h"
+#include "game/Game.h"
 #include "game/Mission.h"
 #include "game/Player.h"
 #include "game/Unit.h"
@@ -109,7 +110,7 @@ void AIPlayer::buildInShops() {
       if (!best || best->energy > player->energy || best->material > b->stock) break;
       const int energyBefore = player->energy;
       const int stockBefore = b->stock;
-      Unit* u = b->buildUnit(best);
+      Unit* u = game.buildUnit(b, best);
       if (!u) break;
       writeLog(L"Shop: %s build: %s\n", b->name.c_str(), best->name.c_str());
       if (listener) listener->built(*b, *u);

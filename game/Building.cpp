@@ -88,8 +88,5 @@ Unit* Building::buildUnit(const UnitType* unitType) {
   unit->setFlag(StateActed | StateMoved | StateAttacked | StateDone);
   owner->energy = std::max(0, owner->energy - unitType->energy);
   stock = std::max(0, stock - unitType->material);
-  // The new unit looks around from the shop at once, as a unit does after a move: what it sees is
-  // explored now, not only once the next turn begins (or the game is saved and loaded).
-  mission->updateVisibility();
   return unit;
 }

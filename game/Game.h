@@ -22,6 +22,7 @@ class Mission;
 class MoveMap;
 class Player;
 class Unit;
+class UnitType;
 struct MissionHeader;
 
 // What a saved game stores after the mission records.
@@ -142,6 +143,10 @@ class Game {
   void reammoUnit(Unit* supplier, Unit* target);
   void refuelUnit(Unit* supplier, Unit* target);
   void repairUnit(Unit* supplier, Unit* target);
+  // The shop builds a unit of the type (Building::buildUnit), which then looks around from the
+  // shop at once, as a unit does after a move: what it sees is explored now, not only once the
+  // next turn begins (or the game is saved and loaded). The new unit, or null.
+  Unit* buildUnit(Building* shop, const UnitType* type);
   void diveSelected();
   void climbSelected();
   void dive(Unit* unit);

@@ -288,6 +288,12 @@ void Game::repairUnit(Unit* supplier, Unit* target) {
   markSupplied(*supplier);
 }
 
+Unit* Game::buildUnit(Building* shop, const UnitType* type) {
+  Unit* unit = shop ? shop->buildUnit(type) : nullptr;
+  if (unit && mission) mission->updateVisibility();
+  return unit;
+}
+
 void Game::diveSelected() {
   if (!selected || !mission) return;
   dive(selected);

@@ -223,7 +223,7 @@ void UIContainerWindow::onBuild() {
   if (!b || !servesPlayer()) return;
   if (buildMode) {
     const UnitType* t = selectedType();
-    if (t && t->energy <= ownerEnergy() && t->material <= b->stock) b->buildUnit(t);
+    if (t && t->energy <= ownerEnergy() && t->material <= b->stock) game.buildUnit(b, t);
     buildMode = 0;
   } else {
     buildMode = 1;

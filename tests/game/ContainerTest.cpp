@@ -190,7 +190,7 @@ TEST_F(Shop, ABuiltUnitLooksAroundAtOnce) {
   s.name = L"scout";
   s.sight = 5;
   blue->energy = 10;
-  ASSERT_NE(shop->buildUnit(shelf.unit(s)), nullptr);
+  ASSERT_NE(game.buildUnit(shop, shelf.unit(s)), nullptr);
   EXPECT_EQ(blue->explored[i], 1);
   EXPECT_EQ(blue->visible[i], 1);
   EXPECT_EQ(red->explored[i], 0);
