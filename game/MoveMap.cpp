@@ -77,22 +77,28 @@ MoveMap::MoveMap(const Map* onMap, const Unit* unit, bool extended) : map(onMap)
   start.stepCost = 0.0f;
   start.flags = MoveReachable;
 
-  float points = static_cast<float>(std::min<int32_t>(unit->fuel, unit->type->moveRange));
+  const float points = static_cast<float>(std::min<int32_t>(unit->fuel, unit->type->moveRange));
   limit_ = extended ? -points : 0.0f;
   float budget = 0.0f;
-  if (!unit->hasFlag(StateMoved | StateActed)) {
-    budget = points;
-  } else if (unit->hasFlag(StateAttacked) && unit->type->hasTrait(TraitMoveAfterFire) && !unit->hasFlag(StateDone) &&
-             unit->pointsAfterFire() != 0) {
-    budget = static_cast<float>(unit->pointsAfterFire());
-  } else {
-    return;
-  }
+  if (!budgetOf(*unit, &budget)) return;
   mover_ = unit;
   countEnemies(budget);
   flood(origin, index(origin), budget, -1, false);
   mover_ = nullptr;
   enemies_ = std::vector<uint8_t>();
+}
+
+bool MoveMap::budgetOf(const Unit& unit, float* budget) {
+  if (!unit.hasFlag(StateMoved | StateActed)) {
+    *budget = static_cast<float>(std::min<int32_t>(unit.fuel, unit.type->moveRange));
+    return true;
+  }
+  if (unit.hasFlag(StateAttacked) && unit.type->hasTrait(TraitMoveAfterFire) && !unit.hasFlag(StateDone) &&
+      unit.pointsAfterFire() != 0) {
+    *budget = static_cast<float>(unit.pointsAfterFire());
+    return true;
+  }
+  return false;
 }
 
 void MoveMap::countEnemies(float budget) {

@@ -45,6 +45,11 @@ class MoveMap {
   MoveMap(const MoveMap&) = delete;
   MoveMap& operator=(const MoveMap&) = delete;
 
+  // The points the unit may still move this turn: its move range, no more than its fuel, when it
+  // has not moved or acted; after a shot, what it has left, for a type that moves after firing
+  // and is not done. False when it may not move at all this turn.
+  static bool budgetOf(const Unit& unit, float* budget);
+
   // Lays the path from the origin to the target into the path grid; the target's total cost
   // truncated, or -1 when the target cannot be reached this turn.
   int tracePath(CellPos target);

@@ -519,7 +519,8 @@ TEST_F(MoveRange, TotalsAreTheCheapestPathsWithinThePoints) {
 
 // The relaxation as the rules give it, written plainly: from a cell, every neighbour in direction
 // order is entered for its cost and kept when cheaper, then flooded from in turn, then marked where
-// the mover may only pass. The range may take short cuts where they change nothing.
+// the mover may only pass. The range may take short cuts where they change nothing. The points it
+// starts with, and a step's cost, are the rules' own (tested on their own above).
 struct PlainRange {
   const Map& map;
   const Unit& mover;
@@ -535,7 +536,8 @@ struct PlainRange {
     MoveCell& start = at(u.cell);
     start.cell = u.cell;
     start.flags = MoveReachable;
-    flood(u.cell, points);
+    float budget = 0.0f;
+    if (MoveMap::budgetOf(u, &budget)) flood(u.cell, budget);
   }
   MoveCell& at(CellPos c) { return cells[static_cast<size_t>(map.index(c))]; }
   float entry(CellPos c) {
@@ -586,7 +588,8 @@ struct PlainRange {
 };
 
 // Every record the same as the plain relaxation's, the best way in of equal ones too (they make
-// the paths), on random maps with units of every side, carriers, buildings and unexplored cells.
+// the paths), on random maps with units of every side, carriers, buildings and unexplored cells,
+// for movers on land, at sea, under water and in the air, fresh, moved or having fired.
 TEST_F(MoveRange, RecordsAreThoseOfThePlainRelaxation) {
   std::mt19937 random(7071);
   tank->moveCosts[TerrainForest] = 1.5f;
@@ -595,10 +598,24 @@ TEST_F(MoveRange, RecordsAreThoseOfThePlainRelaxation) {
   TypeSpec flier;
   flier.name = L"kite";
   flier.whereMove = MoveAir;
-  UnitType* types[] = {tank, shelf.unit(flier), carrierType(20), carrierType(5)};
+  TypeSpec ship;
+  ship.name = L"corvette";
+  ship.whereMove = MoveShallowWater | MoveWater | MoveDeepWater;
+  ship.traits = TraitMoveAfterFire;
+  TypeSpec sub;
+  sub.name = L"sub";
+  sub.whereMove = MoveUnderwater | MoveWater | MoveDeepWater;
+  TypeSpec raider;
+  raider.name = L"raider";
+  raider.traits = TraitMoveAfterFire;
+  UnitType* types[] = {tank, shelf.unit(flier), carrierType(20), carrierType(5),
+                       shelf.unit(ship), shelf.unit(sub), shelf.unit(raider)};
+  constexpr int typeCount = 7;
+  const uint32_t states[] = {0, 0, 0, StateAttacked, StateMoved, StateMoved | StateAttacked,
+                             StateActed | StateAttacked, StateMoved | StateAttacked | StateDone};
   BuildingType* depot = shelf.building(ShopLand, {{DirS, 0, 0}, {DirN, 0, 1}});
-  const uint16_t terrains[] = {TerrainPlains, TerrainPlains, TerrainPlains, TerrainForest,
-                               TerrainHills,  TerrainSwamp,  TerrainRocks,  TerrainWater};
+  const uint16_t terrains[] = {TerrainPlains, TerrainPlains,      TerrainForest, TerrainHills,     TerrainSwamp,
+                               TerrainRocks,  TerrainWaterShallow, TerrainWater,  TerrainWaterDeep, TerrainPier};
   for (int round = 0; round < 300; ++round) {
     World w{16, 13};
     Player* players[] = {w.addPlayer(0, 0), w.addPlayer(1, 0), w.addPlayer(2, 1)};
@@ -608,7 +625,7 @@ TEST_F(MoveRange, RecordsAreThoseOfThePlainRelaxation) {
     const auto anyCell = [&] { return CellPos(static_cast<int>(random() % 16), static_cast<int>(random() % 13)); };
     for (size_t i = 0; i < map.cells.size(); ++i) {
       MapCell& c = map.cells[i];
-      c.terrain = terrains[random() % 8];
+      c.terrain = terrains[random() % std::size(terrains)];
       if (random() % 9 == 0) c.road = 0;
       if (random() % 12 == 0) c.fortification = 0;
       if (random() % 15 == 0) me->explored[i] = 0;
@@ -620,12 +637,15 @@ TEST_F(MoveRange, RecordsAreThoseOfThePlainRelaxation) {
     for (int n = 4 + static_cast<int>(random() % 20); n > 0; --n) {
       const CellPos at = anyCell();
       const MapObject* there = map.objectAt(at);
-      if (!there || (there->kind == KindUnit && random() % 2)) w.addUnit(types[random() % 4], players[random() % 3], at);
+      if (!there || (there->kind == KindUnit && random() % 2))
+        w.addUnit(types[random() % typeCount], players[random() % 3], at);
     }
-    UnitType* moverType = types[random() % 4];
+    UnitType* moverType = types[random() % typeCount];
     moverType->moveRange = 1 + static_cast<int>(random() % 10);
     Unit* u = w.addUnit(moverType, me, anyCell());
     u->fuel = static_cast<uint8_t>(random() % 4 ? 50 : random() % 6);
+    u->flags |= states[random() % std::size(states)];
+    u->movePointsLeft = static_cast<int32_t>(random() % (moverType->moveRange + 1));
     const bool extended = random() % 2 == 0;
 
     MoveMap m(&map, u, extended);
