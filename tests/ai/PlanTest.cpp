@@ -64,6 +64,31 @@ TEST_F(Objectives, DefendRanksByCapturerDistanceOrByStrengthAndTeamMatesAreLeftA
   EXPECT_EQ(defend->airStrength + defend->navalStrength, 0);
 }
 
+// The capturer that sets the Defend priority is the nearest of every side but the computer's,
+// carried ones too: one in a lorry 3 away makes it the threat by strength, though an open one 8
+// away alone would give the fixed 80.
+TEST_F(Objectives, ACarriedEnemyCapturerNearerThanSixCountsForDefend) {
+  TypeSpec carrier;
+  carrier.name = L"lorry";
+  carrier.ability = AbilityTransport;
+  carrier.capacity = 40;
+  carrier.canCarry = {L"rifle"};
+  UnitType* lorry = shelf.unit(carrier);
+  TypeSpec heavy;
+  heavy.name = L"heavy";
+  heavy.armor = 48;
+  UnitType* heavyType = shelf.unit(heavy);
+  TypeShelf::addWeapon(heavyType, 20, 1, 1, 10, TargetGround);
+  building(computer, 5, 0);
+  unit(lorry, human, 5, 3);
+  ASSERT_TRUE(unit(rifle, human, 5, 3)->hasFlag(StateInside));
+  unit(rifle, human, 5, 8);
+  unit(heavyType, human, 5, 1);  // strength 98, 1 away: 48 counts
+  ai().buildObjectives();
+  EXPECT_EQ(objectiveList().front(), "Find supply 60");
+  EXPECT_EQ(objectiveList().at(1), "Defend (5,0) 48");
+}
+
 // ---- Searches ----
 
 // Chaining the nearest-unit search lists every candidate exactly once, nearest first and in

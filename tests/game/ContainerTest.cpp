@@ -80,6 +80,20 @@ TEST_F(Containers, ForeignOwnerIsACapture) {
   EXPECT_EQ(none->add(v), 1);
 }
 
+// Capture goes by owner, not by team: an ally's building that a unit enters is taken over, with
+// the units inside it.
+TEST_F(Containers, EnteringAnAllysBuildingTakesItOverWithTheUnitsInside) {
+  Player* ally = world.addPlayer(2, 0);
+  Building* b = world.addBuilding(depot, ally, {2, 2});
+  Unit* held = world.addUnit(tank, ally, {2, 2});
+  Unit* u = world.addUnit(tank, blue, {2, 3});
+  world.map().placeUnit(nullptr, {2, 3});
+  EXPECT_EQ(world.map().placeUnit(u, {2, 2}), 1);
+  EXPECT_EQ(b->owner, blue);
+  EXPECT_EQ(held->owner, blue);
+  EXPECT_EQ(b->unitCount(), 2);
+}
+
 // A unit deleted while inside leaves its container; a container deleted first lets its units go.
 TEST_F(Containers, NoDanglingEntriesWhicheverGoesFirst) {
   Building* b = world.addBuilding(depot, blue, {2, 2});

@@ -90,6 +90,9 @@ TEST_F(Fights, TableOfModifiers) {
   const ModifierCase cases[] = {
       {"open plains, next door", '.', '.', next, false, false, false, false, {}, 0, 0, 0, 0},
       {"hills against rocks", 'h', 'r', next, false, false, false, false, {}, -10, 10, -10, 20},
+      {"swamp against forest", 's', 'f', next, false, false, false, false, {}, -5, 6, -5, 5},
+      {"a pier against shallow water", 'p', '~', next, false, false, false, false, {}, 0, 0, 0, 0},
+      {"open water against deep water", 'w', 'W', next, false, false, false, false, {}, 0, 0, 0, 0},
       {"forest, firing from two hexes", 'f', 's', {4, 6}, false, false, false, false, {{{4, 5}, 0}}, 5, 5, -5, 6},
       {"both fortified", '.', '.', next, true, true, false, false, {}, 3, 10, 3, 10},
       {"aircraft take no terrain and no fortification", 'h', 'r', next, true, true, true, true, {}, 0, 0, 0, 0},
@@ -114,6 +117,36 @@ TEST_F(Fights, TableOfModifiers) {
     EXPECT_EQ(f.attackerDefence, c.attackerDefence);
     EXPECT_EQ(f.defenderAttack, c.defenderAttack);
     EXPECT_EQ(f.defenderDefence, c.defenderDefence);
+  }
+}
+
+// The attacker's strength falls by one for each hex beyond the first, while a shot from a distance
+// takes +5 in place of its terrain's attack value: 2 x rank + 20 - (distance - 1) + modifier.
+TEST_F(Fights, WorkedFightsAtOneTwoAndThreeHexes) {
+  UnitType* gun = shelf.unit([] {
+    TypeSpec t;
+    t.name = L"fieldgun";
+    return t;
+  }());
+  TypeShelf::addWeapon(gun, 10, 1, 3, 6, TargetGround);
+  struct {
+    CellPos defenderAt;  // the attacker stands at (4,4), rank 3
+    float strength;
+    int damage;  // power 10, 10 troopers, armour 10, toughness 21, the draw 30
+  } cases[] = {{{4, 5}, 26.0f, 2}, {{4, 6}, 30.0f, 3}, {{4, 7}, 29.0f, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.defenderAt.y - 4);
+    clearMap();
+    Unit* a = world.addUnit(gun, blue, {4, 4});
+    a->rank = 3;
+    Unit* d = world.addUnit(gun, red, c.defenderAt);
+    d->ammo[0] = 0;  // no counter-fire
+    seed(1);
+    Fight f(&world.map(), a, d, 0);
+    f.resolve(false);
+    EXPECT_EQ(f.attackerStrength, c.strength);
+    EXPECT_EQ(f.attackerDraw, 30);
+    EXPECT_EQ(f.damageToDefender, c.damage);
   }
 }
 

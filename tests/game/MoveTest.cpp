@@ -36,6 +36,20 @@ TEST_F(Moves, EveryHexCostsOneFuelAndOneMovePointWhateverItsTerrain) {
   EXPECT_EQ(u->fuel, 47);
 }
 
+// The last unit of fuel takes the unit one hex, and then it goes nowhere more.
+TEST_F(Moves, TheLastUnitOfFuelIsSpentOnTheLastHex) {
+  seeAll();
+  Unit* u = world.addUnit(tank, blue, {4, 4});
+  u->fuel = 1;
+  EXPECT_EQ(moveTo(u, {4, 5}), 1);
+  EXPECT_EQ(u->fuel, 0);
+  u->clearFlag(StateMoved | StateDone);
+  u->movePointsLeft = u->type->moveRange;
+  mission.buildMoveMap(u);
+  for (CellPos c : {CellPos(4, 4), CellPos(4, 6), CellPos(5, 5), CellPos(3, 5)})
+    EXPECT_FALSE(mission.moveMap->canStopAt(c)) << c.x << "," << c.y;
+}
+
 TEST_F(Moves, TheEndRuleMakesSlowUnitsAndUnitsThatFiredDone) {
   seeAll();
   Unit* slow = world.addUnit(medic, blue, {1, 1});
