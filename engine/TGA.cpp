@@ -111,7 +111,11 @@ bool loadTGA(const wchar_t* path, int32_t* width, int32_t* height, int32_t* byte
   const size_t total = rowBytes * static_cast<size_t>(ht);
   std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[total > 0 ? total : 1]);
   if (!out) return false;
-  // Where file row r lands in the buffer.
+  // Where file row r lands in the buffer. Only uncompressed 24-bit files take the descriptor's
+  // bit 5 as the format means it (set: top row first); 32-bit, grey and run-length files are
+  // placed the other way round. The game's pictures are made for this order (the content tools
+  // write their run-length files top row first with the bit clear), so it stays: the format's own
+  // order would show them upside down, as ordinary picture viewers do.
   auto bufferRow = [&](int r) {
     bool topFirst = type == 2 && depth == 24 ? bit5 : !bit5;
     return topFirst ? r : ht - 1 - r;
