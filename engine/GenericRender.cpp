@@ -98,6 +98,7 @@ void GenericRender::prepareTexture(Texture* t) {
     std::unique_ptr<uint8_t[]> image = bottomUpRows(t->width, t->height, words.get(), false);
     if (auto native = convertImage(t->width, t->height, image.get())) {
       t->pixels = std::move(native);
+      t->pixelCount = static_cast<size_t>(t->width) * static_cast<size_t>(t->height);  // no room past it known
       t->bytesPerPixel = 0;
     }
     std::unique_ptr<uint8_t[]> maskImage = bottomUpRows(t->width, t->height, words.get(), true);
@@ -147,6 +148,7 @@ Texture* GenericRender::readTexture(const wchar_t* path, Texture* texture) {
   t->height = h;
   t->bytesPerPixel = bpp;
   t->pixels = std::move(pixels);
+  t->pixelCount = 0;
   return t;
 }
 

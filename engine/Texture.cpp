@@ -43,6 +43,7 @@ void Texture::freeData(bool keep) {
   if (keep) return;
   releaseDeviceTexture();
   pixels.reset();
+  pixelCount = 0;
   mask.reset();
   rgb.reset();
   bytesPerPixel = 0;

@@ -60,6 +60,9 @@ class Texture : public Node {
   GenericRender* deferredBy = nullptr;
   int32_t width = 0;
   int32_t height = 0;
+  // How many native pixels `pixels` holds, any room past the picture's last one included (a
+  // renderer's copies may read a little past a row); 0 while they are not native.
+  size_t pixelCount = 0;
   float lastUse = 0;  // seconds of the main loop's tick
   uint8_t pinned = 0;
   int32_t glName = -1;

@@ -118,6 +118,7 @@ void RenderPPC::finishTexture(Texture* t) {
   else
     nativePixels<10, 5>(t->bytesPerPixel, t->pixels.get(), n, p16, bit);
   t->pixels = std::move(px);
+  t->pixelCount = n + copySlack;
   t->mask.reset();
   t->transparentBit = bit;
   t->bytesPerPixel = 0;
@@ -316,6 +317,21 @@ void RenderPPC::copyRotated(uint16_t* row, const uint16_t* src, size_t texWidth,
   }
 }
 
+void RenderPPC::copyPixelByPixel(uint16_t* row, Texture* t, size_t first, int w, int h, bool masked) {
+  const size_t texWidth = static_cast<size_t>(t->width);
+  const uint16_t* src = reinterpret_cast<const uint16_t*>(t->getPixels()) + first;
+  // Pixels that mark no transparency of their own (prepared by the base path) are masked by the
+  // texture's mask.
+  const auto* mask = masked && !t->transparentBit ? reinterpret_cast<const uint16_t*>(t->getMaskPixels()) : nullptr;
+  if (!mask) return copyRotated(row, src, texWidth, w, h, t->transparentBit, masked);
+  mask += first;
+  for (; h > 0; --h, src += texWidth, mask += texWidth, row += yStep) {
+    cursor = row;
+    for (int i = 0; i < w; ++i, cursor += xStep)
+      if (!mask[i]) *cursor = src[i];
+  }
+}
+
 template <bool masked>
 inline bool RenderPPC::copyImage(int x, int y, int w, int h, Texture* t, int sx, int sy) {
   if (!origin || !t) return false;
@@ -331,13 +347,17 @@ inline bool RenderPPC::copyImage(int x, int y, int w, int h, Texture* t, int sx,
   if (w <= 0 || h <= 0) return true;
 
   const size_t texWidth = static_cast<size_t>(t->width);
-  src += static_cast<size_t>(sy) * texWidth + static_cast<size_t>(sx);
+  const size_t first = static_cast<size_t>(sy) * texWidth + static_cast<size_t>(sx);
   uint16_t* row = origin + x * xStep + y * yStep;
-  // The frame buffer's usual layout, rows of adjacent pixels, has loops of its own.
-  if (xStep == 1)
-    copyRect<masked>(row, yStep, src, texWidth, w, h, t->transparentBit);
+  // The frame buffer's usual layout, rows of adjacent pixels, has loops of its own, whose vectors
+  // read up to 7 pixels past a row (never past the picture's last pixel by more): only where the
+  // pixels have room for that, and when a masked copy finds the transparency marked in the pixels
+  // themselves.
+  const bool room = t->pixelCount >= texWidth * static_cast<size_t>(t->height) + copySlack - 1;
+  if (xStep == 1 && room && (!masked || t->transparentBit))
+    copyRect<masked>(row, yStep, src + first, texWidth, w, h, t->transparentBit);
   else
-    copyRotated(row, src, texWidth, w, h, t->transparentBit, masked);
+    copyPixelByPixel(row, t, first, w, h, masked);
   return true;
 }
 

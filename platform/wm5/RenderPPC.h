@@ -63,7 +63,8 @@ class RenderPPC : public GenericRender {
 
  protected:
   // Pixels that the image copies may read past the end of a row, and so past the end of the back
-  // buffer and of a texture's native pixels, which have room for them.
+  // buffer and of a texture's native pixels: the renderer's own arrays have room for them, and a
+  // texture says in pixelCount how much room it has.
   static constexpr size_t copySlack = 8;
   // A new back buffer of `size` pixels, cleared, in place of the old one.
   void allocateBackBuffer(size_t size);
@@ -76,7 +77,10 @@ class RenderPPC : public GenericRender {
   void setViewport();
   template <bool masked>
   bool copyImage(int x, int y, int w, int h, Texture* texture, int sx, int sy);
-  // The copy for frame buffers whose rows are not rows of adjacent pixels.
+  // The copies pixel by pixel: for frame buffers whose rows are not rows of adjacent pixels, for
+  // pixels without room past them for the vector copies, and through the mask for pixels that
+  // carry no mark (transparent where the mask is non-zero). `first` is the first pixel read.
+  void copyPixelByPixel(uint16_t* row, Texture* t, size_t first, int w, int h, bool masked);
   void copyRotated(uint16_t* row, const uint16_t* src, size_t texWidth, int w, int h, uint16_t transparentBit,
                    bool masked);
   // Clipped runs of one colour, along a row from column x1 to x2 - 1 or down a column.

@@ -143,6 +143,43 @@ TEST(RenderPPC, ImageCopiesMatchAPixelByPixelModel) {
   }
 }
 
+// Pixels made elsewhere than the renderer's own preparation: those of the base path mark no
+// transparency of their own, so its mask decides; and pixels with no room past the picture (an
+// array of exactly its size) are copied without the vector reads that go past a row.
+TEST(RenderPPC, PixelsOfOtherMakersDrawThroughTheirMaskAndWithinTheirArray) {
+  HeadlessScreen screen(geometry(240, 320, 2, 480));
+  RenderPPC& r = screen.render();
+  const int tw = 5, th = 3;
+  Texture t;
+  t.width = tw, t.height = th, t.bytesPerPixel = 3;
+  t.pixels.reset(new uint8_t[tw * th * 3]);
+  for (int i = 0; i < tw * th; ++i) {
+    uint8_t* p = &t.pixels[static_cast<size_t>(i) * 3];
+    p[0] = 0x10, p[1] = static_cast<uint8_t>(8 * i), p[2] = 0x20;  // B, G, R as read
+    if (i % 2) p[0] = 0xFF, p[1] = 0, p[2] = 0xFF;                   // magenta: transparent
+  }
+  r.GenericRender::prepareTexture(&t);
+  ASSERT_EQ(t.transparentBit, 0);
+  ASSERT_NE(t.mask, nullptr);
+  const size_t n = static_cast<size_t>(tw) * th;
+  std::unique_ptr<uint8_t[]> exact(new uint8_t[n * 2]);
+  std::memcpy(exact.get(), t.pixels.get(), n * 2);
+  t.pixels = std::move(exact);
+  t.pixelCount = n;
+  const auto* px = reinterpret_cast<const uint16_t*>(t.pixels.get());
+  r.clear(0x203040);
+  const uint16_t background = screen.native(0x203040);
+  // The last row, narrower than a vector, ends where the array ends.
+  ASSERT_TRUE(r.drawImageMasked(10, 10, tw, 1, &t, 0, th - 1));
+  ASSERT_TRUE(r.drawImage(10, 20, 3, 1, &t, 2, th - 1));
+  for (int x = 0; x < tw; ++x) {
+    const size_t i = static_cast<size_t>(th - 1) * tw + x;
+    EXPECT_EQ(screen.pixel(10 + x, 10), i % 2 ? background : px[i]) << x;
+  }
+  for (int x = 0; x < 3; ++x) EXPECT_EQ(screen.pixel(10 + x, 20), px[(th - 1) * tw + 2 + x]) << x;
+  EXPECT_EQ(screen.pixel(13, 20), background);
+}
+
 class RenderPPCPixels : public ::testing::TestWithParam<int> {};
 
 TEST_P(RenderPPCPixels, EveryOperationClipsAndFramesExactly) {
