@@ -16,6 +16,7 @@
 #include "game/Fight.h"
 #include "game/GameTestKit.h"
 #include "standin.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -99,7 +100,9 @@ struct Exchange {
 class Balance : public ::testing::Test {
  protected:
   void SetUp() override {
-    standin::setModulePath(standin::fromUtf8(std::string(TVN_SOURCE_DIR) + "/data/balance_test"));
+    // A program folder of the shipped data's own: the log lands there, not in the tree.
+    linkProgramData(folder);
+    standin::setModulePath(folder.folder() + L"balance_test");
     sys = std::make_unique<TestSys>();
     sys->attachRenderer(&pictures);
     sys->loadingScreen = 0;
@@ -141,6 +144,7 @@ class Balance : public ::testing::Test {
   }
 
   CountingRenderer pictures;
+  TempDir folder;
   std::unique_ptr<TestSys> sys;
 };
 

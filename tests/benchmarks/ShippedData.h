@@ -1,6 +1,6 @@
-// The main of a benchmark over the game's shipped data: the headless stand-in, the source tree's
-// data folder as the program folder, the game's log in the temporary folder (not in the tree),
-// and one fixture made before and destroyed after the benchmarks run.
+// The main of a benchmark over the game's shipped data: the headless stand-in, a temporary program
+// folder of links to the source tree's data (the game's log lands there, not in the tree), and one
+// fixture made before and destroyed after the benchmarks run.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -9,14 +9,17 @@
 #include <string>
 
 #include "standin.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
 
 template <class Fixture>
 int runOnShippedData(int argc, char** argv, const char* name, Fixture*& current) {
-  std::filesystem::current_path(std::filesystem::temp_directory_path());
   standin::selectBackend(standin::Backend::Headless);
   standin::reset();
   standin::captureDebugOutput(true);
-  standin::setModulePath(standin::fromUtf8(std::string(TVN_SOURCE_DIR) + "/data/" + name));
+  TempDir folder;
+  linkProgramData(folder);
+  standin::setModulePath(folder.folder() + standin::fromUtf8(name));
   benchmark::Initialize(&argc, argv);
   {
     Fixture fixture;

@@ -7,6 +7,7 @@
 #include "engine/CheckFile.h"
 #include "game/GameTestKit.h"
 #include "standin.h"
+#include "support/ProgramRun.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -236,10 +237,9 @@ class KeptSight : public ::testing::Test {
  protected:
   void SetUp() override {
     standin::captureDebugOutput(true);
-    work.enter();  // the log lands here
-    const char* source = std::getenv("TVN_SOURCE_DIR");
-    ASSERT_TRUE(source != nullptr) << "TVN_SOURCE_DIR names the source tree (ctest sets it)";
-    standin::setModulePath(standin::fromUtf8(std::string(source) + "/data/game_tests"));
+    // A program folder of the shipped data's own: the log lands there, not in the tree.
+    linkProgramData(work);
+    standin::setModulePath(work.folder() + L"game_tests");
     sys = std::make_unique<TestSys>();
     ASSERT_TRUE(sys->attachRenderer(&pictures));
     ASSERT_TRUE(loadCheckFile());

@@ -56,6 +56,7 @@
 #include "engine/CheckFile.h"
 #include "engine/GenericRender.h"
 #include "engine/GenericSys.h"
+#include "engine/GenericUI.h"
 #include "engine/Text.h"
 #include "engine/TextTable.h"
 #include "game/Building.h"
@@ -742,18 +743,20 @@ std::string bytesOf(const fs::path& p) {
 }
 
 int run(bool check, const fs::path& data, const std::vector<std::string>& sources) {
-  // The game's log (tvn-log.txt, by relative name) goes to the temporary folder, not into the tree.
   const fs::path dataFolder = fs::absolute(data);
   std::vector<std::string> files;
   for (const std::string& s : sources) files.push_back(fs::absolute(s).string());
-  fs::current_path(fs::temp_directory_path());
   standin::selectBackend(standin::Backend::Headless);
   standin::reset();
-  standin::captureDebugOutput(true);  // the game's log lines stay in tvn-log.txt
+  standin::captureDebugOutput(true);
   standin::setModulePath(standin::fromUtf8(dataFolder.string() + "/mapc"));
   WindowlessSys toolSys;
   PictureLoader pictures;
   toolSys.attachRenderer(&pictures);
+  // The data folder is the program folder, where the game's log would go: the tool keeps none.
+  GenericUI toolUi;
+  toolSys.setUI(&toolUi);
+  toolUi.setIntVar(L"Logging", 0);
   if (!loadCheckFile()) {
     std::fprintf(stderr, "mapc: %s/checkfile.bin cannot be read\n", dataFolder.string().c_str());
     return 1;
