@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -32,10 +33,14 @@ namespace standin::detail {
 
 namespace {
 
-// The box's own process: argv[1] is this argument, then the box's type, caption and text, and the
-// id of the program that waits for it; the answer goes to descriptor kAnswerFd.
+// The box's own process: argv[1] is this argument and argv[2] the id of the program that waits for
+// it. The box's type, caption and text come on descriptor kRequestFd, each ended by a NUL (not on
+// the command line, which every user of the machine may read); the answer goes to kAnswerFd.
 constexpr const char* kBoxArgument = "--tvn-message-box-process";
 constexpr int kAnswerFd = 3;
+constexpr int kRequestFd = 4;
+// What a request may hold: the game's texts are far shorter, and a pipe takes this much at once.
+constexpr size_t kRequestLimit = 60000;
 
 // Set by enterProgram: only a program whose main lets the box's process in may start one.
 bool boxesCanStart = false;
@@ -81,6 +86,18 @@ void endWithTheBox() {
 
 // Starts the box's own process in a process group of its own; -1 when it cannot be started.
 pid_t startBoxProcess(const MessageBoxRecord& box, const char* driver, int answerFd) {
+  // The request is in the pipe before the process starts, so that nothing here waits on it.
+  int request[2];
+  if (pipe2(request, O_CLOEXEC) != 0) return -1;
+  std::string data = std::to_string(box.type) + '\0' + toUtf8(box.caption) + '\0' + toUtf8(box.text);
+  data.resize(std::min(data.size(), kRequestLimit - 1));
+  data.push_back('\0');
+  const bool written = write(request[1], data.data(), data.size()) == static_cast<ssize_t>(data.size());
+  close(request[1]);
+  if (!written) {
+    close(request[0]);
+    return -1;
+  }
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -91,13 +108,13 @@ pid_t startBoxProcess(const MessageBoxRecord& box, const char* driver, int answe
   for (std::string& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
   std::string name = std::string(program_invocation_short_name) + " message box";
-  std::string argument = kBoxArgument, type = std::to_string(box.type), caption = toUtf8(box.caption),
-              text = toUtf8(box.text), parent = std::to_string(getpid());
-  char* argv[] = {name.data(), argument.data(), type.data(), caption.data(), text.data(), parent.data(), nullptr};
+  std::string argument = kBoxArgument, parent = std::to_string(getpid());
+  char* argv[] = {name.data(), argument.data(), parent.data(), nullptr};
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, answerFd, kAnswerFd);
+  posix_spawn_file_actions_adddup2(&actions, request[0], kRequestFd);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t signals;
@@ -114,6 +131,7 @@ pid_t startBoxProcess(const MessageBoxRecord& box, const char* driver, int answe
   if (posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv, envp.data()) != 0) pid = -1;
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
+  close(request[0]);
   return pid;
 }
 
@@ -127,16 +145,28 @@ int readAnswer(const std::string& written, int none) {
 }  // namespace
 
 bool runBoxProcess(int argc, char** argv) {
-  if (argc < 6 || std::strcmp(argv[1], kBoxArgument) != 0) return false;
+  if (argc < 3 || std::strcmp(argv[1], kBoxArgument) != 0) return false;
   // It ends with the program that waits for it, and at once when that has ended already.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (std::to_string(getppid()) != argv[5]) _exit(0);
+  if (std::to_string(getppid()) != argv[2]) _exit(0);
   boxProcess = getpid();
   pthread_atfork(nullptr, nullptr, endWithTheBox);
+  std::string request;
+  char chunk[4096];
+  for (ssize_t n; request.size() < kRequestLimit && (n = read(kRequestFd, chunk, sizeof chunk)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) _exit(0);
+    request.append(chunk, static_cast<size_t>(n));
+  }
+  close(kRequestFd);
+  std::vector<std::string> parts;
+  for (size_t start = 0, end; (end = request.find('\0', start)) != std::string::npos; start = end + 1)
+    parts.push_back(request.substr(start, end - start));
+  if (parts.size() != 3) _exit(0);  // nothing to show: no answer
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  const UINT kind = static_cast<UINT>(std::strtoul(argv[2], nullptr, 10));
+  const UINT kind = static_cast<UINT>(std::strtoul(parts[0].c_str(), nullptr, 10));
   const Buttons b = buttonsOf(kind);
-  SDL_MessageBoxData box{iconOf(kind), nullptr, argv[3], argv[4], b.count, b.data, nullptr};
+  SDL_MessageBoxData box{iconOf(kind), nullptr, parts[1].c_str(), parts[2].c_str(), b.count, b.data, nullptr};
   int answer = b.cancel();
   // With the video started the driver's own box is shown, not whichever one SDL tries first.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_ShowMessageBox(&box, &answer) == 0)
