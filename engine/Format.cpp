@@ -149,21 +149,20 @@ const Ch* parseSpec(const Ch* f, Spec& s) {
     else if (*f == Ch('#')) s.alt = true;
     else break;
   }
-  if (*f == Ch('*')) {
-    s.widthArgument = true;
-    ++f;
-  } else {
-    while (*f >= Ch('0') && *f <= Ch('9')) s.width = s.width * 10 + (*f++ - Ch('0'));
-  }
+  // A width or precision: '*' (taken from the arguments) or digits.
+  const auto number = [&f](int& value, bool& fromArgument) {
+    if (*f == Ch('*')) {
+      fromArgument = true;
+      ++f;
+      return;
+    }
+    while (*f >= Ch('0') && *f <= Ch('9')) value = value * 10 + (*f++ - Ch('0'));
+  };
+  number(s.width, s.widthArgument);
   if (*f == Ch('.')) {
     ++f;
     s.precision = 0;
-    if (*f == Ch('*')) {
-      s.precisionArgument = true;
-      ++f;
-    } else {
-      while (*f >= Ch('0') && *f <= Ch('9')) s.precision = s.precision * 10 + (*f++ - Ch('0'));
-    }
+    number(s.precision, s.precisionArgument);
   }
   if (*f == Ch('h')) {
     ++f;

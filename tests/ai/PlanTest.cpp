@@ -14,6 +14,16 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
+// A lorry that carries rifle squads.
+UnitType* rifleCarrier(TypeShelf& shelf) {
+  TypeSpec carrier;
+  carrier.name = L"lorry";
+  carrier.ability = AbilityTransport;
+  carrier.capacity = 40;
+  carrier.canCarry = {L"rifle"};
+  return shelf.unit(carrier);
+}
+
 // ---- Objectives ----
 
 class Objectives : public AIFixture {
@@ -68,12 +78,7 @@ TEST_F(Objectives, DefendRanksByCapturerDistanceOrByStrengthAndTeamMatesAreLeftA
 // carried ones too: one in a lorry 3 away makes it the threat by strength, though an open one 8
 // away alone would give the fixed 80.
 TEST_F(Objectives, ACarriedEnemyCapturerNearerThanSixCountsForDefend) {
-  TypeSpec carrier;
-  carrier.name = L"lorry";
-  carrier.ability = AbilityTransport;
-  carrier.capacity = 40;
-  carrier.canCarry = {L"rifle"};
-  UnitType* lorry = shelf.unit(carrier);
+  UnitType* lorry = rifleCarrier(shelf);
   TypeSpec heavy;
   heavy.name = L"heavy";
   heavy.armor = 48;
@@ -551,12 +556,7 @@ class Threats : public Production {
 };
 
 TEST_F(Threats, ACapturerInACarrierThreatensAFactoryButNoOtherBuilding) {
-  TypeSpec carrier;
-  carrier.name = L"lorry";
-  carrier.ability = AbilityTransport;
-  carrier.capacity = 40;
-  carrier.canCarry = {L"rifle"};
-  UnitType* lorry = shelf.unit(carrier);
+  UnitType* lorry = rifleCarrier(shelf);
   Player* ally = world.addPlayer(2, 1, PlayerComputer);
   UnitType* cheap = kind(L"cheap", 10, 0, 1);
   Registered names({cheap});

@@ -23,6 +23,11 @@ struct HostileFiles : ::testing::Test {
   HostileFiles() { s.setUI(&ui); }
   ~HostileFiles() override { s.setUI(nullptr); }
   std::wstring path(const std::string& name) const { return program.dir.folder() + standin::fromUtf8(name); }
+  bool loadsAsXml(const std::string& text) {
+    program.dir.write("doc.xml", text);
+    TiXmlDocument doc;
+    return loadXmlFile(path("doc.xml"), &doc);
+  }
   void plant(const std::string& name, Hostile kind) { plantHostile(program.dir.file(name), kind); }
 
   ProgramFolder program;
@@ -93,9 +98,7 @@ TEST_F(HostileFiles, OnlyWellFormedXmlLoads) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    program.dir.write("doc.xml", c.text);
-    TiXmlDocument doc;
-    EXPECT_EQ(loadXmlFile(path("doc.xml"), &doc), c.loads);
+    EXPECT_EQ(loadsAsXml(c.text), c.loads);
   }
 }
 
@@ -142,9 +145,7 @@ TEST_F(HostileFiles, TheXmlReaderRefusesShapesBeyondItsLimits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    program.dir.write("doc.xml", c.text);
-    TiXmlDocument doc;
-    EXPECT_EQ(loadXmlFile(path("doc.xml"), &doc), c.loads);
+    EXPECT_EQ(loadsAsXml(c.text), c.loads);
   }
 }
 
@@ -172,9 +173,7 @@ TEST_F(HostileFiles, TheShapeCheckEndsEveryConstructWhereTheReaderDoes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 60));
-    program.dir.write("doc.xml", c.text);
-    TiXmlDocument doc;
-    EXPECT_EQ(loadXmlFile(path("doc.xml"), &doc), c.loads);
+    EXPECT_EQ(loadsAsXml(c.text), c.loads);
   }
 }
 

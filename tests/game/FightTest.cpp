@@ -20,6 +20,14 @@ class Fights : public PlayKit {
     antiAir = shelf.unit(flak);
     TypeShelf::addWeapon(antiAir, 10, 1, 2, 6, TargetAir);
   }
+  // A ground unit with one gun of power 10 against ground units, for the ranges given.
+  UnitType* gun(const wchar_t* name, int minrange, int maxrange) {
+    TypeSpec t;
+    t.name = name;
+    UnitType* type = shelf.unit(t);
+    TypeShelf::addWeapon(type, 10, minrange, maxrange, 6, TargetGround);
+    return type;
+  }
   UnitType* scout;
   UnitType* antiAir;
 };
@@ -123,12 +131,7 @@ TEST_F(Fights, TableOfModifiers) {
 // The attacker's strength falls by one for each hex beyond the first, while a shot from a distance
 // takes +5 in place of its terrain's attack value: 2 x rank + 20 - (distance - 1) + modifier.
 TEST_F(Fights, WorkedFightsAtOneTwoAndThreeHexes) {
-  UnitType* gun = shelf.unit([] {
-    TypeSpec t;
-    t.name = L"fieldgun";
-    return t;
-  }());
-  TypeShelf::addWeapon(gun, 10, 1, 3, 6, TargetGround);
+  UnitType* fieldGun = gun(L"fieldgun", 1, 3);
   struct {
     CellPos defenderAt;  // the attacker stands at (4,4), rank 3
     float strength;
@@ -137,9 +140,9 @@ TEST_F(Fights, WorkedFightsAtOneTwoAndThreeHexes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.defenderAt.y - 4);
     clearMap();
-    Unit* a = world.addUnit(gun, blue, {4, 4});
+    Unit* a = world.addUnit(fieldGun, blue, {4, 4});
     a->rank = 3;
-    Unit* d = world.addUnit(gun, red, c.defenderAt);
+    Unit* d = world.addUnit(fieldGun, red, c.defenderAt);
     d->ammo[0] = 0;  // no counter-fire
     seed(1);
     Fight f(&world.map(), a, d, 0);
@@ -151,18 +154,8 @@ TEST_F(Fights, WorkedFightsAtOneTwoAndThreeHexes) {
 }
 
 TEST_F(Fights, CounterFireOnlyNextDoorWithAWeaponThatHitsAndEachShotCostsOneRound) {
-  UnitType* howitzer = shelf.unit([] {
-    TypeSpec t;
-    t.name = L"howitzer";
-    return t;
-  }());
-  TypeShelf::addWeapon(howitzer, 10, 1, 2, 6, TargetGround);
-  UnitType* mortar = shelf.unit([] {
-    TypeSpec t;
-    t.name = L"mortar";
-    return t;
-  }());
-  TypeShelf::addWeapon(mortar, 10, 1, 2, 6, TargetGround);
+  UnitType* howitzer = gun(L"howitzer", 1, 2);
+  UnitType* mortar = gun(L"mortar", 1, 2);
   struct {
     const char* what;
     UnitType* defenderType;

@@ -198,40 +198,33 @@ TEST_P(HandheldStart, AFileSizeLimitCutsTheLogAndTheGamePlaysOn) {
   EXPECT_NE(run.log().find("Load texture: mainfont"), std::string::npos);
 }
 
-// A box of the system's is shown by a process of the game's own, which a termination ends with
-// the game: the box counts as answered by its cancel button, and the start ends as it would have.
-TEST_P(HandheldStart, TerminationEndsItWhileAMessageBoxIsUp) {
-  XServer x;
-  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  ProgramRun run(GetParam().program);
-  std::filesystem::remove(run.folder.file("checkfile.bin"));
-  ASSERT_TRUE(run.start("", displayRun(x.display())));
-  const pid_t box = waitForChild(run.pid(), "message box");
-  ASSERT_GT(box, 0) << "no message box came up\n" << run.output();
-  ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
-  EXPECT_EQ(run.finish(), 0);
-  EXPECT_FALSE(groupAlive(box)) << "the box outlived the game";
-  EXPECT_EQ(run.output().find("Game data is corrupted"), std::string::npos) << "the box was not on the display:\n"
-                                                                           << run.output();
-}
-
-// However the game ends (here it is killed, as by a crash), the box's processes end with it: the
-// box's own and the one it shows the box from.
+// A box of the system's is shown by a process of the game's own, which ends with the game however
+// the game ends, the process it shows the box from too. A termination ends the game as its close
+// button does: the box counts as answered by its cancel button, and the start ends as it would
+// have. A kill (as a crash) ends it at once.
 TEST_P(HandheldStart, AMessageBoxEndsWithTheGameHoweverItEnds) {
   XServer x;
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  ProgramRun run(GetParam().program);
-  std::filesystem::remove(run.folder.file("checkfile.bin"));
-  ASSERT_TRUE(run.start("", displayRun(x.display())));
-  const pid_t box = waitForChild(run.pid(), "message box");
-  ASSERT_GT(box, 0) << "no message box came up\n" << run.output();
-  ASSERT_GT(waitForChild(box, "message box"), 0) << "the box was not shown";
-  ASSERT_EQ(kill(run.pid(), SIGKILL), 0);
-  run.finish();
-  const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-  while (groupAlive(box) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(groupAlive(box)) << "the box outlived the game";
+  for (int signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signal == SIGTERM ? "terminated" : "killed");
+    ProgramRun run(GetParam().program);
+    std::filesystem::remove(run.folder.file("checkfile.bin"));
+    ASSERT_TRUE(run.start("", displayRun(x.display())));
+    const pid_t box = waitForChild(run.pid(), "message box");
+    ASSERT_GT(box, 0) << "no message box came up\n" << run.output();
+    ASSERT_GT(waitForChild(box, "message box"), 0) << "the box was not shown";
+    ASSERT_EQ(kill(run.pid(), signal), 0);
+    const int code = run.finish();
+    if (signal == SIGTERM) {
+      EXPECT_EQ(code, 0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    while (groupAlive(box) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(groupAlive(box)) << "the box outlived the game";
+    EXPECT_EQ(run.output().find("Game data is corrupted"), std::string::npos) << "the box was not on the display:\n"
+                                                                             << run.output();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, HandheldStart, ::testing::Values(kSmartphone, kPocketPC),
