@@ -15,7 +15,7 @@ constexpr size_t xmlFileLimit = 16u << 20;
 // Limits on a file's shape, far above ours (ui.xml nests four deep, has 219 elements and at most 17
 // attributes to one): the reader's work and memory grow with them, not with the size alone.
 constexpr size_t xmlMaxDepth = 64;                 // elements inside one another
-constexpr size_t xmlMaxAttributes = 256;           // attributes of one element
+constexpr size_t xmlMaxAttributes = 64;            // attributes of one element
 constexpr size_t xmlMaxNodes = 1u << 16;           // elements, comments and other markup in a file
 constexpr size_t xmlMaxFileAttributes = 1u << 17;  // attributes in a file
 
