@@ -98,9 +98,10 @@ class Mission {
   // bits the file keeps), and no track marks.
   void newRound();
 
-  // Every player's sight, after loading, moves, attacks and turn starts: what
-  // Player::computeSightFromNothing computes, from each team's sight kept since the update before
-  // (TeamSight). The sight of a team no player is on any more is dropped.
+  // Every player's sight, after loading, moves, attacks and turn starts: each team's sight, kept
+  // since the update before (TeamSight), is brought up to date once, and Player::updateVisibility
+  // shows it to each player in list order; it is what Player::computeSightFromNothing computes. The
+  // sight of a team no player is on any more is dropped.
   void updateVisibility();
   // The ranges of the selected unit; each replaces the one before. Called by the selection.
   void buildMoveMap(Unit* unit);

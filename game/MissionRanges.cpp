@@ -36,7 +36,7 @@ void Mission::updateVisibility() {
       team->update(*this);
       updated.push_back(team);
     }
-    team->showTo(*p);
+    p->updateVisibility(*team);
   }
 }
 

@@ -12,6 +12,7 @@
 class BinaryFile;
 class Map;
 class Mission;
+class TeamSight;
 class Unit;
 
 enum PlayerType : uint8_t { PlayerHuman = 1, PlayerComputer = 2 };
@@ -48,6 +49,10 @@ class Player : public Node {
   // kept within the 16 bits of the file.
   void save(BinaryFile& file, uint32_t cellCount) const;
 
+  // The visible and unit-visibility grids become what the player's team sees, as the sight the
+  // mission keeps for the team says (Mission::updateVisibility brings it up to date first), and
+  // what they show is explored; an explored grid of another size starts again from nothing.
+  void updateVisibility(const TeamSight& sight);
   // Rebuilds the visible and unit-visibility grids, and adds to the explored one, from what the
   // player's team sees in the mission, computed from nothing: the sight of every friendly unit,
   // cut by hills, rocks and enemy jamming and lengthened by high ground, and of every friendly

@@ -1,6 +1,5 @@
 #include "game/TeamSight.h"
 
-#include <cstring>
 
 #include "game/Building.h"
 #include "game/Mission.h"
@@ -186,22 +185,3 @@ void TeamSight::update(const Mission& mission) {
   submarines_.swap(nextSubmarines_);
 }
 
-void TeamSight::showTo(Player& player) const {
-  if (!map_) return;
-  const size_t n = visible_.size();
-  player.visible = visible_;
-  player.unitVisible = unitVisible_;
-  if (player.explored.size() != n) player.explored.assign(n, 0);
-  // Eight cells at a time: a byte loop is not vectorised, the grids being of the same byte type.
-  uint8_t* explored = player.explored.data();
-  const uint8_t* seen = visible_.data();
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t a, b;
-    std::memcpy(&a, explored + i, 8);
-    std::memcpy(&b, seen + i, 8);
-    a |= b;
-    std::memcpy(explored + i, &a, 8);
-  }
-  for (; i < n; ++i) explored[i] |= seen[i];
-}

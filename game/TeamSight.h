@@ -1,8 +1,9 @@
 // The sight rules of one looking unit, jammer and building, and TeamSight: what one team sees,
 // kept between updates so that an update walks the rings of only the units, jammers and buildings
 // that changed since the one before. Allies share their sight, so one team's grids serve all its
-// players. Player::computeSightFromNothing computes a player's grids by the same rules from
-// nothing, the reference the kept sight is checked and measured against.
+// players, each shown it by Player::updateVisibility. Player::computeSightFromNothing computes a
+// player's grids by the same rules from nothing, the reference the kept sight is checked and
+// measured against.
 #pragma once
 
 #include <algorithm>
@@ -70,9 +71,10 @@ class TeamSight {
   // when the team first looks at a map (or at one of another size): it does not change while a
   // mission runs.
   void update(const Mission& mission);
-  // The player's visible and unit-visibility grids become the team's, and what they show is
-  // explored; an explored grid of another size starts again from nothing.
-  void showTo(Player& player) const;
+  // What the team sees as of the last update (Player::updateVisibility shows it to a player); empty
+  // before the first.
+  const std::vector<uint8_t>& visible() const { return visible_; }
+  const std::vector<uint8_t>& unitVisible() const { return unitVisible_; }
 
   const uint8_t team;
 

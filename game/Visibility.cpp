@@ -1,6 +1,8 @@
-// Player::computeSightFromNothing: the fog of war, computed from nothing, the reference of the sight
-// the game keeps (Mission::updateVisibility keeps each team's sight between updates by the same
-// rules, game/TeamSight.h).
+// A player's fog of war: Player::updateVisibility shows the player what the sight its team keeps
+// (game/TeamSight.h) says; Player::computeSightFromNothing computes it from nothing by the same
+// rules, the reference the kept sight is checked and measured against.
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "game/Building.h"
@@ -10,6 +12,27 @@
 #include "game/TeamSight.h"
 #include "game/Unit.h"
 #include "game/UnitType.h"
+
+void Player::updateVisibility(const TeamSight& sight) {
+  const std::vector<uint8_t>& seen = sight.visible();
+  const size_t n = seen.size();
+  if (n == 0) return;
+  visible = seen;
+  unitVisible = sight.unitVisible();
+  if (explored.size() != n) explored.assign(n, 0);
+  // Eight cells at a time: a byte loop is not vectorised, the grids being of the same byte type.
+  uint8_t* ever = explored.data();
+  const uint8_t* now = seen.data();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, ever + i, 8);
+    std::memcpy(&b, now + i, 8);
+    a |= b;
+    std::memcpy(ever + i, &a, 8);
+  }
+  for (; i < n; ++i) ever[i] |= now[i];
+}
 
 void Player::computeSightFromNothing(const Mission& mission) {
   const Map* map = mission.map;
