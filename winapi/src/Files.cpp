@@ -218,26 +218,6 @@ int openHostFile(const std::string& host, int flags, unsigned mode) {
   return fd;
 }
 
-bool readHostFile(const std::string& host, size_t limit, std::string* bytes) {
-  bytes->clear();
-  const int fd = openHostFile(host, O_RDONLY);
-  if (fd < 0) return false;
-  bool ok = true;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n == 0) break;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 || bytes->size() + static_cast<size_t>(n) > limit) {
-      ok = false;
-      break;
-    }
-    bytes->append(chunk, static_cast<size_t>(n));
-  }
-  close(fd);
-  return ok;
-}
-
 FILE* createHostFile(const std::string& host) {
   unlink(host.c_str());
   const int fd = openHostFile(host, O_WRONLY | O_CREAT | O_EXCL);

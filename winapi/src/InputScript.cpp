@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "State.h"
+#include "crt.h"
 
 namespace standin::detail {
 
@@ -219,12 +220,12 @@ using namespace detail;
 bool startInputScript(const std::string& path) {
   Script& sc = script();
   sc.environmentRead = true;
-  std::string text;
-  if (!readHostFile(path, 1u << 20, &text)) {
+  std::vector<uint8_t> bytes;
+  if (!crt::readWholeFile(fromUtf8(path).c_str(), 1u << 20, &bytes)) {
     std::fprintf(stderr, "input script: cannot read %s\n", path.c_str());
     return false;
   }
-  std::istringstream in(text);
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
   std::deque<Step> steps;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number)

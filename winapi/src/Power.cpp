@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "State.h"
+#include "crt.h"
 
 namespace {
 
@@ -16,8 +18,9 @@ using namespace standin::detail;
 
 // The first line of one of the kernel's small files; empty when there is none.
 std::string readLine(const std::string& path) {
-  std::string text;
-  if (!readHostFile(path, 4096, &text)) return {};
+  std::vector<uint8_t> bytes;
+  if (!crt::readWholeFile(standin::fromUtf8(path).c_str(), 4096, &bytes)) return {};
+  const std::string text(bytes.begin(), bytes.end());
   return text.substr(0, text.find('\n'));
 }
 

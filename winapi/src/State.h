@@ -224,9 +224,6 @@ void fillSystemTime(const std::tm& t, int milliseconds, LPSYSTEMTIME out);
 // at the name and never writes a file that has other names (hard links). O_TRUNC takes effect
 // only once the file passed. -1 with errno otherwise (EACCES for a file of the wrong kind).
 int openHostFile(const std::string& host, int flags, unsigned mode = 0644);
-// A whole file read through openHostFile; false when it does not open, a read fails or it holds
-// more than `limit` bytes.
-bool readHostFile(const std::string& host, size_t limit, std::string* bytes);
 // A new file made through openHostFile for writing: whatever was at the name (a stale file, a
 // link planted there) is removed first, never written through. Null when it cannot be made.
 FILE* createHostFile(const std::string& host);
