@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cwchar>
 #include <string>
 
 #include "crt.h"
@@ -26,9 +25,9 @@ void writeLog(const wchar_t* format, ...) {
   va_end(ap);
   OutputDebugStringW(line);
   // In the program folder, wherever the program was started from; without one, nowhere.
-  const std::wstring path = (sys && sys->folder[0] ? std::wstring(sys->folder) : GenericSys::programFolder()) +
-                            L"tvn-log.txt";
-  if (path.size() == std::wcslen(L"tvn-log.txt")) return;
+  const std::wstring folder = sys && sys->folder[0] ? std::wstring(sys->folder) : GenericSys::programFolder();
+  if (folder.empty()) return;
+  const std::wstring path = folder + L"tvn-log.txt";
   // Opened and closed for every line, so nothing is lost when the program ends abruptly. The first
   // line starts a new file: whatever is at the name (the last run's log, or a link planted there)
   // is removed, never written through.

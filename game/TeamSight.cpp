@@ -57,8 +57,6 @@ void TeamSight::reset(const Map& map) {
   unitVisible_.assign(n, 0);
 }
 
-bool TeamSight::ours(const MapObject& object) const { return object.owner && object.owner->team == team; }
-
 void TeamSight::collect(const Mission& mission) {
   const Map& map = *mission.map;
   nextLookers_.clear();
@@ -67,7 +65,7 @@ void TeamSight::collect(const Mission& mission) {
   for (const Unit* u : each<Unit>(mission.units)) {
     if (!map.contains(u->cell)) continue;
     const UnitType& t = *u->type;
-    if (ours(*u)) {
+    if (sight::ofTeam(*u, team)) {
       const int height = sight::lookHeight(t.whereMove, map.cellAt(u->cell).terrain);
       nextLookers_.push_back({id(u), u->cell, t.sightRange, height, t.hasTrait(TraitSeeUboat)});
     } else if (t.jamming != 0 && !u->hasFlag(StateInside)) {
@@ -75,7 +73,7 @@ void TeamSight::collect(const Mission& mission) {
     }
   }
   for (const Building* b : each<Building>(mission.buildings))
-    if (ours(*b) && map.contains(b->cell)) nextBuildings_.push_back({id(b), b->cell, b->type->sight, 0, false});
+    if (sight::ofTeam(*b, team) && map.contains(b->cell)) nextBuildings_.push_back({id(b), b->cell, b->type->sight, 0, false});
   nextSubmarines_.clear();
   const MapObject* const* objects = map.objects.data();
   const size_t n = map.objects.size();
@@ -83,9 +81,11 @@ void TeamSight::collect(const Mission& mission) {
     if (objects[i] && sight::isEnemySubmarine(objects[i], team)) nextSubmarines_.push_back(i);
 }
 
+bool sight::ofTeam(const MapObject& o, uint8_t team) { return o.owner && o.owner->team == team; }
+
 bool sight::isEnemySubmarine(const MapObject* o, uint8_t team) {
   if (!o || o->kind != KindUnit) return false;
-  return static_cast<const Unit*>(o)->layer == LayerUnderwater && !(o->owner && o->owner->team == team);
+  return static_cast<const Unit*>(o)->layer == LayerUnderwater && !ofTeam(*o, team);
 }
 
 void TeamSight::touch(size_t i) {

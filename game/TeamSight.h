@@ -33,6 +33,8 @@ inline int lookHeight(uint32_t whereMove, uint16_t terrain) {
   return (whereMove & MoveGround) && terrainCost(terrain) != 0 ? 6 : 0;
 }
 
+// Whether the object belongs to a player of the team (MapObject::isFriendOf, by team alone).
+bool ofTeam(const MapObject& object, uint8_t team);
 // A unit of another team than this under water, whom only lookers that see submarines show.
 bool isEnemySubmarine(const MapObject* object, uint8_t team);
 
@@ -102,7 +104,6 @@ class TeamSight {
 
   void reset(const Map& map);
   void collect(const Mission& mission);
-  bool ours(const MapObject& object) const;
   void look(const Source& s, uint32_t delta);
   void lookFromBuilding(const Source& s, uint32_t delta);
   void jam(const Source& s, int32_t sign);
