@@ -319,10 +319,12 @@ void RenderPPC::copyRotated(uint16_t* row, const uint16_t* src, size_t texWidth,
 
 void RenderPPC::copyPixelByPixel(uint16_t* row, Texture* t, size_t first, int w, int h, bool masked) {
   const size_t texWidth = static_cast<size_t>(t->width);
-  const uint16_t* src = reinterpret_cast<const uint16_t*>(t->getPixels()) + first;
   // Pixels that mark no transparency of their own (prepared by the base path) are masked by the
-  // texture's mask.
+  // texture's mask. It is fetched first: fetching it may read the texture again.
   const auto* mask = masked && !t->transparentBit ? reinterpret_cast<const uint16_t*>(t->getMaskPixels()) : nullptr;
+  const auto* pixels = reinterpret_cast<const uint16_t*>(t->getPixels());
+  if (!pixels) return;
+  const uint16_t* src = pixels + first;
   if (!mask) return copyRotated(row, src, texWidth, w, h, t->transparentBit, masked);
   mask += first;
   for (; h > 0; --h, src += texWidth, mask += texWidth, row += yStep) {
