@@ -1,6 +1,10 @@
 #include "engine/Format.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -16,11 +20,13 @@ class Output {
  public:
   Output(Ch* out, size_t size) : out_(out), size_(size) {}
   void put(Ch c) {
-    if (size_ && len_ + 1 < size_) out_[len_++] = c;
+    if (room()) out_[len_++] = c;
   }
   void fill(Ch c, int n) {
-    for (int i = 0; i < n; ++i) put(c);
+    for (int i = 0; i < n && room(); ++i) put(c);
   }
+  bool room() const { return size_ && len_ + 1 < size_; }
+  size_t size() const { return size_; }
   size_t finish() {
     if (size_) out_[len_] = 0;
     return len_;
@@ -31,6 +37,11 @@ class Output {
   size_t size_;
   size_t len_ = 0;
 };
+
+// Widths and precisions saturate here while they are read: far above any buffer the game formats
+// into, and each conversion is bounded by the output's size besides, so neither the parse nor the
+// padding costs more than the text it writes.
+constexpr int kFieldLimit = 1 << 24;
 
 struct Spec {
   bool left = false, plus = false, space = false, zero = false, alt = false;
@@ -71,7 +82,7 @@ void formatInteger(Output<Ch>& out, const Spec& s, Ch conv, uint64_t magnitude, 
     magnitude /= base;
   }
   int minDigits = s.precision < 0 ? 1 : s.precision;
-  while (static_cast<int>(body.size()) < minDigits) body.insert(body.begin(), Ch('0'));
+  if (static_cast<int>(body.size()) < minDigits) body.insert(0, static_cast<size_t>(minDigits) - body.size(), Ch('0'));
   std::basic_string<Ch> prefix;
   if (conv == 'd' || conv == 'i') {
     if (negative) prefix.push_back(Ch('-'));
@@ -86,19 +97,24 @@ void formatInteger(Output<Ch>& out, const Spec& s, Ch conv, uint64_t magnitude, 
 
 template <class Ch>
 void formatFloat(Output<Ch>& out, const Spec& s, char conv, double value) {
+  // The number without its width, which emit() applies, so that no width costs more than the output.
   char spec[32];
   char* p = spec;
   *p++ = '%';
-  if (s.left) *p++ = '-';
   if (s.plus) *p++ = '+';
   if (s.space) *p++ = ' ';
-  if (s.zero) *p++ = '0';
   if (s.alt) *p++ = '#';
-  std::snprintf(p, sizeof spec - static_cast<size_t>(p - spec), s.precision >= 0 ? "%d.%d%c" : "%d%c", s.width,
-                s.precision >= 0 ? s.precision : conv, conv);
   char buf[512];
-  std::snprintf(buf, sizeof buf, spec, value);
-  for (char* c = buf; *c; ++c) out.put(static_cast<Ch>(*c));
+  if (s.precision >= 0) {
+    std::snprintf(p, sizeof spec - static_cast<size_t>(p - spec), ".*%c", conv);
+    std::snprintf(buf, sizeof buf, spec, std::min(s.precision, static_cast<int>(sizeof buf)), value);
+  } else {
+    std::snprintf(p, sizeof spec - static_cast<size_t>(p - spec), "%c", conv);
+    std::snprintf(buf, sizeof buf, spec, value);
+  }
+  const bool signed_ = buf[0] == '-' || buf[0] == '+' || buf[0] == ' ';
+  emit(out, s, widen<Ch>(std::string(buf, signed_ ? 1 : 0).c_str()), widen<Ch>(buf + (signed_ ? 1 : 0)),
+       s.zero && !s.left && std::isfinite(value));
 }
 
 // A string argument: `narrowArg` tells which kind the caller passed.
@@ -156,7 +172,7 @@ const Ch* parseSpec(const Ch* f, Spec& s) {
       ++f;
       return;
     }
-    while (*f >= Ch('0') && *f <= Ch('9')) value = value * 10 + (*f++ - Ch('0'));
+    for (; *f >= Ch('0') && *f <= Ch('9'); ++f) value = std::min(kFieldLimit, value * 10 + static_cast<int>(*f - Ch('0')));
   };
   number(s.width, s.widthArgument);
   if (*f == Ch('.')) {
@@ -253,10 +269,14 @@ size_t formatAny(Ch* dst, size_t size, const Ch* f, va_list args) {
     Spec s;
     f = parseSpec(f, s);
     if (s.widthArgument) {
-      s.width = va_arg(ap, int);
-      if (s.width < 0) s.left = true, s.width = -s.width;
+      const int width = va_arg(ap, int);
+      if (width < 0) s.left = true;
+      s.width = width == INT_MIN ? kFieldLimit : std::min(kFieldLimit, std::abs(width));
     }
-    if (s.precisionArgument) s.precision = va_arg(ap, int);
+    if (s.precisionArgument) s.precision = std::min(kFieldLimit, va_arg(ap, int));
+    // Digits or characters past the output's size are cut anyway (padding stops where the output
+    // is full).
+    s.precision = std::min(s.precision, static_cast<int>(std::min<size_t>(out.size(), kFieldLimit)));
     Ch conv = *f;
     if (!conv) break;
     ++f;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <functional>
+#include <vector>
 
 #include "engine/Format.h"
 #include "engine/Text.h"
@@ -41,8 +44,9 @@ TEST(Format, WideFormatsFollowWindowsMeaning) {
       {L"1099511627776|-3", [](wchar_t* b, size_t n) { return formatWide(b, n, L"%I64d|%ld", 1LL << 40, -3L); }},
       {L"   7|7   |", [](wchar_t* b, size_t n) { return formatWide(b, n, L"%*d|%-*d|", 4, 7, 4, 7); }},
       {L"Zz", [](wchar_t* b, size_t n) { return formatWide(b, n, L"%c%C", L'Z', 'z'); }},
-      {L"3.1|1.500000|  3.14|1e+03", [](wchar_t* b, size_t n) {
-         return formatWide(b, n, L"%.1f|%f|%6.2f|%.0e", 3.14159, 1.5, 3.14159, 1000.0);
+      {L"3.1|1.500000|  3.14|1e+03|-0003.14|2.5    |+2.0|   inf", [](wchar_t* b, size_t n) {
+         return formatWide(b, n, L"%.1f|%f|%6.2f|%.0e|%08.2f|%-7.1f|%+.1f|%06f", 3.14159, 1.5, 3.14159, 1000.0,
+                           -3.14159, 2.5, 2.0, HUGE_VAL);
        }},
       {L"100% done %q", [](wchar_t* b, size_t n) { return formatWide(b, n, L"100%% done %q"); }},
   };
@@ -90,6 +94,30 @@ TEST(Format, CutsAtBufferAndAlwaysEndsWithNul) {
   std::wstring huge(6000, L'w');
   const wchar_t* r = formatString(L"%s!", huge.c_str());
   EXPECT_EQ(wcslen(r), 4095u);
+}
+
+// Widths and precisions from a file's text: no parse overflows, and none pads past the buffer.
+TEST(Format, HugeWidthsAndPrecisionsSaturateAtTheBuffer) {
+  const std::wstring spaces(4095, L' ');
+  struct {
+    std::function<size_t(wchar_t*, size_t)> format;
+    std::wstring expected;
+  } cases[] = {
+      {[](wchar_t* b, size_t n) { return formatWide(b, n, L"%2000000000s has won!", L"Blue"); }, spaces},
+      {[](wchar_t* b, size_t n) { return formatWide(b, n, L"%99999999999s", L"Blue"); }, spaces},
+      {[](wchar_t* b, size_t n) { return formatWide(b, n, L"%3000000000d", 5); }, spaces},
+      {[](wchar_t* b, size_t n) { return formatWide(b, n, L"%-3000000000d|", 5); }, L"5" + spaces.substr(1)},
+      {[](wchar_t* b, size_t n) { return formatWide(b, n, L"%*d", INT_MIN, 5); }, L"5" + spaces.substr(1)},
+      {[](wchar_t* b, size_t n) { return formatWide(b, n, L"%.99999999999s|", L"Blue"); }, L"Blue|"},
+      {[](wchar_t* b, size_t n) { return formatWide(b, n, L"%.3000000000d", 5); }, std::wstring(4095, L'0')},
+      {[](wchar_t* b, size_t n) { return formatWide(b, n, L"%2000000000f", 1.5); }, spaces},
+      {[](wchar_t* b, size_t n) { return formatWide(b, n, L"%-2000000000.1f|", -1.5); }, L"-1.5" + spaces.substr(4)},
+  };
+  std::vector<wchar_t> buf(4096);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(cases[i].format(buf.data(), buf.size()), cases[i].expected.size()) << "case " << i;
+    EXPECT_TRUE(std::wstring(buf.data()) == cases[i].expected) << "case " << i;
+  }
 }
 
 TEST(Format, NarrowArgumentsConvertWithTheLanguageCodePage) {
