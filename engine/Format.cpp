@@ -205,10 +205,8 @@ const Ch* parseSpec(const Ch* f, Spec& s) {
   return f;
 }
 
-// The kind of argument a conversion reads (see formatArguments), or 0 for none.
-template <class Ch>
-char argumentKind(const Spec& s, Ch conv) {
-  constexpr bool wideFormat = sizeof(Ch) == sizeof(wchar_t);
+// The kind of argument a conversion of a wide format reads (see formatArguments), or 0 for none.
+char argumentKind(const Spec& s, wchar_t conv) {
   const bool wider = s.length == Spec::Long || s.length == Spec::LongLong || s.length == Spec::Size;
   switch (conv) {
     case 'd':
@@ -229,8 +227,8 @@ char argumentKind(const Spec& s, Ch conv) {
     case 'A': return 'f';
     case 's':
     case 'S': {
-      const bool narrowArg = s.narrow ? true : s.wide ? false : ((conv == 's') != wideFormat);
-      return narrowArg == wideFormat ? 'S' : 's';
+      const bool narrowArg = s.narrow ? true : s.wide ? false : conv == 'S';
+      return narrowArg ? 'S' : 's';
     }
     case 'p':
     case 'n': return 'p';
@@ -238,11 +236,10 @@ char argumentKind(const Spec& s, Ch conv) {
   }
 }
 
-template <class Ch>
-std::string argumentsOf(const Ch* f) {
+std::string argumentsOf(const wchar_t* f) {
   std::string kinds;
   while (f && *f) {
-    if (*f++ != Ch('%')) continue;
+    if (*f++ != L'%') continue;
     Spec s;
     f = parseSpec(f, s);
     if (s.widthArgument) kinds += 'd';

@@ -15,7 +15,7 @@ size_t formatNarrowV(char* out, size_t size, const char* format, va_list args);
 size_t formatWide(wchar_t* out, size_t size, const wchar_t* format, ...);
 size_t formatNarrow(char* out, size_t size, const char* format, ...);
 
-// The arguments a wide format reads, a letter each in order: 'd' an int (also a '*' width or
+// The arguments a wide format reads (the only width of format that comes from files), a letter each in order: 'd' an int (also a '*' width or
 // precision, and a character), 'l' a 64-bit integer, 'f' a double, 's' a wide string, 'S' a narrow
 // one, 'p' a pointer. A format that comes from a file is used only when it reads exactly what the
 // code passes: formatTakes(text, "s") for one wide string.
