@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -77,12 +78,25 @@ TEST_F(DesktopProgram, OnADisplayWithOnlyItsOwnModeTheFirstWindowFitsWithItsFram
   EXPECT_EQ(h, 768);
 }
 
-TEST_F(DesktopProgram, TerminationEndsItLikeItsCloseButton) {
+// The system's and the terminal's requests to end it (the terminal closed too).
+TEST_F(DesktopProgram, TerminationInterruptionAndHangUpEndItLikeItsCloseButton) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    ProgramRun game("tvn-pc");
+    ASSERT_TRUE(game.start("", desktop()));
+    ASSERT_TRUE(game.firstFrame());
+    ASSERT_EQ(kill(game.pid(), signal), 0);
+    EXPECT_EQ(game.finish(), 1) << game.output();
+  }
+}
+
+// Every log line also goes to stderr, here a pipe whose reader has gone: the game plays on.
+TEST_F(DesktopProgram, AClosedPipeEndsNothing) {
   ProgramRun game("tvn-pc");
-  ASSERT_TRUE(game.start("", desktop()));
-  ASSERT_TRUE(game.firstFrame());
-  ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
-  EXPECT_EQ(game.finish(), 1);
+  game.folder.write("config.xml", "<Var name=\"Logging\" value=\"1\"/>\n<Var name=\"WasStarted\" value=\"1\"/>\n");
+  game.closedOutput = true;
+  EXPECT_EQ(game.run("close\n", desktop()), 1);
+  EXPECT_TRUE(holds(game.log(), "Load texture: mainfont")) << game.log();
 }
 
 TEST_F(DesktopProgram, ASecondStartBringsTheFirstForwardAndEnds) {

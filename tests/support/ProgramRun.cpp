@@ -72,7 +72,13 @@ bool ProgramRun::start(const std::string& script, const Environment& environment
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, startFolder.empty() ? folder.path().c_str() : startFolder.c_str());
   const std::string out = folder.file("output.txt");
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int closed[2] = {-1, -1};
+  if (closedOutput && pipe2(closed, O_CLOEXEC) == 0) {
+    close(closed[0]);
+    posix_spawn_file_actions_adddup2(&actions, closed[1], 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = -1;
   // A spawned process takes this one's limits: lowered just while it is made.
@@ -83,8 +89,19 @@ bool ProgramRun::start(const std::string& script, const Environment& environment
     lowered.rlim_cur = fileSizeLimit;
     setrlimit(RLIMIT_FSIZE, &lowered);
   }
-  const int result = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
+  // Started as a shell starts it: with the signals this test program ignores at their defaults.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGPIPE);
+  sigaddset(&signals, SIGXFSZ);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  const int result = posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv, envp.data());
+  posix_spawnattr_destroy(&attributes);
   if (fileSizeLimit) setrlimit(RLIMIT_FSIZE, &limits);
+  if (closed[1] >= 0) close(closed[1]);
   posix_spawn_file_actions_destroy(&actions);
   pid_ = result == 0 ? pid : -1;
   return pid_ > 0;

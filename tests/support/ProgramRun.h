@@ -57,6 +57,9 @@ class ProgramRun {
   std::string startFolder;
   // The largest file it may write, in bytes (a limit of the process); none when 0.
   unsigned long fileSizeLimit = 0;
+  // Its output and error output go to a pipe whose reader has gone, as into `| head -c 1`
+  // (output() then holds nothing).
+  bool closedOutput = false;
 
  private:
   pid_t pid_ = -1;

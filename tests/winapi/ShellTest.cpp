@@ -1,10 +1,13 @@
 // Shell execution and the platform type query.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 
 #include "standin.h"
 #include "support/Process.h"
@@ -40,6 +43,27 @@ TEST(ShellExecute, StartsTheProgramItselfWithoutArguments) {
   EXPECT_FALSE(std::filesystem::exists("pwned"));
   EXPECT_TRUE(CloseHandle(info.hProcess));
   EXPECT_FALSE(CloseHandle(info.hProcess));
+}
+
+// The program started has every signal at its default, whatever this one ignores for its own sake.
+TEST(ShellExecute, TheProgramGetsTheDefaultSignalsBack) {
+  TempDir dir;
+  std::ofstream(dir.file("signals")) << "#!/bin/sh\ngrep '^SigIgn:' /proc/$$/status > \"$0.writing\"\n"
+                                     << "mv \"$0.writing\" \"$0.seen\"\n";
+  std::filesystem::permissions(dir.file("signals"), std::filesystem::perms::owner_all);
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  const std::wstring file = dir.folder() + L"signals";
+  SHELLEXECUTEINFO info = openInfo(file);
+  ASSERT_TRUE(ShellExecuteEx(&info));
+  ASSERT_TRUE(waitForFile(dir.file("signals.seen")));
+  CloseHandle(info.hProcess);
+  std::istringstream seen(dir.read("signals.seen"));
+  for (std::string name, mask; seen >> name >> mask;) {
+    const unsigned long long bits = std::stoull(mask, nullptr, 16);
+    EXPECT_EQ(bits & (1ull << (SIGPIPE - 1)), 0u) << name;
+    EXPECT_EQ(bits & (1ull << (SIGXFSZ - 1)), 0u) << name;
+  }
 }
 
 TEST(ShellExecute, RefusesWhatItCannotStartAsAProgram) {

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <iterator>
 #include <set>
@@ -195,6 +196,29 @@ TEST_P(HandheldStart, AFileSizeLimitCutsTheLogAndTheGamePlaysOn) {
   run.fileSizeLimit = 100;
   EXPECT_EQ(run.run("close\n", offscreenRun()), kNormalExit);
   EXPECT_LE(run.log().size(), 100u);
+  EXPECT_NE(run.log().find("Load texture: mainfont"), std::string::npos);
+}
+
+// The system's and the terminal's requests to end it (the terminal closed too) end it as its close
+// button does, with its exit code.
+TEST_P(HandheldStart, TerminationInterruptionAndHangUpEndItAsItsCloseButton) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    ProgramRun run(GetParam().program);
+    ASSERT_TRUE(run.start("", offscreenRun()));
+    ASSERT_TRUE(run.firstFrame());
+    ASSERT_EQ(kill(run.pid(), signal), 0);
+    EXPECT_EQ(run.finish(), kNormalExit) << run.output();
+  }
+}
+
+// Every log line also goes to stderr: a pipe there whose reader has gone fails the write, and the
+// game plays on to its end.
+TEST_P(HandheldStart, AClosedPipeEndsNothing) {
+  ProgramRun run(GetParam().program);
+  run.folder.write("config.xml", "<Var name=\"Logging\" value=\"1\"/>\n<Var name=\"WasStarted\" value=\"1\"/>\n");
+  run.closedOutput = true;
+  EXPECT_EQ(run.run("close\n", offscreenRun()), kNormalExit);
   EXPECT_NE(run.log().find("Load texture: mainfont"), std::string::npos);
 }
 

@@ -24,13 +24,15 @@ enum class Backend { Headless, Sdl };
 // CreateWindowExW makes no top-level window and useDesktopDisplay is false, and the reason is
 // written to stderr once. Message boxes show only on a display a player sees; otherwise their text
 // goes to stderr and their first button answers. A box on a display that gives no answer (it
-// cannot be shown or started, or its process dies) counts as its safe button. SIGTERM and SIGINT close every window on the
-// screen, as their close buttons do, a message box included (it then gives its cancel answer).
+// cannot be shown or started, or its process dies) counts as its safe button. SIGTERM, SIGINT and SIGHUP close every
+// window on the screen, as their close buttons do, a message box included (it then gives its
+// cancel answer); the headless backend keeps the signals' default actions.
 void selectBackend(Backend kind);
 Backend backend();
 
 // The first call of every program's main, before anything else runs: a write past the process's
-// file size limit then fails as on a full disk instead of ending the program, and a start that is
+// file size limit then fails as on a full disk, and one to a pipe nobody reads fails with EPIPE,
+// instead of ending the program (the programs the stand-in starts get both signals back); a start that is
 // a message box's own process (SDL backend; started by the stand-in with an argument only it
 // passes) shows the box and ends there. Only a program that calls it can show the system's boxes;
 // in any other a box counts as answered by its safe button (Cancel, No, or OK alone).

@@ -115,18 +115,11 @@ pid_t startBoxProcess(const MessageBoxRecord& box, const char* driver, int answe
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, answerFd, kAnswerFd);
   posix_spawn_file_actions_adddup2(&actions, request[0], kRequestFd);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t signals;
-  sigemptyset(&signals);
-  posix_spawnattr_setsigmask(&attributes, &signals);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  posix_spawnattr_setsigdefault(&attributes, &signals);
   // Its own group: a termination ends the box and the process SDL forks to show it, and the
   // terminal's Ctrl+C reaches the program, not the box.
+  posix_spawnattr_t attributes;
+  initSpawnAttributes(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
   if (posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv, envp.data()) != 0) pid = -1;
   posix_spawnattr_destroy(&attributes);

@@ -88,8 +88,11 @@ BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info) {
 
   char* argv[] = {path.data(), page.empty() ? nullptr : page.data(), nullptr};
   pid_t pid = -1;
-  int error = page.empty() ? posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ)
-                           : posix_spawnp(&pid, path.c_str(), nullptr, nullptr, argv, environ);
+  posix_spawnattr_t attributes;
+  initSpawnAttributes(&attributes);
+  int error = page.empty() ? posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, environ)
+                           : posix_spawnp(&pid, path.c_str(), nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
   if (error != 0)
     return fail(info, error == ENOENT ? SE_ERR_FNF : SE_ERR_ACCESSDENIED,
                 error == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);

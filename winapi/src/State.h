@@ -1,6 +1,8 @@
 // Internal state of the stand-in, shared by its source files; never included by the game.
 #pragma once
 
+#include <spawn.h>
+
 #include <ctime>
 #include <deque>
 #include <map>
@@ -152,7 +154,7 @@ void displayChanged();
 // Mouse input inside the client area only: the mouse is not captured.
 bool insideClient(void* native, int x, int y);
 
-// Termination requests of the SDL backend: SIGTERM and SIGINT (Termination.cpp), caught from the
+// Termination requests of the SDL backend: SIGTERM, SIGINT and SIGHUP (Termination.cpp), caught from the
 // start of its video on. Each closes every window on the screen at the next pump (deliverTermination);
 // terminationFd becomes readable when one comes, for waits that must end then.
 void catchTermination();
@@ -169,6 +171,9 @@ int showSdlMessageBox(const MessageBoxRecord& box, const char* driver);
 bool runBoxProcess(int argc, char** argv);
 // From now on this program may start box processes: its main lets them in.
 void allowBoxProcesses();
+// Attributes for a program the stand-in starts, with `flags` besides: every signal unblocked, and
+// those this program ignores or catches at their defaults, as every program expects (Program.cpp).
+void initSpawnAttributes(posix_spawnattr_t* attributes, short flags = 0);
 
 // The OpenGL binding (Wgl.cpp).
 void resetGl();

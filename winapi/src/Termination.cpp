@@ -1,6 +1,6 @@
 // Termination requests on the SDL backend, once its video starts (a program without windows keeps
-// the signals' own ending). SIGTERM and SIGINT ask every window on the screen to close, as its
-// close button does, so the game ends by its own way out and with its own exit code. The handler
+// the signals' own ending). SIGTERM, SIGINT and SIGHUP (the terminal closed) ask every window on
+// the screen to close, as its close button does, so the game ends by its own way out and with its own exit code. The handler
 // only counts the request and wakes a pipe: the message loop delivers the request at its next
 // pump, and a message box in progress watches the pipe (SdlMessageBox.cpp). A request made while
 // no window is on the screen waits for the first one.
@@ -43,7 +43,7 @@ void catchTermination() {
   if (caught) return;
   caught = true;
   if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
-  for (int signal : {SIGTERM, SIGINT}) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     struct sigaction old {};
     // A signal ignored from the start (nohup) stays ignored.
     if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
