@@ -12,8 +12,9 @@
 // The largest XML file read: settings, interface script, texts, unit and shop scripts, campaigns.
 // The shipped ones are some tens of KB; a file above this is not one of ours.
 constexpr size_t xmlFileLimit = 16u << 20;
-// Limits on a file's shape, far above ours (ui.xml nests four deep, has 219 elements and at most 17
-// attributes to one): the reader's work and memory grow with them, not with the size alone.
+// Limits on a file's shape, far above ours (ui.xml nests three deep and has 219 elements, 1,066
+// attributes and at most 9 to one; a unit script has up to 17 to one): the reader's work and
+// memory grow with them, not with the size alone.
 constexpr size_t xmlMaxDepth = 64;                 // elements inside one another
 constexpr size_t xmlMaxAttributes = 64;            // attributes of one element
 constexpr size_t xmlMaxNodes = 1u << 16;           // elements, comments and other markup in a file
