@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -28,10 +29,11 @@ bool startsWith(const char* p, const char* prefix) { return std::strncmp(p, pref
 // per level of nesting and compares each attribute with all before it in its element. Every
 // construct ends where the reader ends it, so the depth counted is the depth it reaches; the one
 // construct whose end the reader finds by a rule of its own, the XML declaration, is accepted
-// only in the plain form in which both rules agree.
+// only in the plain form in which both rules agree. The byte bounds of loadXmlFile hold besides,
+// whatever this reads differently from the reader; the data fuzzer compares the two.
 class ShapeCheck {
  public:
-  explicit ShapeCheck(const char* text) : p_(text) {}
+  ShapeCheck(const char* text, const XmlShape& limits) : p_(text), limits_(limits) {}
 
   bool run() {
     for (;;) {
@@ -39,31 +41,64 @@ class ShapeCheck {
         while (blank(*p_)) ++p_;
         if (!*p_) return true;
         if (*p_ != '<') return false;  // text outside every element
-      } else {
-        while (*p_ && *p_ != '<') ++p_;
-        if (!*p_) return false;  // an element is still open
+      } else if (!text('<')) {
+        return false;  // an element is still open
       }
       if (!open_.empty() && p_[1] == '/') {
         if (!endTag()) return false;
-      } else if (++nodes_ > xmlMaxNodes || !node()) {
+      } else if (++counted_.nodes > limits_.nodes || !node()) {
         return false;
       }
     }
   }
 
+  const XmlShape& counted() const { return counted_; }
+
  private:
   bool node() {
     if (strncasecmp(p_, "<?xml", 5) == 0) return declaration();
-    if (startsWith(p_, "<!--")) return skipPast("-->");
-    if (startsWith(p_, "<![CDATA[")) return skipPast("]]>");
+    // A comment's and a CDATA section's end is looked for after the whole of their start.
+    if (startsWith(p_, "<!--")) return skipPast(4, "-->");
+    if (startsWith(p_, "<![CDATA[")) return skipPast(9, "]]>");
     if (nameStart(static_cast<unsigned char>(p_[1]))) return element();
-    return skipPast(">");  // a document type or anything else the reader keeps unread
+    return skipPast(1, ">");  // a document type or anything else the reader keeps unread
   }
 
-  bool skipPast(const char* end) {
-    const char* found = std::strstr(p_ + 1, end);
+  bool skipPast(size_t start, const char* end) {
+    const char* found = std::strstr(p_ + start, end);
     if (!found) return false;
     p_ = found + std::strlen(end);
+    return true;
+  }
+
+  // Text up to `end` ('<' for an element's text, the quote of a quoted value), read character by
+  // character as the reader reads it; false when the text runs to its end or holds a reference
+  // the reader cannot read.
+  bool text(char end) {
+    while (*p_ != end) {
+      if (!*p_) return false;
+      if (p_[0] == '&' && p_[1] == '#' && p_[2]) {
+        if (!reference()) return false;
+      } else {
+        ++p_;
+      }
+    }
+    return true;
+  }
+
+  // A character reference: the reader takes it up to the next ';', wherever that is (past quotes
+  // and '<' too), and reads its digits back from there to the last 'x' of a hexadecimal one or
+  // the last '#' of a decimal one; anything else there is an error.
+  bool reference() {
+    const bool hex = p_[2] == 'x';
+    if (hex && !p_[3]) return false;
+    const char* semicolon = std::strchr(p_ + (hex ? 3 : 2), ';');
+    if (!semicolon) return false;
+    for (const char* q = semicolon - 1; *q != (hex ? 'x' : '#'); --q) {
+      const bool digit = (*q >= '0' && *q <= '9') || (hex && ((*q >= 'a' && *q <= 'f') || (*q >= 'A' && *q <= 'F')));
+      if (!digit) return false;
+    }
+    p_ = semicolon + 1;
     return true;
   }
 
@@ -84,15 +119,19 @@ class ShapeCheck {
       if (*p_ == '/') {
         if (p_[1] != '>') return false;
         p_ += 2;
+        counted_.depth = std::max(counted_.depth, open_.size() + 1);
         return true;
       }
       if (*p_ == '>') {
         ++p_;
-        if (open_.size() >= xmlMaxDepth) return false;
+        if (open_.size() >= limits_.depth) return false;
         open_.emplace_back(start, length);
+        counted_.depth = std::max(counted_.depth, open_.size());
         return true;
       }
-      if (++attributes > xmlMaxAttributes || ++attributes_ > xmlMaxFileAttributes || !attribute()) return false;
+      if (++attributes > limits_.attributes || ++counted_.fileAttributes > limits_.fileAttributes || !attribute())
+        return false;
+      counted_.attributes = std::max(counted_.attributes, attributes);
     }
   }
 
@@ -102,12 +141,12 @@ class ShapeCheck {
     if (*p_++ != '=') return false;
     while (blank(*p_)) ++p_;
     if (*p_ == '"' || *p_ == '\'') {
-      const char* close = std::strchr(p_ + 1, *p_);
-      if (!close) return false;
-      p_ = close + 1;
+      const char quote = *p_++;
+      if (!text(quote)) return false;
+      ++p_;
       return true;
     }
-    // Unquoted, up to a blank or the tag's end; a quote in it is an error.
+    // Unquoted, up to a blank or the tag's end, read as it stands; a quote in it is an error.
     const char* start = p_;
     while (*p_ && !blank(*p_) && *p_ != '/' && *p_ != '>') {
       if (*p_ == '"' || *p_ == '\'') return false;
@@ -128,7 +167,7 @@ class ShapeCheck {
   }
 
   // <?xml name="value" ...?>: blanks between the pairs, none around '=', and values free of
-  // quotes, blanks and angle brackets.
+  // quotes, blanks, angle brackets and references.
   bool declaration() {
     p_ += 5;
     for (;;) {
@@ -142,7 +181,7 @@ class ShapeCheck {
       const char quote = *p_++;
       if (quote != '"' && quote != '\'') return false;
       while (*p_ && *p_ != quote) {
-        if (*p_ == '"' || *p_ == '\'' || *p_ == '<' || *p_ == '>' || blank(*p_)) return false;
+        if (std::strchr("\"'<>&", *p_) || blank(*p_)) return false;
         ++p_;
       }
       if (*p_++ != quote) return false;
@@ -150,20 +189,41 @@ class ShapeCheck {
   }
 
   const char* p_;
+  const XmlShape limits_;
+  XmlShape counted_;
   std::vector<std::string_view> open_;  // the names of the open elements, outermost first
-  size_t nodes_ = 0;
-  size_t attributes_ = 0;
 };
 
+// The bounds no construct can hide: '<' and '=' counted in bytes.
+bool withinByteBounds(const char* text, size_t size) {
+  size_t markup = 0;
+  uint64_t equals = 0;
+  for (const char* p = text; *p; ++p) {
+    markup += *p == '<';
+    equals += *p == '=';
+  }
+  return markup <= xmlMaxMarkup && equals * size <= xmlMaxAttributeWork;
+}
+
 }  // namespace
+
+bool checkXmlShape(const char* text, const XmlShape& limits, XmlShape* counted) {
+  ShapeCheck check(text, limits);
+  const bool ok = check.run();
+  if (counted) *counted = check.counted();
+  return ok;
+}
 
 bool loadXmlFile(const std::wstring& path, TiXmlDocument* doc) {
   std::vector<uint8_t> bytes;
   if (!crt::readWholeFile(path.c_str(), xmlFileLimit, &bytes)) return false;
+  const size_t size = bytes.size();
   bytes.push_back(0);
   const char* text = reinterpret_cast<const char*>(bytes.data());
   // A NUL inside would end the text early and hide what follows it.
-  if (std::strlen(text) + 1 != bytes.size() || !ShapeCheck(text).run()) return false;
+  if (std::strlen(text) != size || !withinByteBounds(text, size) ||
+      !checkXmlShape(text, xmlLimits, nullptr))
+    return false;
   doc->Clear();
   const char* rest = doc->Parse(text, nullptr, TIXML_ENCODING_LEGACY);
   if (doc->Error() || !doc->RootElement()) return false;

@@ -14,11 +14,29 @@
 constexpr size_t xmlFileLimit = 16u << 20;
 // Limits on a file's shape, far above ours (ui.xml nests three deep and has 219 elements, 1,066
 // attributes and at most 9 to one; a unit script has up to 17 to one): the reader's work and
-// memory grow with them, not with the size alone.
-constexpr size_t xmlMaxDepth = 64;                 // elements inside one another
-constexpr size_t xmlMaxAttributes = 64;            // attributes of one element
-constexpr size_t xmlMaxNodes = 1u << 16;           // elements, comments and other markup in a file
-constexpr size_t xmlMaxFileAttributes = 1u << 17;  // attributes in a file
+// memory grow with them, not with the size alone. The shape check walks the text as the reader
+// will and holds the file to them.
+struct XmlShape {
+  size_t depth = 0;           // elements inside one another
+  size_t attributes = 0;      // attributes of one element
+  size_t fileAttributes = 0;  // attributes in the file
+  size_t nodes = 0;           // elements, comments, declarations and other markup in the file
+};
+constexpr size_t xmlMaxDepth = 64;
+constexpr size_t xmlMaxAttributes = 64;
+constexpr size_t xmlMaxFileAttributes = 1u << 14;
+constexpr size_t xmlMaxNodes = 1u << 12;
+constexpr XmlShape xmlLimits{xmlMaxDepth, xmlMaxAttributes, xmlMaxFileAttributes, xmlMaxNodes};
+// Bounds counted in bytes, which no construct can hide however the check reads it: every node
+// and end tag of the reader starts with a '<' (so its nesting and nodes are at most their count),
+// and every attribute has its '=' (so the reader compares attribute names over at most their
+// count times the file's size in bytes). ui.xml has 269 '<' and 1,068 '=' in 18,751 bytes.
+constexpr size_t xmlMaxMarkup = 1u << 13;
+constexpr uint64_t xmlMaxAttributeWork = 1ull << 34;
+
+// Whether `text` (ended by a NUL) is a document within `limits` as the XML reader will parse it
+// (legacy encoding), and what the check counted: the largest of each over the file.
+bool checkXmlShape(const char* text, const XmlShape& limits, XmlShape* counted);
 
 // False when the file cannot be read (missing, not a regular file, above the limit), is not
 // well-formed (an error, markup cut short, anything but blanks after the last node, no element) or

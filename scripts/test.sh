@@ -21,7 +21,7 @@ cmake --build build-fuzz -j"$jobs" --target data_fuzzer
 # leaks or hangs a reader is left in build-fuzz/ as <reader>-crash-..., -leak-... or -timeout-...
 #   reader:seconds:largest input
 readers=(mission:40:16384 tga:20:8192 font:25:65536 syms:15:4096 strings:20:8192 config:20:4096 checkfile:15:8192
-  ui:30:32768 unit:20:4096 shop:15:4096 landscape:15:4096 maps:20:4096 campaign:20:4096 cabinet:20:4096)
+  ui:30:32768 xml:20:4096 unit:20:4096 shop:15:4096 landscape:15:4096 maps:20:4096 campaign:20:4096 cabinet:20:4096)
 fuzz_one() {
   local name=$1 seconds=$2 largest=$3
   mkdir -p "build-fuzz/corpus/$name"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,8 @@
 #include "engine/XmlFile.h"
 #include "standin.h"
 #include "support/HostileFiles.h"
+#include "support/ProgramRun.h"
+#include "support/XmlTree.h"
 #include "support/TestSys.h"
 
 namespace {
@@ -126,6 +130,10 @@ TEST_F(HostileFiles, TheXmlReaderRefusesShapesBeyondItsLimits) {
     for (size_t i = 1; i < n; ++i) s += "<a/>";
     return s + "</r>";
   };
+  auto equals = [](size_t n) {  // a file of 1 MiB whose text holds n of them
+    std::string s = "<r>" + std::string(n, '=');
+    return s + std::string((1u << 20) - s.size() - 4, ' ') + "</r>";
+  };
   struct {
     const char* what;
     std::string text;
@@ -142,6 +150,11 @@ TEST_F(HostileFiles, TheXmlReaderRefusesShapesBeyondItsLimits) {
       {"elements to the limit", elements(xmlMaxNodes), true},
       {"one element more", elements(xmlMaxNodes + 1), false},
       {"comments count as nodes", elements(xmlMaxNodes) + "<!---->", false},
+      // Counted in bytes, whatever hides them: every '<', and every '=' times the file's size.
+      {"'<' to the byte bound", "<r><!--" + std::string(xmlMaxMarkup - 3, '<') + "--></r>", true},
+      {"one '<' more", "<r><!--" + std::string(xmlMaxMarkup - 2, '<') + "--></r>", false},
+      {"'=' to the byte bound", equals(xmlMaxAttributeWork >> 20), true},
+      {"one '=' more", equals((xmlMaxAttributeWork >> 20) + 1), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -175,6 +188,45 @@ TEST_F(HostileFiles, TheShapeCheckEndsEveryConstructWhereTheReaderDoes) {
     SCOPED_TRACE(c.text.substr(0, 60));
     EXPECT_EQ(loadsAsXml(c.text), c.loads);
   }
+}
+
+
+// The reader never builds more than the check counted: not where a comment's end could be found
+// inside its start, nor where a character reference runs to its ';' past quotes and markup, in
+// values, in an element's text and in a declaration. Before, each such text hid elements from the
+// count (200,000 of them crashed every build).
+TEST_F(HostileFiles, TheXmlReaderBuildsNoMoreThanTheShapeCheckCounted) {
+  auto shipped = [](const char* name) {
+    std::ifstream in(shippedData() / name, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(text.empty()) << name;
+    return text;
+  };
+  const std::string hidden = "<a><a></a></a>";
+  const std::string texts[] = {
+      "<r><!--><q a='-->" + hidden + "'/></r>",
+      "<r><q a=\"&#x\" b='x;\">" + hidden + "'></q></r>",
+      "<r>&#x<!--x;" + hidden + "--></r>",
+      "<r>&#<!--#1;" + hidden + "--></r>",
+      "<?xml version=\"&#x\"?><r a='x;\"?>" + hidden + "'/>",
+      "<r><![CDATA[x]]>" + hidden + "<q a='&#x41;&amp;&#65;'/>&#x4a;</r>",
+      shipped("scripts/ui.xml"),
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 60));
+    XmlShape counted;
+    if (!checkXmlShape(text.c_str(), xmlLimits, &counted)) continue;
+    TiXmlDocument doc;
+    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    const XmlShape tree = shapeOfTree(doc);
+    EXPECT_TRUE(withinShape(tree, counted)) << "the reader nests " << tree.depth << ", the check counted "
+                                            << counted.depth;
+  }
+  // As in config.xml, the first two with 200,000 elements hidden.
+  std::string many;
+  for (int i = 0; i < 200000; ++i) many += "<a>";
+  for (const std::string& text : {"<r><!--><q a='-->" + many + "'/></r>", "<r><q a=\"&#x\" b='x;\">" + many + "'/></r>"})
+    EXPECT_FALSE(loadsAsXml(text));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The engine's readers: TGA pictures, the font band scan and syms.txt, the string files,
-// config.xml, checkfile.bin and the interface script ui.xml.
+// config.xml, checkfile.bin, the interface script ui.xml, and the XML shape check itself.
 #include <tinyxml.h>
 
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/XmlFile.h"
 #include "screens/ScreenHooks.h"
 #include "standin.h"
+#include "support/XmlTree.h"
 
 namespace fuzz {
 namespace {
@@ -37,6 +39,19 @@ void runTga(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < static_cast<size_t>(w) * h * bpp; ++i) sum += pixels[i];
   volatile unsigned keep = sum;
   (void)keep;
+}
+
+// ---- The XML shape check against the XML reader ----
+// For every text the shape check accepts, the tree the reader builds holds no more than the check
+// counted. Small limits let the fuzzer reach them with small inputs.
+void runXmlShape(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  if (text.find('\0') != std::string::npos) return;  // a NUL ends the text for both alike
+  XmlShape counted;
+  if (!checkXmlShape(text.c_str(), XmlShape{4, 3, 8, 12}, &counted)) return;
+  TiXmlDocument doc;
+  doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  if (!withinShape(shapeOfTree(doc), counted)) fail("xml", "the reader built more than the shape check counted");
 }
 
 // ---- Fonts: the band scan over a font texture, and syms.txt ----
@@ -191,6 +206,7 @@ const Reader engineReaders[] = {
     {"config", none, runConfig},
     {"checkfile", setUpCheckFile, runCheckFile},
     {"ui", setUpUi, runUi},
+    {"xml", none, runXmlShape},
     {nullptr, nullptr, nullptr},
 };
 

@@ -124,6 +124,19 @@ def ui_seeds():
          "<Window name='Unknown' class='NoSuchClass'/><Window name='Empty' class='UIWnd' w='-5' h='99999'/>")
 
 
+def xml_seeds():
+    # Constructs the shape check must end where the reader does: a comment whose end lies in its start,
+    # character references that run to the next ';' past quotes and markup, in values, text and a
+    # declaration, CDATA and unknown markup.
+    hidden = "<a><a><a></a></a></a>"
+    seed("xml", "comment.xml", "<r><!--><q a='-->" + hidden + "'/></r>")
+    seed("xml", "hex-value.xml", "<r><q a=\"&#x\" b='x;\">" + hidden + "'></q></r>")
+    seed("xml", "text.xml", "<r>&#x<!--x;" + hidden + "--> &#<!--#12;<b/>--></r>")
+    seed("xml", "declaration.xml", "<?xml version=\"&#x\"?><r a='x;\"?>" + hidden + "'/>")
+    seed("xml", "plain.xml", "<?xml version='1.0'?><!DOCTYPE r><r a='&#x41;&amp;' b=c><![CDATA[<a>]]><c d='1' e='2'"
+         " f='3'/>&#65;<!-- x --></r >")
+
+
 # ---- checkfile.bin ----
 def check_record(name, total):
     units = name.encode("utf-16-le")[:128]
@@ -211,7 +224,7 @@ def cabinet_seeds():
 
 
 if __name__ == "__main__":
-    for reader in ("tga", "font", "syms", "strings", "config", "ui", "checkfile", "unit", "shop", "landscape", "maps",
+    for reader in ("tga", "font", "syms", "strings", "config", "ui", "xml", "checkfile", "unit", "shop", "landscape", "maps",
                    "campaign", "cabinet"):
         shutil.rmtree(os.path.join(CORPUS, reader), ignore_errors=True)
     tga_seeds()
@@ -220,6 +233,7 @@ if __name__ == "__main__":
     strings_seeds()
     config_seeds()
     ui_seeds()
+    xml_seeds()
     checkfile_seeds()
     unit_seeds()
     shop_seeds()
