@@ -1,8 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "crt.h"
@@ -151,12 +155,10 @@ TEST(Files, ReadingPastTheEndReadsNothing) {
   std::fclose(f);
 }
 
-// The pictures and marks a test asks for are new files: a link planted at the name is replaced,
-// never written through.
-TEST(Files, APictureIsNeverWrittenThroughALink) {
-  TempDir dir;
-  dir.write("outside.txt", "keep me");
-  std::filesystem::create_symlink(dir.file("outside.txt"), dir.file("shot.ppm"));
+// The pictures and marks a test asks for are new files, renamed over a regular file or nothing:
+// whatever else stands at the name (a device too, which a shot at /dev/full once replaced when run
+// as root) is left as it was, and the picture fails.
+TEST(Files, APictureReplacesOnlyARegularFileOrNothing) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = DefWindowProcW;
   wc.lpszClassName = L"PictureTest";
@@ -166,9 +168,42 @@ TEST(Files, APictureIsNeverWrittenThroughALink) {
   ASSERT_TRUE(GXOpenDisplay(w, GX_FULLSCREEN));
   ASSERT_NE(GXBeginDraw(), nullptr);
   GXEndDraw();
-  EXPECT_TRUE(standin::writeScreenPicture(dir.file("shot.ppm")));
-  EXPECT_EQ(dir.read("outside.txt"), "keep me");
-  EXPECT_FALSE(std::filesystem::is_symlink(dir.file("shot.ppm")));
-  EXPECT_EQ(dir.read("shot.ppm").rfind("P6\n240 320\n255\n", 0), 0u);
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&, const std::string&)> plant;
+    bool written;
+  } cases[] = {
+      {"nothing", [](const TempDir&, const std::string&) {}, true},
+      {"an old picture", [](const TempDir& d, const std::string&) { d.write("shot.ppm", "old"); }, true},
+      {"a folder", [](const TempDir&, const std::string& p) { fs::create_directory(p); }, false},
+      {"a FIFO", [](const TempDir&, const std::string& p) { mkfifo(p.c_str(), 0600); }, false},
+      {"a link to a file", [](const TempDir& d, const std::string& p) { fs::create_symlink(d.file("outside.txt"), p); },
+       false},
+      {"a link to nothing", [](const TempDir& d, const std::string& p) { fs::create_symlink(d.file("none"), p); }, false},
+      {"a device", [](const TempDir&, const std::string& p) { mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 7)); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("outside.txt", "keep me");
+    const std::string shot = dir.file("shot.ppm");
+    c.plant(dir, shot);
+    std::error_code ec;
+    if (!c.written && !fs::exists(fs::symlink_status(shot, ec))) continue;  // a device needs root to make
+    const fs::file_type before = fs::symlink_status(shot).type();
+    EXPECT_EQ(standin::writeScreenPicture(shot), c.written);
+    if (c.written) {
+      EXPECT_EQ(fs::symlink_status(shot).type(), fs::file_type::regular);
+      EXPECT_EQ(dir.read("shot.ppm").rfind("P6\n240 320\n255\n", 0), 0u);
+    } else {
+      EXPECT_EQ(errno, EEXIST);
+      EXPECT_EQ(fs::symlink_status(shot).type(), before);
+    }
+    EXPECT_EQ(dir.read("outside.txt"), "keep me");
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(dir.path())) entries += e.path().filename() != "none";
+    EXPECT_EQ(entries, 2u) << "nothing is left beside it";
+  }
   GXCloseDisplay();
 }

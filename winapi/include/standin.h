@@ -177,7 +177,9 @@ struct ScreenImage {
   std::vector<uint32_t> rgb;
 };
 const ScreenImage& screenImage();
-// Writes the screen as a binary PPM picture; false when it cannot.
+// Writes the screen as a binary PPM picture, a new file that replaces only a regular file or
+// nothing at the path (a folder, a device, a FIFO or a link there is left alone); false when it
+// cannot, with errno (0 when no frame was shown yet, EEXIST for something else at the path).
 bool writeScreenPicture(const std::string& path);
 // Called after every frame shown; null removes it.
 void setPresentHook(std::function<void()> hook);

@@ -1,8 +1,8 @@
 // Files and folders over POSIX. Every path goes through hostPath, so the game's Windows paths
 // (backslashes, any letter case) find the files of the program folder, and every file the
-// stand-in opens (the game's, the input scripts and pictures of tests, the battery's in /sys) is
-// opened through openHostFile, so a folder, a FIFO, a device or a planted link never passes for
-// one. Only the sound library's decoders and SDL's own files are opened by the libraries.
+// stand-in opens (the game's, the input scripts of tests, the battery's in /sys) is opened through
+// openHostFile, so a folder, a FIFO, a device or a planted link never passes for one; the pictures
+// and marks tests ask for replace only a regular file (replaceHostFile). Only the sound library's decoders and SDL's own files are opened by the libraries.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -218,13 +218,35 @@ int openHostFile(const std::string& host, int flags, unsigned mode) {
   return fd;
 }
 
-FILE* createHostFile(const std::string& host) {
-  unlink(host.c_str());
-  const int fd = openHostFile(host, O_WRONLY | O_CREAT | O_EXCL);
-  if (fd < 0) return nullptr;
-  FILE* f = fdopen(fd, "wb");
-  if (!f) close(fd);
-  return f;
+bool replaceHostFile(const std::string& host, const std::string& bytes) {
+  // Only a regular file or nothing may be replaced; the name is looked at again just before.
+  auto replaceable = [&host] {
+    struct stat st;
+    if (lstat(host.c_str(), &st) == 0) {
+      if (S_ISREG(st.st_mode)) return true;
+      errno = EEXIST;
+      return false;
+    }
+    return errno == ENOENT;
+  };
+  if (!replaceable()) return false;
+  std::string temporary = host + ".XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fchmod(fd, 0644) == 0;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<size_t>(n);
+  }
+  int saved = errno;
+  if (close(fd) != 0 && ok) ok = false, saved = errno;
+  if (ok && !replaceable()) ok = false, saved = errno;
+  if (ok && rename(temporary.c_str(), host.c_str()) != 0) ok = false, saved = errno;
+  if (!ok) unlink(temporary.c_str());
+  errno = saved;
+  return ok;
 }
 
 }  // namespace standin::detail

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <sstream>
 
@@ -153,7 +155,9 @@ bool take(Script& sc, const Step& step, uint32_t now) {
     case Step::Close: postMessage(w, WM_CLOSE, 0, 0); return true;
     case Step::Wait: sc.notBefore = now + static_cast<uint32_t>(step.first); return false;
     case Step::Shot:
-      if (!standin::writeScreenPicture(step.file)) std::fprintf(stderr, "input script: no picture for %s\n", step.file.c_str());
+      if (!standin::writeScreenPicture(step.file))
+        std::fprintf(stderr, "input script: shot %s: %s\n", step.file.c_str(),
+                     errno == EEXIST ? "something other than a file is there" : errno ? std::strerror(errno) : "no frame shown yet");
       return false;
   }
   return false;

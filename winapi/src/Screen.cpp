@@ -2,7 +2,9 @@
 // which the backend puts in the window, tests read, and input scripts save.
 #include <time.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,10 +32,7 @@ void noteFirstFrame() {
   if (!path || !*path) return;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  if (FILE* f = createHostFile(path)) {
-    std::fprintf(f, "%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-    std::fclose(f);
-  }
+  replaceHostFile(path, std::to_string(static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec) + "\n");
 }
 
 void presentScreen(HWND window, const uint16_t* frame, long xStep, long yStep, int width, int height, DWORD format) {
@@ -95,34 +94,26 @@ void setPresentHook(std::function<void()> hook) { state().presentHook = std::mov
 
 bool writeScreenPicture(const std::string& path) {
   const ScreenImage& image = state().screen;
-  if (image.pixels.empty() && image.rgb.empty()) return false;
-  FILE* f = createHostFile(path);
-  if (!f) return false;
-  std::fprintf(f, "P6\n%d %d\n255\n", image.width, image.height);
+  if (image.pixels.empty() && image.rgb.empty()) {
+    errno = 0;
+    return false;
+  }
+  std::string bytes = "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
+  bytes.reserve(bytes.size() + static_cast<size_t>(image.width) * image.height * 3);
   if (!image.rgb.empty()) {
-    std::vector<unsigned char> bytes;
-    bytes.reserve(image.rgb.size() * 3);
-    for (uint32_t p : image.rgb) bytes.insert(bytes.end(), {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8), static_cast<unsigned char>(p)});
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    return std::fclose(f) == 0;
+    for (uint32_t p : image.rgb) bytes.append({static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)});
+    return replaceHostFile(path, bytes);
   }
   const bool is565 = (image.format & 0x80) != 0;
-  std::vector<unsigned char> row;
-  row.reserve(static_cast<size_t>(image.width) * 3);
-  for (int y = 0; y < image.height; ++y) {
-    row.clear();
-    for (int x = 0; x < image.width; ++x) {
-      const uint16_t p = image.pixels[static_cast<size_t>(y) * image.width + x];
-      // Each channel's top bits repeat in the low ones, so full intensity stays 255.
-      unsigned r = is565 ? p >> 11 : (p >> 10) & 0x1F, b = p & 0x1F;
-      unsigned g = is565 ? (p >> 5) & 0x3F : (p >> 5) & 0x1F;
-      row.push_back(static_cast<unsigned char>(r << 3 | r >> 2));
-      row.push_back(static_cast<unsigned char>(is565 ? (g << 2 | g >> 4) : (g << 3 | g >> 2)));
-      row.push_back(static_cast<unsigned char>(b << 3 | b >> 2));
-    }
-    std::fwrite(row.data(), 1, row.size(), f);
+  for (const uint16_t p : image.pixels) {
+    // Each channel's top bits repeat in the low ones, so full intensity stays 255.
+    unsigned r = is565 ? p >> 11 : (p >> 10) & 0x1F, b = p & 0x1F;
+    unsigned g = is565 ? (p >> 5) & 0x3F : (p >> 5) & 0x1F;
+    bytes.push_back(static_cast<char>(r << 3 | r >> 2));
+    bytes.push_back(static_cast<char>(is565 ? (g << 2 | g >> 4) : (g << 3 | g >> 2)));
+    bytes.push_back(static_cast<char>(b << 3 | b >> 2));
   }
-  return std::fclose(f) == 0;
+  return replaceHostFile(path, bytes);
 }
 
 }  // namespace standin
