@@ -1,6 +1,7 @@
 // cabunfold on real folders: a table of setup files against the tree they leave behind, damaged
 // setup files, the members a listing finds, repeated runs and the program's command line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -205,6 +206,38 @@ std::vector<UnfoldCase> hostileCases() {
   cases.push_back({"TargetWrittenBefore", [](FixtureSetup& s) { s.files[1].name = "a.txt"; }, nullptr, secondStays});
   cases.push_back({"TargetWrittenBeforeInOtherCase", [](FixtureSetup& s) { s.files[1].name = "A.TXT"; }, nullptr,
                    secondStays});
+  // Only a regular file is a member: a link or a FIFO of a member's name stays as it is.
+  Tree linkMemberStays = firstStays;
+  linkMemberStays["GAMEFILE.001"] = "-> ../outside/keep.txt";
+  cases.push_back({"AMemberThatIsALink", nullptr,
+                   [](const Cabinet& c) {
+                     fs::remove(c.cab() + "/GAMEFILE.001");
+                     fs::create_symlink("../outside/keep.txt", c.cab() + "/GAMEFILE.001");
+                   },
+                   linkMemberStays});
+  Tree fifoMemberStays = firstStays;
+  fifoMemberStays["GAMEFILE.001"] = "<fifo>";
+  cases.push_back({"AMemberThatIsAFifo", nullptr,
+                   [](const Cabinet& c) {
+                     fs::remove(c.cab() + "/GAMEFILE.001");
+                     mkfifo((c.cab() + "/GAMEFILE.001").c_str(), 0600);
+                   },
+                   fifoMemberStays});
+  // Two files of one number: which one the record means cannot be told, so neither moves.
+  Tree bothStay = firstStays;
+  bothStay["OTHERFIL.001"] = "other";
+  cases.push_back({"TwoMembersOfOneNumber", nullptr, [](const Cabinet& c) { c.dir.write("cab/OTHERFIL.001", "other"); },
+                   bothStay});
+  // A target beyond the system's path limit: the folders made for it go again.
+  cases.push_back({"ATargetPastThePathLimit",
+                   [](FixtureSetup& s) {
+                     s.directories = {{1, {}}};
+                     for (uint16_t id = 3; id < 20; ++id) {
+                       s.strings.push_back({id, std::string(250, static_cast<char>('a' + id))});
+                       s.directories[0].parts.push_back(id);
+                     }
+                   },
+                   nullptr, untouched});
   return cases;
 }
 
@@ -278,14 +311,12 @@ TEST(UnfoldFolder, OnlyTwelveCharacterNamesEndingInDigitsAreMembers) {
   FixtureSetup setup = gameSetup();
   setup.directories.clear();
   setup.files = {{0, 12, "twelve.txt"}, {0, 3, "three.txt"}, {0, 4, "four.txt"}, {0, 5, "five.txt"},
-                 {0, 6, "six.txt"}, {0, 1, "one.txt"}};
+                 {0, 6, "six.txt"}};
   Tree members = {
       {"ABCDEFGH.012", "12"},  // member 12
       {"ABCDEFGHX003", "3"},   // the character before the number is not examined
       {"SHORT.004", "short"},  // not 12 characters
       {"ABCDEFGH.0X5", "x"},   // not digits
-      {"GAMEFILE.001", "first"},
-      {"OTHERFIL.001", "later"},  // listed after GAMEFILE.001: it is member 1
   };
   Cabinet cabinet(makeSetupFile(setup), members);
   fs::create_directory(cabinet.cab() + "/FOLDERXX.006");
@@ -294,8 +325,6 @@ TEST(UnfoldFolder, OnlyTwelveCharacterNamesEndingInDigitsAreMembers) {
                                              {"three.txt", "3"},
                                              {"SHORT.004", "short"},
                                              {"ABCDEFGH.0X5", "x"},
-                                             {"GAMEFILE.001", "first"},
-                                             {"one.txt", "later"},
                                              {"FOLDERXX.006", "<dir>"}}));
 }
 

@@ -75,6 +75,8 @@ std::map<std::string, std::string> treeOf(const std::string& root) {
       tree[relative] = "-> " + fs::read_symlink(it->path()).string();
     } else if (it->is_directory()) {
       tree[relative] = "<dir>";
+    } else if (it->is_fifo()) {
+      tree[relative] = "<fifo>";
     } else {
       std::ifstream in(it->path(), std::ios::binary);
       std::stringstream contents;

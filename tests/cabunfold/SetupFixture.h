@@ -46,5 +46,5 @@ void putU32(std::string& bytes, size_t at, uint32_t value);
 FixtureSetup gameSetup();
 
 // Every file, folder and link below `root`, by path relative to it: a file's contents, "<dir>" for a
-// folder, "-> target" for a link (never followed).
+// folder, "<fifo>" for a FIFO, "-> target" for a link (never followed).
 std::map<std::string, std::string> treeOf(const std::string& root);

@@ -34,7 +34,7 @@ std::string folded(std::string name) {
   return name;
 }
 
-// The number of an extracted member, or -1 for any other entry.
+// The number an entry's name gives it, or -1 when the name is no member's; folders are ignored.
 int memberNumber(const WIN32_FIND_DATAA& entry) {
   if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
   const char* name = entry.cFileName;
@@ -44,39 +44,53 @@ int memberNumber(const WIN32_FIND_DATAA& entry) {
   return 100 * (name[9] - '0') + 10 * (name[10] - '0') + (name[11] - '0');
 }
 
-// Makes the folder when it is missing. It must then be a real folder: a link could lead out.
-bool ensureFolder(const std::string& folder) {
+// Only a regular file is a member: a link or a FIFO with a member's name stays where it is.
+bool regularFile(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
+}
+
+// Makes the folder when it is missing (noted in `made`). It must then be a real folder: a link
+// could lead out.
+bool ensureFolder(const std::string& folder, std::vector<std::string>& made) {
   DWORD attributes = GetFileAttributesA(folder.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    CreateDirectoryA(folder.c_str(), nullptr);
+    if (CreateDirectoryA(folder.c_str(), nullptr)) made.push_back(folder);
     attributes = GetFileAttributesA(folder.c_str());
   }
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
          !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// Moves one member to the place its record gives; false when it stays where it is.
-// `waiting` holds the folded names of the members not moved yet, `written` the folded targets
+// Moves one member to the place its record gives; false when it stays where it is, and then the
+// folders made for it go again (a target too long to make, say, leaves no empty folders).
+// `waiting` holds the folded names of the entries not moved yet, `written` the folded targets
 // (relative to the folder) that this run has put a member at: a second member for one of them
 // would replace the first, which would then be lost.
 bool moveMember(const std::string& folder, const std::string& source, const SetupFileRecord& record,
                 const SetupFile& setup, const std::set<std::string>& waiting, std::set<std::string>& written) {
   if (!isBareName(record.name) || setup.unsafeDirectories.count(record.directory)) return false;
+  if (!regularFile(GetFileAttributesA(path(folder, source).c_str()))) return false;
   auto directory = setup.setupDirectories.find(record.directory);
   std::string relative = directory == setup.setupDirectories.end() ? "" : directory->second;
 
+  std::vector<std::string> made;
+  auto stays = [&made] {
+    for (auto f = made.rbegin(); f != made.rend(); ++f) RemoveDirectoryA(f->c_str());
+    return false;
+  };
   // Every missing level is made, not only the last.
   std::string targetFolder = folder;
   for (size_t start = 0, end; (end = relative.find('\\', start)) != std::string::npos; start = end + 1) {
     targetFolder = path(targetFolder, relative.substr(start, end - start));
-    if (!ensureFolder(targetFolder)) return false;
+    if (!ensureFolder(targetFolder, made)) return stays();
   }
   if (relative.empty() && waiting.count(folded(record.name)) && folded(record.name) != folded(source))
-    return false;  // it would replace the setup file or a member that has yet to move
+    return stays();  // it would replace the setup file or an entry that has yet to move
   const std::string target = folded(relative + record.name);
-  if (written.count(target)) return false;
+  if (written.count(target)) return stays();
   if (!MoveFileExA(path(folder, source).c_str(), path(targetFolder, record.name).c_str(), MOVEFILE_REPLACE_EXISTING))
-    return false;
+    return stays();
   written.insert(target);
   return true;
 }
@@ -88,30 +102,37 @@ bool unfoldCabinetFolder(const std::string& folder) {
   WIN32_FIND_DATAA entry;
   HANDLE search = FindFirstFileA(path(folder, "*.*").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return false;
+  // The members by number; a number that more than one entry carries names none of them (which
+  // one the setup file means cannot be told), and neither does one that is no regular file.
   std::map<int, std::string> fileNumbers;
+  std::set<int> unclear;
+  std::set<std::string> waiting, written;
   do {
-    int number = memberNumber(entry);
-    if (number >= 0) fileNumbers[number] = entry.cFileName;  // a later entry replaces an earlier one
+    const int number = memberNumber(entry);
+    if (number < 0) continue;
+    waiting.insert(folded(entry.cFileName));
+    if (fileNumbers.count(number) || !regularFile(entry.dwFileAttributes)) unclear.insert(number);
+    fileNumbers[number] = entry.cFileName;
   } while (FindNextFileA(search, &entry));
   FindClose(search);
 
   auto setupMember = fileNumbers.find(0);
-  if (setupMember == fileNumbers.end()) return false;
+  if (setupMember == fileNumbers.end() || unclear.count(0)) return false;
   const std::string setupPath = path(folder, setupMember->second);
   std::vector<unsigned char> bytes;
   SetupFile setup;
   if (!crt::readWholeFile(wide(setupPath).c_str(), maxSetupFileSize, &bytes) || !readSetupFile(bytes, setup))
     return false;
 
-  std::set<std::string> waiting, written;
-  for (const auto& member : fileNumbers) waiting.insert(folded(member.second));
   bool everyMemberMoved = true;
   for (const SetupFileRecord& record : setup.files) {
     auto member = fileNumbers.find(record.number);
     // The setup file itself is never moved; a number without a member has nothing to move.
     if (record.number == 0 || member == fileNumbers.end()) continue;
-    if (moveMember(folder, member->second, record, setup, waiting, written)) waiting.erase(folded(member->second));
-    else everyMemberMoved = false;
+    if (!unclear.count(record.number) && moveMember(folder, member->second, record, setup, waiting, written))
+      waiting.erase(folded(member->second));
+    else
+      everyMemberMoved = false;
   }
   if (everyMemberMoved) DeleteFileA(setupPath.c_str());
   return true;

@@ -11,8 +11,9 @@
 // read and acted on, whatever happened to the single moves; false when the folder cannot be
 // listed, holds no member 000, or its setup file cannot be read or is damaged (then nothing moves).
 // Names from the setup file never place a file outside the folder, and a target never replaces
-// the setup file or a member still to be moved. The setup file is deleted only when every member
-// that a record names was moved, so a run that failed in part can be repeated.
+// the setup file or a member still to be moved. Only a regular file is a member, and a number two
+// files carry names neither. The setup file is deleted only when every member that a record names
+// was moved, so a run that failed in part can be repeated.
 bool unfoldCabinetFolder(const std::string& folder);
 
 // The folder path of a command line: all of it, less one pair of enclosing quotation marks.

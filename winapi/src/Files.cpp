@@ -94,7 +94,8 @@ bool wildcardMatch(const wchar_t* pattern, const wchar_t* name) {
   return wildcardMatch(pattern + 1, name + 1);
 }
 
-// The attributes Windows reports for an entry. A symbolic link carries the reparse-point mark
+// The attributes Windows reports for an entry; what is neither a file nor a folder (a FIFO, a
+// device, a socket) is marked as a device. A symbolic link carries the reparse-point mark
 // besides the attributes of what it points to (a dangling one only the mark), so callers that must
 // not follow links can tell; `st` receives what the link points to.
 bool hostAttributes(const std::string& host, DWORD* attributes, struct stat* st) {
@@ -107,7 +108,9 @@ bool hostAttributes(const std::string& host, DWORD* attributes, struct stat* st)
     return true;
   }
   if (!link) *st = own;
-  *attributes = S_ISDIR(st->st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  *attributes = S_ISDIR(st->st_mode)   ? FILE_ATTRIBUTE_DIRECTORY
+                : S_ISREG(st->st_mode) ? FILE_ATTRIBUTE_ARCHIVE
+                                       : FILE_ATTRIBUTE_DEVICE;
   if (!(st->st_mode & S_IWUSR)) *attributes |= FILE_ATTRIBUTE_READONLY;
   if (link) *attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
   return true;
@@ -517,6 +520,14 @@ DWORD GetFileAttributesW(LPCWSTR path) {
 
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
   if (!path || mkdir(hostPath(path).c_str(), 0755) != 0) {
+    setErrno();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL RemoveDirectoryW(LPCWSTR path) {
+  if (!path || rmdir(hostPath(path).c_str()) != 0) {
     setErrno();
     return FALSE;
   }

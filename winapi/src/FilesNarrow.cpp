@@ -66,6 +66,8 @@ BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security) {
   return bad(path) ? FALSE : CreateDirectoryW(wide(path).c_str(), security);
 }
 
+BOOL RemoveDirectoryA(LPCSTR path) { return bad(path) ? FALSE : RemoveDirectoryW(wide(path).c_str()); }
+
 BOOL DeleteFileA(LPCSTR path) { return bad(path) ? FALSE : DeleteFileW(wide(path).c_str()); }
 
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
