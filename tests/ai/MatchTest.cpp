@@ -8,6 +8,7 @@
 // To record the golden games again after a change of the rules or the computer player:
 //     TVN_UPDATE_GOLDENS=1 build/tests/ai/ai_tests --gtest_filter='Match*'
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -195,6 +196,39 @@ TEST(MatchRuns, AFailedDataCheckIsExplained) {
   EXPECT_EQ(finishProcess(startProcess("/bin/sh", {"-c", command}), std::chrono::seconds(60)), 1);
   EXPECT_NE(readAll(data.file("errors.txt")).find("matchrun: Error: Bad file maps\\duel.bim"), std::string::npos)
       << readAll(data.file("errors.txt"));
+}
+
+// The runner's arguments are checked before a game is played (exit code 2, and why), and its report
+// replaces only a regular file or nothing: a FIFO at --out once held it in its open for ever.
+TEST(MatchRuns, ArgumentsAndTheReportsFileAreChecked) {
+  TempDir dir;
+  dir.write("outside.txt", "keep");
+  fs::create_symlink(dir.file("outside.txt"), dir.file("link.txt"));
+  mkfifo(dir.file("fifo").c_str(), 0600);
+  dir.write("old.txt", "old");
+  struct {
+    std::vector<std::string> args;
+    int exit;
+    const char* says;
+  } cases[] = {
+      {{"--sides", "", "duel"}, 2, "usage: matchrun"},
+      {{"--sides", "ccc", "duel"}, 2, "matchrun: --sides gives 3 letters, and duel has 2 players"},
+      {{"--rounds", "1", "--out", dir.file("fifo"), "duel"}, 1, "something other than a file is there"},
+      {{"--rounds", "1", "--out", dir.file("link.txt"), "duel"}, 1, "something other than a file is there"},
+      {{"--rounds", "1", "--out", dir.file("old.txt"), "duel"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    std::string command = "'" + std::string(TVN_MATCHRUN_EXE) + "'";
+    for (const std::string& a : c.args) command += " '" + a + "'";
+    SCOPED_TRACE(command);
+    command += " >/dev/null 2>'" + dir.file("errors.txt") + "'";
+    EXPECT_EQ(finishProcess(startProcess("/bin/sh", {"-c", command}), std::chrono::seconds(60)), c.exit);
+    EXPECT_NE(readAll(dir.file("errors.txt")).find(c.says), std::string::npos) << readAll(dir.file("errors.txt"));
+  }
+  EXPECT_TRUE(fs::is_fifo(dir.file("fifo")));
+  EXPECT_TRUE(fs::is_symlink(dir.file("link.txt")));
+  EXPECT_EQ(readAll(dir.file("outside.txt")), "keep");
+  EXPECT_NE(readAll(dir.file("old.txt")).find("\nhash: "), std::string::npos) << readAll(dir.file("old.txt"));
 }
 
 }  // namespace

@@ -411,7 +411,8 @@ MatchReport playMatch(const MatchOptions& options) {
       game.init();
       report.loaded = game.loadMap(L"maps\\" + standin::fromUtf8(options.map) + L".bim");
     }
-    if (report.loaded) {
+    if (report.loaded) report.players = static_cast<int>(game.mission->players.count());
+    if (report.loaded && options.sides.size() <= static_cast<size_t>(report.players)) {
       firstTurn = game.mission->turn;
       crt::srand(options.seed);
       std::vector<char> sides;

@@ -28,6 +28,7 @@ struct MatchOptions {
 
 struct MatchReport {
   bool loaded = false;
+  int players = 0;  // of the map; a match with more sides than players is not played
   std::vector<std::string> trace;
   bool over = false;        // the game ended before the round limit
   int roundsPlayed = 0;

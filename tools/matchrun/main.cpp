@@ -5,14 +5,16 @@
 //            [--clock-step MS] [--stats] [--log] [--out FILE] MAP
 //
 // MAP is a map of the data folder ("duel" for maps\duel.bim). --sides gives one letter per player
-// in turn order: c computer, p passive (only ends its turns), h a human seat the computer plays.
+// in turn order: c computer, p passive (only ends its turns), h a human seat the computer plays;
+// at least one, and no more than the map has players. --out writes a new file, or replaces a
+// regular one; anything else at its name is left alone.
 // --stats adds the work done (frames, ranges, paths, visibility updates, fights), which is not
 // part of the trace. Exit code 0 when the map loaded, 2 for bad arguments, 1 otherwise, with the
 // reason on stderr.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "standin.h"
@@ -68,7 +70,7 @@ int main(int argc, char** argv) {
     } else if (a == "--rounds" && hasValue && number(argv[i + 1], 1, 10000, v)) {
       options.rounds = static_cast<int>(v);
       ++i;
-    } else if (a == "--sides" && hasValue && std::strspn(argv[i + 1], "cph") == std::strlen(argv[i + 1])) {
+    } else if (a == "--sides" && hasValue && *argv[i + 1] && std::strspn(argv[i + 1], "cph") == std::strlen(argv[i + 1])) {
       options.sides = argv[++i];
     } else if (a == "--enemy-speed" && hasValue && number(argv[i + 1], 0, 9, v)) {
       options.enemySpeed = static_cast<int>(v);
@@ -90,6 +92,12 @@ int main(int argc, char** argv) {
   }
   if (options.map.empty() || options.map.find_first_of("/\\.") != std::string::npos) return usage();
   const MatchReport report = playMatch(options);
+  if (report.loaded && options.sides.size() > static_cast<size_t>(report.players)) {
+    succeeded = true;
+    std::fprintf(stderr, "matchrun: --sides gives %zu letters, and %s has %d players\n", options.sides.size(),
+                 options.map.c_str(), report.players);
+    return 2;
+  }
   succeeded = report.loaded;
   if (!report.loaded && standin::messageBoxes().empty())
     std::fprintf(stderr, "matchrun: maps\\%s.bim does not load from %s: its checkfile.bin is missing or damaged\n",
@@ -97,13 +105,11 @@ int main(int argc, char** argv) {
   const std::string text = formatReport(report, stats);
   if (out.empty()) {
     std::fputs(text.c_str(), stdout);
-  } else {
-    std::ofstream file(out, std::ios::binary);
-    file << text;
-    if (!file) {
-      std::fprintf(stderr, "matchrun: cannot write %s\n", out.c_str());
-      return 1;
-    }
+  } else if (!standin::replaceFile(out, text)) {
+    // Only a regular file or nothing is replaced: never a FIFO, a device, a folder or a link.
+    std::fprintf(stderr, "matchrun: cannot write %s: %s\n", out.c_str(),
+                 errno == EEXIST ? "something other than a file is there" : std::strerror(errno));
+    return 1;
   }
   return report.loaded ? 0 : 1;
 }

@@ -256,6 +256,12 @@ const std::vector<std::string>& soundLog();
 // Headless: FSOUND_Init fails, as on a machine without an audio device.
 void setNoAudioDevice(bool missing);
 
+// ---- Files of tests and tools ----
+// Writes a host file whole: a new file beside it, renamed over a regular file or nothing. Anything
+// else at the name (a folder, a device, a FIFO, a link) is left alone, and the write fails with
+// EEXIST; false with errno on any failure, and nothing is left behind.
+bool replaceFile(const std::string& path, const std::string& bytes);
+
 // ---- Text and paths ----
 // Every wchar_t of the game holds one UTF-16 code unit; these convert at the Linux boundary.
 std::string toUtf8(const std::wstring& text);

@@ -1,8 +1,9 @@
 // Files and folders over POSIX. Every path goes through hostPath, so the game's Windows paths
 // (backslashes, any letter case) find the files of the program folder, and every file the
 // stand-in opens (the game's, the input scripts of tests, the battery's in /sys) is opened through
-// openHostFile, so a folder, a FIFO, a device or a planted link never passes for one; the pictures
-// and marks tests ask for replace only a regular file (replaceHostFile). Only the sound library's decoders and SDL's own files are opened by the libraries.
+// openHostFile, so a folder, a FIFO, a device or a planted link never passes for one; the files
+// that tests and tools ask for whole replace only a regular file (standin::replaceFile). Only the
+// sound library's decoders and SDL's own files are opened by the libraries.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -221,7 +222,11 @@ int openHostFile(const std::string& host, int flags, unsigned mode) {
   return fd;
 }
 
-bool replaceHostFile(const std::string& host, const std::string& bytes) {
+}  // namespace standin::detail
+
+namespace standin {
+
+bool replaceFile(const std::string& host, const std::string& bytes) {
   // Only a regular file or nothing may be replaced; the name is looked at again just before.
   auto replaceable = [&host] {
     struct stat st;
@@ -251,10 +256,6 @@ bool replaceHostFile(const std::string& host, const std::string& bytes) {
   errno = saved;
   return ok;
 }
-
-}  // namespace standin::detail
-
-namespace standin {
 
 void failFileOperation(FileOp op, int n) {
   State::FileFaults& f = state().fileFaults;

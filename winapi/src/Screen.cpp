@@ -32,7 +32,7 @@ void noteFirstFrame() {
   if (!path || !*path) return;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  replaceHostFile(path, std::to_string(static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec) + "\n");
+  standin::replaceFile(path, std::to_string(static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec) + "\n");
 }
 
 void presentScreen(HWND window, const uint16_t* frame, long xStep, long yStep, int width, int height, DWORD format) {
@@ -102,7 +102,7 @@ bool writeScreenPicture(const std::string& path) {
   bytes.reserve(bytes.size() + static_cast<size_t>(image.width) * image.height * 3);
   if (!image.rgb.empty()) {
     for (uint32_t p : image.rgb) bytes.append({static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)});
-    return replaceHostFile(path, bytes);
+    return standin::replaceFile(path, bytes);
   }
   const bool is565 = (image.format & 0x80) != 0;
   for (const uint16_t p : image.pixels) {
@@ -113,7 +113,7 @@ bool writeScreenPicture(const std::string& path) {
     bytes.push_back(static_cast<char>(is565 ? (g << 2 | g >> 4) : (g << 3 | g >> 2)));
     bytes.push_back(static_cast<char>(b << 3 | b >> 2));
   }
-  return replaceHostFile(path, bytes);
+  return standin::replaceFile(path, bytes);
 }
 
 }  // namespace standin

@@ -229,9 +229,5 @@ void fillSystemTime(const std::tm& t, int milliseconds, LPSYSTEMTIME out);
 // at the name and never writes a file that has other names (hard links). O_TRUNC takes effect
 // only once the file passed. -1 with errno otherwise (EACCES for a file of the wrong kind).
 int openHostFile(const std::string& host, int flags, unsigned mode = 0644);
-// Writes the file at `host` whole: a new file beside it, renamed over a regular file or nothing.
-// Anything else at the name (a folder, a device, a FIFO, a link) is left alone, and the write
-// fails with EEXIST; false with errno on any failure, and nothing is left behind.
-bool replaceHostFile(const std::string& host, const std::string& bytes);
 
 }  // namespace standin::detail
