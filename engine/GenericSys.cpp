@@ -7,6 +7,7 @@
 #include "engine/CheckFile.h"
 #include "engine/GenericRender.h"
 #include "engine/GenericUI.h"
+#include "engine/Log.h"
 
 GenericSys* sys = nullptr;
 
@@ -83,6 +84,8 @@ bool GenericSys::createMainWindow(int showCommand, HICON icon) {
     if (GetLastError() == ERROR_ALREADY_EXISTS && (window = FindWindowW(className, title))) activate();
     return false;
   }
+  // The window holds the name: this start is the one that plays, and its log may begin.
+  releaseLog();
   SetWindowLongW(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
   ShowWindow(window, showCommand);
   UpdateWindow(window);

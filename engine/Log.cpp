@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "crt.h"
 #include "engine/Format.h"
@@ -13,17 +14,12 @@
 #include "windows.h"
 
 namespace {
-bool firstWritePending = true;
-}
 
-void writeLog(const wchar_t* format, ...) {
-  if (sys && sys->ui && sys->ui->getIntVar(L"Logging") == 0) return;
-  static wchar_t line[sharedTextSize];
-  va_list ap;
-  va_start(ap, format);
-  formatWideV(line, sharedTextSize, format, ap);
-  va_end(ap);
-  OutputDebugStringW(line);
+bool firstWritePending = true;
+bool held = false;
+std::vector<std::string> heldLines;
+
+void writeFile(const std::string& text) {
   // In the program folder, wherever the program was started from; without one, nowhere.
   const std::wstring folder = sys && sys->folder[0] ? std::wstring(sys->folder) : GenericSys::programFolder();
   if (folder.empty()) return;
@@ -35,6 +31,30 @@ void writeLog(const wchar_t* format, ...) {
   FILE* f = _wfopen(path.c_str(), firstWritePending ? L"wtx" : L"at");
   if (!f) return;
   firstWritePending = false;
-  std::fputs(standin::toUtf8(line).c_str(), f);
+  std::fputs(text.c_str(), f);
   std::fclose(f);
+}
+
+}  // namespace
+
+void writeLog(const wchar_t* format, ...) {
+  if (sys && sys->ui && sys->ui->getIntVar(L"Logging") == 0) return;
+  static wchar_t line[sharedTextSize];
+  va_list ap;
+  va_start(ap, format);
+  formatWideV(line, sharedTextSize, format, ap);
+  va_end(ap);
+  OutputDebugStringW(line);
+  if (held) heldLines.push_back(standin::toUtf8(line));
+  else writeFile(standin::toUtf8(line));
+}
+
+void holdLog() { held = true; }
+
+void releaseLog() {
+  held = false;
+  std::string text;
+  for (const std::string& l : heldLines) text += l;
+  heldLines.clear();
+  if (!text.empty()) writeFile(text);
 }

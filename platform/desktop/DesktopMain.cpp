@@ -11,6 +11,7 @@
 
 #include "ai/ComputerPlayer.h"
 #include "engine/GenericUI.h"
+#include "engine/Log.h"
 #include "engine/SoundManager.h"
 #include "engine/Text.h"
 #include "game/Game.h"
@@ -30,6 +31,8 @@ constexpr UINT kIcon = 107;
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
+  // Until the window shows this is no second start, the log leaves the running copy's file alone.
+  holdLog();
   SysX86 desktop;
   desktop.instance = instance;
   desktop.loadWindowStrings(kTitle, kClassName);

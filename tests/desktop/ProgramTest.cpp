@@ -110,6 +110,24 @@ TEST_F(DesktopProgram, ASecondStartBringsTheFirstForwardAndEnds) {
   EXPECT_EQ(first.finish(), 1);
 }
 
+// A second start in the running game's own folder: it logs its video modes before it finds the
+// running copy, but leaves that copy's log and settings as they were.
+TEST_F(DesktopProgram, ASecondStartLeavesTheRunningGamesFilesAlone) {
+  ProgramRun first("tvn-pc"), second("tvn-pc");
+  first.folder.write("config.xml", "<Var name=\"Logging\" value=\"1\"/>\n<Var name=\"WasStarted\" value=\"1\"/>\n");
+  ASSERT_TRUE(first.start("", desktop()));
+  ASSERT_TRUE(first.firstFrame());
+  const std::string log = first.log(), config = first.folder.read("config.xml");
+  ASSERT_TRUE(holds(log, "Load texture: mainfont")) << log;
+  second.executable = first.executable;
+  second.startFolder = first.folder.path();
+  EXPECT_EQ(second.run("close\n", desktop()), 0) << second.output();
+  EXPECT_EQ(first.log().compare(0, log.size(), log), 0) << first.log();
+  EXPECT_EQ(first.folder.read("config.xml"), config);
+  kill(first.pid(), SIGTERM);
+  EXPECT_EQ(first.finish(), 1);
+}
+
 TEST_F(DesktopProgram, MissingDataEndsTheStartWithZero) {
   ProgramRun game("tvn-pc");
   std::filesystem::remove(game.folder.file("checkfile.bin"));
