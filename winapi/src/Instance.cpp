@@ -146,33 +146,33 @@ void handleCommand(HWND window, char command) {
 
 }  // namespace
 
-bool instanceListen(HWND, WindowRec& rec) {
+InstanceName takeInstanceName(WindowRec& rec) {
   std::string path = rendezvousPath(rec.className, rec.title);
-  if (path.empty()) return true;
+  if (path.empty()) return InstanceName::NoFolder;
   FolderLock lock(path);
-  if (!lock.held()) return true;
+  if (!lock.held()) return InstanceName::NoLock;
   for (const auto& [fd, bound] : boundSockets())
-    if (bound.path == path && bound.owner == getpid()) return true;  // this process's own name: a second window cannot be found from outside
+    if (bound.path == path && bound.owner == getpid()) return InstanceName::OwnAlready;
   int other = connectTo(path);
   if (other != -1) {
     if (other >= 0) close(other);
-    return false;  // another process holds the name
+    return InstanceName::HeldByAnother;
   }
   unlink(path.c_str());  // left by a process that ended without removing it
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return true;
+  if (fd < 0) return InstanceName::NotBound;
   sockaddr_un addr;
   socklen_t len = makeAddress(path, &addr);
   struct stat st;
   if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd, 16) != 0 || lstat(path.c_str(), &st) != 0) {
     close(fd);
-    return true;
+    return InstanceName::NotBound;
   }
   static bool cleanupSet = (boundSockets(), std::atexit(unlinkAllAtExit), true);
   (void)cleanupSet;
   boundSockets()[fd] = Bound{path, st.st_dev, st.st_ino, getpid()};
   rec.instanceSocket = fd;
-  return true;
+  return InstanceName::Taken;
 }
 
 void instanceClose(WindowRec& rec) {

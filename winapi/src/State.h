@@ -213,8 +213,16 @@ uint32_t scriptWaitLimit(uint32_t ms);
 void resetInputScript();
 
 // Single-instance rendezvous (Instance.cpp).
-// Takes the window's name for the other processes; false when a live process of the user holds it.
-bool instanceListen(HWND window, WindowRec& rec);
+// Takes the window's name, by which other processes find it; what came of it.
+enum class InstanceName {
+  Taken,          // the window listens under its name
+  HeldByAnother,  // a live process of the user holds it: this start is a second one
+  NoFolder,       // no private folder: the window goes without a name
+  NoLock,         // the folder's lock could not be had: without a name too
+  NotBound,       // the socket could not be made: without a name too
+  OwnAlready,     // another window of this process has it: a second one cannot be found from outside
+};
+InstanceName takeInstanceName(WindowRec& rec);
 void instanceClose(WindowRec& rec);
 bool instanceProbe(const std::wstring& className, const std::wstring& title, std::string* name);
 void instanceSend(const std::string& name, char command);

@@ -100,7 +100,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
   if (!parent) {
     // The name first: when another process took it since the caller looked for it, this is a
     // second start, and no window of it appears.
-    if (!instanceListen(handle, stored)) {
+    if (takeInstanceName(stored) == InstanceName::HeldByAnother) {
       s.windows.erase(handle);
       SetLastError(ERROR_ALREADY_EXISTS);
       return nullptr;
