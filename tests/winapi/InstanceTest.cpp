@@ -1,16 +1,21 @@
 // The rendezvous of second starts: a socket per top-level window, in a folder closed to other users.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "standin.h"
 #include "support/Process.h"
@@ -211,6 +216,89 @@ TEST(InstanceSocket, AListenerOfTheUserIsFoundActivatedAndNeverReplaced) {
   EXPECT_EQ(command, 'A');
   if (client >= 0) close(client);
   close(other);
+}
+
+// The check for a running copy and the taking of the name happen under the folder's lock: while
+// another process holds it, a start neither takes the name nor plays; after a few seconds it gives
+// up and plays without a name, as when there is no folder (it waited for ever before).
+TEST(InstanceLock, AHeldLockKeepsAStartFromTheNameAndIsGivenUpAfterABoundedWait) {
+  Places p;
+  p.xdg.emplace("XDG_RUNTIME_DIR", std::nullopt);
+  const std::string folder = standin::instanceFolder();
+  const int lock = open((folder + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  const auto asked = std::chrono::steady_clock::now();
+  HWND w = makeWindow(L"locked");
+  const auto waited = std::chrono::steady_clock::now() - asked;
+  ASSERT_NE(w, nullptr) << "it plays, as a first start";
+  EXPECT_GE(waited, std::chrono::seconds(3)) << "it took the window before the lock's holder was done";
+  EXPECT_TRUE(sockets(folder).empty()) << "it took the name without the lock";
+  DestroyWindow(w);
+  close(lock);
+  w = makeWindow(L"locked");
+  EXPECT_EQ(sockets(folder).size(), 1u) << "with the lock free, the name is taken";
+  DestroyWindow(w);
+}
+
+namespace {
+
+// A peer of the window's socket, connected without a word.
+int silentPeer(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void pumpOnce() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+}
+
+bool activated() {
+  const auto& calls = standin::callLog();
+  return std::find(calls.begin(), calls.end(), "activated by another process") != calls.end();
+}
+
+}  // namespace
+
+// The message loop never waits on a peer: a connection that has not said its byte yet is kept
+// (for a few seconds) and heard when it does, and of a flood only the newest are kept.
+TEST(InstanceSocket, PeersAreReadWithoutWaitingAndKeptUntilTheySpeak) {
+  Places p;
+  p.xdg.emplace("XDG_RUNTIME_DIR", std::nullopt);
+  HWND w = makeWindow(L"peers");
+  ASSERT_NE(w, nullptr);
+  const std::string path = sockets(standin::instanceFolder()).at(0);
+
+  const int late = silentPeer(path);
+  ASSERT_GE(late, 0);
+  pumpOnce();
+  EXPECT_FALSE(activated());
+  ASSERT_EQ(write(late, "A", 1), 1) << "the game dropped a peer that had not spoken yet";
+  pumpOnce();
+  EXPECT_TRUE(activated()) << "a peer that spoke late was not heard";
+  close(late);
+
+  // A flood of silent peers, more than are kept: the oldest are let go.
+  std::vector<int> flood;
+  for (int round = 0; round < 8; ++round) {
+    for (int i = 0; i < 8; ++i)
+      if (int fd = silentPeer(path); fd >= 0) flood.push_back(fd);
+    pumpOnce();
+  }
+  ASSERT_GT(flood.size(), 40u);
+  char byte;
+  EXPECT_EQ(read(flood.front(), &byte, 1), 0) << "the oldest of a flood is kept";
+  EXPECT_EQ(read(flood.back(), &byte, 1), -1) << "the newest of a flood is dropped";
+  for (int fd : flood) close(fd);
+  DestroyWindow(w);
 }
 
 // ctest runs test processes side by side, also when the shell has set a scope to run copies of

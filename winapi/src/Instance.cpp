@@ -11,7 +11,12 @@
 //
 // A top-level window takes its name when it is made, and the look for a listener and the taking
 // are one step under the folder's lock: of two starts at once exactly one gets the name, and the
-// other's window is refused (ERROR_ALREADY_EXISTS), which makes it a second start.
+// other's window is refused (ERROR_ALREADY_EXISTS), which makes it a second start. A lock that
+// another process holds for longer than a start needs is waited for a few seconds, then given up:
+// the window goes without a name, as when there is no folder.
+//
+// Nothing here waits on a peer: a connection is read without blocking at each pass of the message
+// loop, kept a few seconds until its command byte comes, and only so many are kept at once.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -20,10 +25,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <thread>
+#include <vector>
 
 #include "State.h"
 
@@ -117,14 +126,21 @@ void unlinkAllAtExit() {
 
 // Holds the folder's lock file: the check for a listener and the replacement of a socket file that
 // nobody listens on any more happen as one step, so two starts at once never both take the name.
+// A start holds it for a moment; one held longer is another process's that has stopped (or means
+// harm), and is given up after `patience`.
 class FolderLock {
  public:
-  explicit FolderLock(const std::string& socketPath) {
+  FolderLock(const std::string& socketPath, std::chrono::milliseconds patience) {
     std::string lock = socketPath.substr(0, socketPath.rfind('/')) + "/lock";
-    fd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
-      close(fd_);
-      fd_ = -1;
+    fd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    while (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= giveUp) {
+        close(fd_);
+        fd_ = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
   ~FolderLock() {
@@ -138,6 +154,22 @@ class FolderLock {
   int fd_ = -1;
 };
 
+constexpr std::chrono::seconds kLockPatience{3};
+
+// Connections not yet read to their command byte, oldest first.
+struct Peer {
+  int fd;
+  int listener;  // the window's socket it came through
+  HWND window;
+  std::chrono::steady_clock::time_point since;
+};
+std::deque<Peer>& peers() {
+  static auto* waiting = new std::deque<Peer>;  // outlives every exit handler
+  return *waiting;
+}
+constexpr size_t kMaxPeers = 32;
+constexpr std::chrono::seconds kPeerPatience{5};
+
 void handleCommand(HWND window, char command) {
   if (command != 'A') return;
   recordCall("activated by another process");
@@ -149,8 +181,12 @@ void handleCommand(HWND window, char command) {
 InstanceName takeInstanceName(WindowRec& rec) {
   std::string path = rendezvousPath(rec.className, rec.title);
   if (path.empty()) return InstanceName::NoFolder;
-  FolderLock lock(path);
-  if (!lock.held()) return InstanceName::NoLock;
+  FolderLock lock(path, kLockPatience);
+  if (!lock.held()) {
+    std::fprintf(stderr, "%s: the lock of %s is held by another process: this copy plays, and later starts will not find it\n",
+                 program_invocation_short_name, path.substr(0, path.rfind('/')).c_str());
+    return InstanceName::NoLock;
+  }
   for (const auto& [fd, bound] : boundSockets())
     if (bound.path == path && bound.owner == getpid()) return InstanceName::OwnAlready;
   int other = connectTo(path);
@@ -177,6 +213,15 @@ InstanceName takeInstanceName(WindowRec& rec) {
 
 void instanceClose(WindowRec& rec) {
   if (rec.instanceSocket < 0) return;
+  std::deque<Peer>& waiting = peers();
+  for (auto p = waiting.begin(); p != waiting.end();) {
+    if (p->listener != rec.instanceSocket) {
+      ++p;
+      continue;
+    }
+    close(p->fd);
+    p = waiting.erase(p);
+  }
   auto found = boundSockets().find(rec.instanceSocket);
   if (found != boundSockets().end()) {
     unlinkIfOurs(found->second);  // before the close: nobody may take the name while it is ours
@@ -205,18 +250,29 @@ void instanceSend(const std::string& name, char command) {
 }
 
 void instancePoll() {
-  std::vector<std::pair<HWND, char>> commands;
+  std::deque<Peer>& waiting = peers();
+  const auto now = std::chrono::steady_clock::now();
   for (auto& [handle, rec] : state().windows) {
     if (rec.instanceSocket < 0) continue;
-    for (;;) {
-      int client = accept4(rec.instanceSocket, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0) break;
-      timeval timeout{0, 200000};
-      setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-      char command = 0;
-      if (read(client, &command, 1) == 1) commands.emplace_back(handle, command);
-      close(client);
+    for (int client; (client = accept4(rec.instanceSocket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
+      waiting.push_back(Peer{client, rec.instanceSocket, handle, now});
+      if (waiting.size() > kMaxPeers) {  // a flood: the oldest go first
+        close(waiting.front().fd);
+        waiting.pop_front();
+      }
     }
+  }
+  std::vector<std::pair<HWND, char>> commands;
+  for (auto p = waiting.begin(); p != waiting.end();) {
+    char command = 0;
+    const ssize_t n = read(p->fd, &command, 1);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR) && now - p->since < kPeerPatience) {
+      ++p;  // not yet said
+      continue;
+    }
+    if (n == 1) commands.emplace_back(p->window, command);
+    close(p->fd);
+    p = waiting.erase(p);
   }
   // Handled after the walk: activation runs window procedures that may create or destroy windows.
   for (auto& [handle, command] : commands)

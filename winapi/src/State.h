@@ -218,7 +218,7 @@ enum class InstanceName {
   Taken,          // the window listens under its name
   HeldByAnother,  // a live process of the user holds it: this start is a second one
   NoFolder,       // no private folder: the window goes without a name
-  NoLock,         // the folder's lock could not be had: without a name too
+  NoLock,         // the folder's lock was not had within a few seconds: without a name too
   NotBound,       // the socket could not be made: without a name too
   OwnAlready,     // another window of this process has it: a second one cannot be found from outside
 };
