@@ -222,3 +222,20 @@ TEST_F(SdlBackend, AMessageBoxThatGivesNoAnswerCountsAsItsSafeAnswer) {
     killer.join();
   }
 }
+
+// The request goes to the box's process while it reads it, through a pipe of one page (as a user
+// over the pipe quota has): a text of 20,000 characters is shown, and the game never blocked on a
+// pipe it had filled before the box existed. The box is then killed: no answer, its safe one.
+TEST_F(SdlBackend, ALongMessageBoxIsShownWhateverThePipeHolds) {
+  ASSERT_TRUE(standin::useDesktopDisplay());
+  bool shown = false;
+  std::thread killer([&shown] {
+    const pid_t box = waitForChild(getpid(), "message box", std::chrono::seconds(60));
+    shown = box > 0 && waitForChild(box, "message box") > 0;
+    if (box > 0) kill(box, SIGKILL);
+  });
+  const std::wstring text(20000, L'w');
+  EXPECT_EQ(MessageBoxW(nullptr, text.c_str(), L"Tarvenn", MB_OKCANCEL), IDCANCEL);
+  killer.join();
+  EXPECT_TRUE(shown) << "the box's process never showed it";
+}

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -39,8 +40,11 @@ namespace {
 constexpr const char* kBoxArgument = "--tvn-message-box-process";
 constexpr int kAnswerFd = 3;
 constexpr int kRequestFd = 4;
-// What a request may hold: the game's texts are far shorter, and a pipe takes this much at once.
+// What a request may hold: the game's texts are far shorter.
 constexpr size_t kRequestLimit = 60000;
+// The request goes to the box while it reads, and a box that takes none of it for this long is
+// broken: it is ended, and counts as giving no answer.
+constexpr std::chrono::seconds kRequestPatience{10};
 
 // Set by enterProgram: only a program whose main lets the box's process in may start one.
 bool boxesCanStart = false;
@@ -84,20 +88,22 @@ void endWithTheBox() {
   if (getppid() != boxProcess) _exit(0);
 }
 
-// Starts the box's own process in a process group of its own; -1 when it cannot be started.
-pid_t startBoxProcess(const MessageBoxRecord& box, const char* driver, int answerFd) {
-  // The request is in the pipe before the process starts, so that nothing here waits on it.
-  int request[2];
-  if (pipe2(request, O_CLOEXEC) != 0) return -1;
+// The box's type, caption and text, each ended by a NUL.
+std::string requestOf(const MessageBoxRecord& box) {
   std::string data = std::to_string(box.type) + '\0' + toUtf8(box.caption) + '\0' + toUtf8(box.text);
   data.resize(std::min(data.size(), kRequestLimit - 1));
   data.push_back('\0');
-  const bool written = write(request[1], data.data(), data.size()) == static_cast<ssize_t>(data.size());
-  close(request[1]);
-  if (!written) {
-    close(request[0]);
-    return -1;
-  }
+  return data;
+}
+
+// Starts the box's own process in a process group of its own; -1 when it cannot be started. The
+// request is to be written to *requestFd (non-blocking) while the box reads it: the pipe holds as
+// little as a pipe can, one page (as it does for a user over the pipe quota), so that the way the
+// request goes is the same for every size of pipe and text.
+pid_t startBoxProcess(const char* driver, int answerFd, int* requestFd) {
+  int request[2];
+  if (pipe2(request, O_CLOEXEC) != 0) return -1;
+  fcntl(request[1], F_SETPIPE_SZ, 4096);
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -125,6 +131,12 @@ pid_t startBoxProcess(const MessageBoxRecord& box, const char* driver, int answe
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(request[0]);
+  if (pid < 0 || fcntl(request[1], F_SETFL, O_NONBLOCK) != 0) {
+    close(request[1]);
+    if (pid > 0) kill(-pid, SIGKILL), waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  *requestFd = request[1];
   return pid;
 }
 
@@ -182,22 +194,37 @@ int showSdlMessageBox(const MessageBoxRecord& box, const char* driver) {
   // From here on nobody may decide in the player's place: a box that gives no answer says no.
   int answerPipe[2];
   if (!boxesCanStart || pipe2(answerPipe, O_CLOEXEC) != 0) return onTerminal(b.cancel());
-  const pid_t pid = startBoxProcess(box, driver, answerPipe[1]);
+  int requestFd = -1;
+  const pid_t pid = startBoxProcess(driver, answerPipe[1], &requestFd);
   close(answerPipe[1]);
   if (pid < 0) {
     close(answerPipe[0]);
     return onTerminal(b.cancel());
   }
+  const std::string request = requestOf(box);
+  size_t sent = 0;
+  auto stalled = std::chrono::steady_clock::now() + kRequestPatience;
   std::string written;
   bool ended = false;
   for (;;) {
-    pollfd fds[2] = {{answerPipe[0], POLLIN, 0}, {terminationFd(), POLLIN, 0}};
-    if (poll(fds, fds[1].fd >= 0 ? 2 : 1, -1) < 0) {
+    // A negative descriptor (no termination pipe, the request sent) is left out by poll.
+    pollfd fds[3] = {{answerPipe[0], POLLIN, 0}, {terminationFd(), POLLIN, 0}, {requestFd, POLLOUT, 0}};
+    if (poll(fds, 3, requestFd >= 0 ? 100 : -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
     if ((fds[1].revents & POLLIN) && terminationPending()) {
       kill(-pid, SIGKILL);
+      ended = true;
+      break;
+    }
+    if (fds[2].revents) {
+      const ssize_t n = write(requestFd, request.data() + sent, request.size() - sent);
+      if (n > 0) sent += static_cast<size_t>(n), stalled = std::chrono::steady_clock::now() + kRequestPatience;
+      // All of it, or the box has gone (EPIPE): either way the request is over.
+      if (sent == request.size() || (n < 0 && errno != EAGAIN && errno != EINTR)) close(requestFd), requestFd = -1;
+    } else if (requestFd >= 0 && std::chrono::steady_clock::now() > stalled) {
+      kill(-pid, SIGKILL);  // it takes none of it: no answer will come either
       ended = true;
       break;
     }
@@ -208,6 +235,7 @@ int showSdlMessageBox(const MessageBoxRecord& box, const char* driver) {
       else if (n == 0 || errno != EINTR) break;  // the box is gone
     }
   }
+  if (requestFd >= 0) close(requestFd);
   close(answerPipe[0]);
   while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
