@@ -163,6 +163,32 @@ TEST_F(DesktopProgram, TerminationEndsItWhileAMessageBoxIsUp) {
   EXPECT_FALSE(holds(game.output(), "Game data is corrupted")) << "the box was not on the display:\n" << game.output();
 }
 
+// A display that goes away under the game ends it at once, with one line and its exit code,
+// while it plays and while a box of the system's is up.
+TEST_F(DesktopProgram, ADisplayThatGoesAwayEndsItAtOnce) {
+  for (bool box : {false, true}) {
+    SCOPED_TRACE(box ? "a box up" : "playing");
+    XServer x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    ProgramRun game("tvn-pc");
+    game.folder.write("config.xml", "<Var name=\"WasStarted\" value=\"1\"/>\n");
+    if (box) std::filesystem::remove(game.folder.file("checkfile.bin"));
+    ASSERT_TRUE(game.start("", desktop(displayRun(x.display()))));
+    pid_t shown = -1;
+    if (box) {
+      shown = waitForChild(game.pid(), "message box");
+    } else {
+      ASSERT_TRUE(game.firstFrame());
+    }
+    x.crash();
+    EXPECT_EQ(game.finish(), standin::kDisplayGoneExit);
+    EXPECT_TRUE(holds(game.output(), "tvn-pc: the display went away\n")) << game.output();
+    if (shown > 0) {
+      EXPECT_FALSE(groupAlive(shown)) << "the box outlived the game";
+    }
+  }
+}
+
 TEST_F(DesktopProgram, WithoutADisplayTheStartEndsWithZeroAndItsReasonAndALaterStartPlays) {
   for (const Environment& none : noDisplayRuns()) {
     SCOPED_TRACE(none.at("SDL_VIDEODRIVER").value_or("SDL_VIDEODRIVER unset"));

@@ -53,3 +53,10 @@ XServer::~XServer() {
   kill(pid_, SIGTERM);
   finishProcess(pid_);
 }
+
+void XServer::crash() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  finishProcess(pid_);
+  pid_ = -1;
+}

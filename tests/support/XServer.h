@@ -15,6 +15,8 @@ class XServer {
   XServer& operator=(const XServer&) = delete;
   // ":N", or empty when the server did not start (Xvfb comes with the xvfb package).
   const std::string& display() const { return display_; }
+  // Kills the server at once, as a crash of it would, and waits until it has ended.
+  void crash();
 
  private:
   pid_t pid_ = -1;

@@ -212,6 +212,34 @@ TEST_P(HandheldStart, TerminationInterruptionAndHangUpEndItAsItsCloseButton) {
   }
 }
 
+// A display that goes away under the game (its server crashed, the session over) ends it at once,
+// with one line and its exit code: while it plays, and while a box of the system's is up (whose
+// processes end with it). Before, Xlib's exit talked to the dead display for ever at half a core.
+TEST_P(HandheldStart, ADisplayThatGoesAwayEndsItAtOnce) {
+  for (bool box : {false, true}) {
+    SCOPED_TRACE(box ? "a box up" : "playing");
+    XServer x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    ProgramRun run(GetParam().program);
+    run.folder.write("config.xml", "<Var name=\"WasStarted\" value=\"1\"/>\n");
+    if (box) std::filesystem::remove(run.folder.file("checkfile.bin"));
+    ASSERT_TRUE(run.start("", displayRun(x.display())));
+    pid_t shown = -1;
+    if (box) {
+      shown = waitForChild(run.pid(), "message box");
+    } else {
+      ASSERT_TRUE(run.firstFrame());
+    }
+    x.crash();
+    EXPECT_EQ(run.finish(), standin::kDisplayGoneExit);
+    EXPECT_NE(run.output().find(GetParam().program + std::string(": the display went away\n")), std::string::npos)
+        << run.output();
+    if (shown > 0) {
+      EXPECT_FALSE(groupAlive(shown)) << "the box outlived the game";
+    }
+  }
+}
+
 // Every log line also goes to stderr: a pipe there whose reader has gone fails the write, and the
 // game plays on to its end.
 TEST_P(HandheldStart, AClosedPipeEndsNothing) {

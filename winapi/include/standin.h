@@ -28,6 +28,9 @@ enum class Backend { Headless, Sdl };
 // window on the screen, as their close buttons do, a message box included (it then gives its
 // cancel answer); the headless backend keeps the signals' default actions.
 void selectBackend(Backend kind);
+// The exit code of a program whose display went away under it (SDL backend, X11): it ends at
+// once, with one line on stderr.
+constexpr int kDisplayGoneExit = 1;
 Backend backend();
 
 // The first call of every program's main, before anything else runs: a write past the process's

@@ -120,9 +120,7 @@ void unlinkIfOurs(const Bound& b) {
     unlink(b.path.c_str());
 }
 
-void unlinkAllAtExit() {
-  for (auto& [fd, b] : boundSockets()) unlinkIfOurs(b);
-}
+void unlinkAllAtExit() { removeInstanceNames(); }
 
 // Holds the folder's lock file: the check for a listener and the replacement of a socket file that
 // nobody listens on any more happen as one step, so two starts at once never both take the name.
@@ -177,6 +175,10 @@ void handleCommand(HWND window, char command) {
 }
 
 }  // namespace
+
+void removeInstanceNames() {
+  for (auto& [fd, b] : boundSockets()) unlinkIfOurs(b);
+}
 
 InstanceName takeInstanceName(WindowRec& rec) {
   std::string path = rendezvousPath(rec.className, rec.title);

@@ -224,6 +224,8 @@ enum class InstanceName {
 };
 InstanceName takeInstanceName(WindowRec& rec);
 void instanceClose(WindowRec& rec);
+// Removes the socket files of every name this process holds (as its exit does).
+void removeInstanceNames();
 bool instanceProbe(const std::wstring& className, const std::wstring& title, std::string* name);
 void instanceSend(const std::string& name, char command);
 void instancePoll();
