@@ -67,6 +67,33 @@ TEST_F(DesktopProgram, AFileSizeLimitFailsAWriteAndTheGamePlaysOn) {
   EXPECT_FALSE(std::filesystem::exists(game.folder.file("config.xml.tmp")));
 }
 
+// Memory the system refuses, at every stage of the start (the OpenGL driver's loading, its
+// context, the game's pictures): the game ends with one line and exit code 0 (no OpenGL) or 1
+// (out of memory), or plays; never by abort() or a crash. Before, 1 GB aborted on an uncaught
+// exception, 300 MB crashed in the driver and 200 MB ended through the display's error with 1.
+TEST_F(DesktopProgram, MemoryRefusedEndsItWithALineNeverACrash) {
+  if (std::getenv("ASAN_OPTIONS")) GTEST_SKIP() << "the sanitizers take more address space than any limit here";
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  for (const Environment& where : {desktop(), desktop(displayRun(x.display()))}) {
+    SCOPED_TRACE(where.at("SDL_VIDEODRIVER").value_or("on the display"));
+    for (unsigned long megabytes : {150, 200, 250, 300, 400, 500, 1000}) {
+      SCOPED_TRACE(std::to_string(megabytes) + " MB");
+      ProgramRun game("tvn-pc");
+      game.folder.write("config.xml", "<Var name=\"WasStarted\" value=\"1\"/>\n");
+      game.addressSpaceLimit = megabytes << 20;
+      const int code = game.run("close\n", where);
+      const std::string out = game.output();
+      if (code == 0) {
+        EXPECT_TRUE(holds(out, "tvn-pc: no ") || holds(out, "OpenGL: ")) << "a start that stops says why\n" << out;
+      } else {
+        EXPECT_EQ(code, 1) << "ended by a signal\n" << out;
+        EXPECT_TRUE(holds(out, "tvn-pc: out of memory\n") || !holds(out, "tvn-pc: ")) << out;
+      }
+    }
+  }
+}
+
 TEST_F(DesktopProgram, OnADisplayWithOnlyItsOwnModeTheFirstWindowFitsWithItsFrame) {
   XServer x("1280x1024x24");
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";

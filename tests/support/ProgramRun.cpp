@@ -82,12 +82,17 @@ bool ProgramRun::start(const std::string& script, const Environment& environment
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = -1;
   // A spawned process takes this one's limits: lowered just while it is made.
-  rlimit limits{};
-  getrlimit(RLIMIT_FSIZE, &limits);
-  if (fileSizeLimit) {
-    rlimit lowered = limits;
-    lowered.rlim_cur = fileSizeLimit;
-    setrlimit(RLIMIT_FSIZE, &lowered);
+  struct Lowered {
+    int resource;
+    unsigned long value;
+    rlimit kept{};
+  } lowered[] = {{RLIMIT_FSIZE, fileSizeLimit}, {RLIMIT_AS, addressSpaceLimit}};
+  for (Lowered& l : lowered) {
+    getrlimit(l.resource, &l.kept);
+    if (!l.value) continue;
+    rlimit now = l.kept;
+    now.rlim_cur = l.value;
+    setrlimit(l.resource, &now);
   }
   // Started as a shell starts it: with the signals this test program ignores at their defaults.
   posix_spawnattr_t attributes;
@@ -100,7 +105,8 @@ bool ProgramRun::start(const std::string& script, const Environment& environment
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   const int result = posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv, envp.data());
   posix_spawnattr_destroy(&attributes);
-  if (fileSizeLimit) setrlimit(RLIMIT_FSIZE, &limits);
+  for (const Lowered& l : lowered)
+    if (l.value) setrlimit(l.resource, &l.kept);
   if (closed[1] >= 0) close(closed[1]);
   posix_spawn_file_actions_destroy(&actions);
   pid_ = result == 0 ? pid : -1;

@@ -55,8 +55,10 @@ class ProgramRun {
   std::string executable;
   // The current folder it starts in, when not its program folder.
   std::string startFolder;
-  // The largest file it may write, in bytes (a limit of the process); none when 0.
+  // The largest file it may write, and the most address space it may take, in bytes (limits of
+  // the process); none when 0.
   unsigned long fileSizeLimit = 0;
+  unsigned long addressSpaceLimit = 0;
   // Its output and error output go to a pipe whose reader has gone, as into `| head -c 1`
   // (output() then holds nothing).
   bool closedOutput = false;

@@ -28,14 +28,16 @@ enum class Backend { Headless, Sdl };
 // window on the screen, as their close buttons do, a message box included (it then gives its
 // cancel answer); the headless backend keeps the signals' default actions.
 void selectBackend(Backend kind);
-// The exit code of a program whose display went away under it (SDL backend, X11): it ends at
-// once, with one line on stderr.
+// The exit code of a program whose display went away under it (SDL backend, X11), and of one
+// whose allocation the system refused (any backend): it ends at once, with one line on stderr.
 constexpr int kDisplayGoneExit = 1;
+constexpr int kOutOfMemoryExit = 1;
 Backend backend();
 
 // The first call of every program's main, before anything else runs: a write past the process's
 // file size limit then fails as on a full disk, and one to a pipe nobody reads fails with EPIPE,
-// instead of ending the program (the programs the stand-in starts get both signals back); a start that is
+// instead of ending the program (the programs the stand-in starts get both signals back); an
+// allocation that fails ends it with one line (kOutOfMemoryExit), never by abort(); a start that is
 // a message box's own process (SDL backend; started by the stand-in with an argument only it
 // passes) shows the box and ends there. Only a program that calls it can show the system's boxes;
 // in any other a box counts as answered by its safe button (Cancel, No, or OK alone).

@@ -1,12 +1,34 @@
 // The first call of every program's main (standin::enterProgram), and the signals of the programs
 // the stand-in starts.
 #include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
 
 #include "State.h"
 
 namespace standin {
 
+namespace {
+
+// An allocation the system refuses (a limit of the process's memory, say) ends the program at once
+// with one line, where the exception would end it by abort() with a core.
+[[noreturn]] void outOfMemory() {
+  const char* name = program_invocation_short_name;
+  const char said[] = ": out of memory\n";
+  if (write(STDERR_FILENO, name, std::strlen(name)) < 0 || write(STDERR_FILENO, said, sizeof said - 1) < 0) {
+    // Nobody reads stderr: the exit code says it.
+  }
+  detail::removeInstanceNames();
+  _exit(kOutOfMemoryExit);
+}
+
+}  // namespace
+
 void enterProgram(int argc, char** argv) {
+  std::set_new_handler(outOfMemory);
   // No write of the game's may end it: past the process's file size limit a write fails as on a
   // full disk, and one to a pipe whose reader has gone (stderr piped into `head`) fails with EPIPE.
   // The game reports or drops the failure, where the signals' defaults would end it without a word.

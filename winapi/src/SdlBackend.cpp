@@ -1,48 +1,22 @@
 // The SDL backend: real windows, keyboard and mouse, and message boxes, for playing the game.
 #include <SDL.h>
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 
 #include "SdlScreen.h"
 #include "State.h"
+#include "X11Display.h"
 
 namespace standin::detail {
 
 namespace {
 
 const auto processStart = std::chrono::steady_clock::now();
-
-// A display that goes away (its server killed, the session over) ends the program at once. Xlib's
-// own handler of a lost connection calls exit(), whose handlers (SDL_Quit among them) then talk
-// to the dead connection for ever; and a frame or a box in progress has nothing left to show on.
-// Nothing of the program's files is being written while it waits on the display (it has one
-// thread that does either), so each is whole: a save either went through or has not begun.
-int displayGone(void*) {
-  const char* name = program_invocation_short_name;
-  const char said[] = ": the display went away\n";
-  if (write(STDERR_FILENO, name, std::strlen(name)) < 0 || write(STDERR_FILENO, said, sizeof said - 1) < 0) {
-    // Nobody reads stderr: the exit code says it.
-  }
-  removeInstanceNames();
-  _exit(kDisplayGoneExit);
-}
-
-// Xlib is SDL's, loaded by its X11 driver: the handler goes in through the library SDL loaded.
-void endWhenTheDisplayGoes() {
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (!xlib) return;
-  using Handler = int (*)(void*);
-  if (auto set = reinterpret_cast<Handler (*)(Handler)>(dlsym(xlib, "XSetIOErrorHandler"))) set(displayGone);
-  dlclose(xlib);
-}
 
 class SdlBackend : public BackendImpl {
  public:
@@ -175,7 +149,8 @@ class SdlBackend : public BackendImpl {
       SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
       return false;
     }
-    if (driver == "x11") endWhenTheDisplayGoes();
+    // A display that goes away (its server killed, the session over) ends the program at once.
+    if (driver == "x11") watchX11Display(kDisplayGoneExit, removeInstanceNames);
     // However the program ends, a display switched for a full-screen window gets its mode back.
     static const bool quitAtExit = std::atexit(SDL_Quit) == 0;
     (void)quitAtExit;

@@ -177,6 +177,11 @@ void initSpawnAttributes(posix_spawnattr_t* attributes, short flags = 0);
 
 // The OpenGL binding (Wgl.cpp).
 void resetGl();
+// The OpenGL driver (Mesa's) does not check every allocation: short of memory it crashes, making
+// a context or compiling a drawing state. From the first OpenGL window on, a crash whose
+// instruction lies in the driver's code ends the program with one line: with 0 before its first
+// frame, as a start without OpenGL, with 1 after. Any other crash goes on to the handler there was.
+void watchOpenGLDriver();
 
 // A cleared frame buffer for `display`, laid out at its first use (Gapi.cpp).
 void layOutFrame(State& s);

@@ -2,10 +2,16 @@
 // stands for its SDL window; a context is SDL's, made for that window. The headless backend has
 // no OpenGL: no pixel format is offered there.
 #include <SDL.h>
+#include <dlfcn.h>
+#include <signal.h>
+#include <ucontext.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -122,6 +128,66 @@ int DescribePixelFormat(HDC dc, int, UINT size, LPPIXELFORMATDESCRIPTOR out) {
   }
   return 1;
 }
+
+namespace standin::detail {
+
+namespace {
+
+struct sigaction previousSegv, previousBus;
+
+// Whether the instruction lies in the code of the OpenGL driver or the libraries it brings.
+bool inDriver(const void* instruction) {
+  Dl_info where;
+  if (!instruction || !dladdr(instruction, &where) || !where.dli_fname) return false;
+  const char* file = where.dli_fname;
+  for (const char* part : {"/dri/", "libGL", "libEGL", "libgallium", "libLLVM", "libglapi"})
+    if (std::strstr(file, part)) return true;
+  return false;
+}
+
+const void* instructionOf(void* context) {
+  const auto* uc = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+  return reinterpret_cast<const void*>(uc->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+  return reinterpret_cast<const void*>(uc->uc_mcontext.pc);
+#else
+  (void)uc;
+  return nullptr;
+#endif
+}
+
+void crashed(int signal, siginfo_t*, void* context) {
+  if (!inDriver(instructionOf(context))) {
+    // Not the driver's: the handler there was takes it when the instruction runs again.
+    sigaction(signal, signal == SIGBUS ? &previousBus : &previousSegv, nullptr);
+    return;
+  }
+  const bool started = state().firstFrameMarked;
+  const char* name = program_invocation_short_name;
+  const char* said = started ? ": the OpenGL driver failed (short of memory?)\n" : ": no OpenGL: its driver failed\n";
+  if (write(STDERR_FILENO, name, std::strlen(name)) < 0 || write(STDERR_FILENO, said, std::strlen(said)) < 0) {
+    // Nobody reads stderr: the exit code says it.
+  }
+  removeInstanceNames();
+  _exit(started ? 1 : 0);
+}
+
+}  // namespace
+
+void watchOpenGLDriver() {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  struct sigaction action {};
+  action.sa_sigaction = crashed;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGSEGV, &action, &previousSegv);
+  sigaction(SIGBUS, &action, &previousBus);
+}
+
+}  // namespace standin::detail
 
 HGLRC wglCreateContext(HDC dc) {
   HWND window = windowOfDC(dc);
