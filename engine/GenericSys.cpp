@@ -1,5 +1,7 @@
 #include "engine/GenericSys.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <string>
 
@@ -118,6 +120,7 @@ int GenericSys::run() {
   loadingScreen = 0;
   for (;;) {
     MSG msg;
+    bool dispatched = false;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
         quit = 1;
@@ -125,6 +128,7 @@ int GenericSys::run() {
       }
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
+      dispatched = true;
     }
     if (quit || endModal) {
       // An endModal with no modal run to end is dropped, so it cannot end the program.
@@ -136,14 +140,30 @@ int GenericSys::run() {
     if (!modalRunning) idle();
     if (ui) ui->updateKeyRepeat();
     if (!inBackground && redraw) {
+      // A frame that only an animation asks for (nothing came in since the last) waits for its
+      // time, at the display's rate, or for input: an animation costs what its frames cost.
+      if (!dispatched && keepRedrawing > 0) waitForNextFrame();
       beforeFrame();
       drawFrame();
+      lastFrameTick = tick;
     } else {
-      waitForMessages();
+      waitForMessages(std::min<uint32_t>(1000, ui ? ui->msUntilKeyRepeat() : UINT32_MAX));
     }
     if (renderer) renderer->evictTextures();
     redraw = keepRedrawing > 0;
   }
+}
+
+void GenericSys::waitForNextFrame() {
+  // The display's refresh rate, or 60 a second where it tells none.
+  const HDC dc = GetDC(window);
+  const int rate = dc ? GetDeviceCaps(dc, VREFRESH) : 0;
+  ReleaseDC(window, dc);
+  const uint32_t interval = 1000u / static_cast<uint32_t>(rate > 1 ? rate : 60);
+  const uint32_t since = tick - lastFrameTick;
+  if (since >= interval) return;
+  waitForMessages(std::min(interval - since, ui ? ui->msUntilKeyRepeat() : UINT32_MAX));
+  tick = GetTickCount();  // the frame shows the moment it is drawn
 }
 
 void GenericSys::wait(float seconds) {

@@ -81,9 +81,13 @@ class GenericSys {
   uint32_t tick = 0;
 
  private:
-  // Build variants of the main loop: what comes before each frame, and the idle wait.
+  // Build variants of the main loop: what comes before each frame, and the wait for input (or a
+  // posted, timer or paint message), at most `milliseconds` long.
   void beforeFrame();
-  void waitForMessages();
+  void waitForMessages(uint32_t milliseconds);
+  // Waits until a frame's time has passed since the last frame, or input comes.
+  void waitForNextFrame();
+  uint32_t lastFrameTick = 0;
   // Build variants of the main window: its class's style and cursor, and its own styles.
   void windowClassStyle(UINT& style, HCURSOR& cursor);
   void mainWindowStyle(DWORD& style, DWORD& exStyle);

@@ -1,6 +1,7 @@
 #include "engine/GenericUI.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "crt.h"
 #include "engine/GenericRender.h"
@@ -122,6 +123,17 @@ void GenericUI::updateKeyRepeat() {
       root->onKeyDown(k);
     }
   }
+}
+
+uint32_t GenericUI::msUntilKeyRepeat() const {
+  uint32_t soonest = UINT32_MAX;
+  const float now = tickSeconds();
+  for (int k = 0; k < keyTimerCount; ++k) {
+    if (keyTimers[k] < 0) continue;
+    const float left = (keyTimers[k] - now) * 1000.0f;
+    soonest = std::min(soonest, left <= 0 ? 0u : static_cast<uint32_t>(std::ceil(left)));
+  }
+  return soonest;
 }
 
 bool GenericUI::canFocus(const UIWnd* w) {

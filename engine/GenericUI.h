@@ -84,6 +84,9 @@ class GenericUI {
   void onInput(int type, int first, int second);
   // Sends the key-downs of held keys; once per main-loop pass.
   void updateKeyRepeat();
+  // Milliseconds until a held key repeats next (0 when one is due); UINT32_MAX while none is held.
+  // The main loop's waits end then, so that a held key repeats on time.
+  uint32_t msUntilKeyRepeat() const;
   // Keyboard navigation inside the modal window.
   void moveFocus(int key);
   // Runs a window of the tree modally by re-entering the main loop, then destroys it. The result

@@ -42,4 +42,6 @@ void GenericSys::releaseScreen() {
 
 void GenericSys::beforeFrame() {}
 
-void GenericSys::waitForMessages() { MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLEVENTS); }
+void GenericSys::waitForMessages(uint32_t milliseconds) {
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLEVENTS);
+}

@@ -23,7 +23,7 @@ void GenericSys::activate() {
 // The shell bars come back when the system shows them; hide them again before every frame.
 void GenericSys::beforeFrame() { SHFullScreen(window, kHideShellBars); }
 
-void GenericSys::waitForMessages() {
-  MsgWaitForMultipleObjectsEx(0, nullptr, 1000, QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_POSTMESSAGE | QS_TIMER | QS_PAINT,
-                              0);
+void GenericSys::waitForMessages(uint32_t milliseconds) {
+  MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds,
+                              QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_POSTMESSAGE | QS_TIMER | QS_PAINT, 0);
 }

@@ -106,16 +106,37 @@ TEST_F(MainLoop, IdleGameDrawsOnlyWhenMarkedAndWakesEverySecond) {
   EXPECT_EQ(s.loadingScreen, 0);  // every run clears it
 }
 
-TEST_F(MainLoop, KeepRedrawingDrawsEveryPassWithoutWaiting) {
-  s.keepRedrawing = 1;
-  int passes = 0;
-  s.onIdle = [&] {
-    if (++passes == 5) PostQuitMessage(0);
+// An animation's frames come at the display's rate (60 a second where it tells none): a pass
+// that only the animation asks for waits for its frame's time, and one that input came in draws
+// at once.
+TEST_F(MainLoop, KeepRedrawingDrawsEveryPassAtTheDisplaysRate) {
+  struct TimedRenderer : CountingRenderer {
+    std::vector<uint32_t> ticks;
+    void endDraw() override {
+      CountingRenderer::endDraw();
+      ticks.push_back(sys->tick);
+      if (frames == 3) PostMessageW(sys->window, kStep, 0, 0);
+      if (frames == 6) PostQuitMessage(0);
+    }
   };
+  delete s.renderer;
+  auto* timed = new TimedRenderer;
+  ASSERT_TRUE(s.attachRenderer(timed));
+  renderer = timed;
+  s.keepRedrawing = 1;
   s.run();
-  EXPECT_EQ(renderer->frames, 5);
-  EXPECT_TRUE(standin::waitLog().empty());
   EXPECT_EQ(s.redraw, 1);
+  ASSERT_EQ(timed->ticks.size(), 6u);
+  for (size_t i = 1; i < timed->ticks.size(); ++i) {
+    const uint32_t gap = timed->ticks[i] - timed->ticks[i - 1];
+    if (i == 3) {
+      EXPECT_LE(gap, 3u) << "input waited for the animation's frame";
+    } else {
+      EXPECT_GE(gap, 16u) << i;
+      EXPECT_LE(gap, 18u) << i;
+    }
+  }
+  for (uint32_t waited : standin::waitLog()) EXPECT_LE(waited, 16u);
 }
 
 TEST_F(MainLoop, EachHolderReleasesOnlyItsOwnHoldOnTheRedraw) {

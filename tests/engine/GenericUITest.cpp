@@ -204,7 +204,7 @@ TEST_F(UIManager, HeldKeyInADialogRepeatsAfterOneHundredFiftyMsThenEveryTenMs) {
   ProbeWnd* dialog = probe(L"UIDialog", "dialog", 0, 0, 100, 100, nullptr);
   std::vector<uint32_t> ticks;
   dialog->keyDownTicks = &ticks;
-  s.keepRedrawing = 1;  // a pass every 5 ms
+  // Nothing animates: the loop wakes when a held key is due (each read of the clock moves it 5 ms).
   standin::setClockStep(5);
   scheduleKey(s, 100, WM_KEYDOWN, KeyDown);
   scheduleKey(s, 180, WM_KEYDOWN, KeyDown);  // the platform's own auto-repeat: no restart
@@ -228,7 +228,6 @@ TEST_F(UIManager, HeldKeyInADialogRepeatsAfterOneHundredFiftyMsThenEveryTenMs) {
 TEST_F(UIManager, OnTheGameScreenActionAndKeySixActOncePerPress) {
   std::vector<uint32_t> ticks;
   root->keyDownTicks = &ticks;
-  s.keepRedrawing = 1;
   standin::setClockStep(5);
   for (int key : {KeyAction, KeyExtra6, KeyExtra5}) {
     log.clear();

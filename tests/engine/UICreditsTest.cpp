@@ -1,5 +1,6 @@
 // The credits: the table of lines, where they stand as time passes, the end by itself on the
-// virtual clock or at once by a tap, and the main loop drawing a frame on every pass meanwhile.
+// virtual clock or at once by a tap, and the main loop drawing a frame on every pass meanwhile, at
+// the display's rate.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -102,11 +103,12 @@ TEST_F(Credits, TheyEndByThemselvesOnceTheLastLineHasGoneAndDrawEveryPassMeanwhi
   const uint32_t start = s.tick;
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(s.quit, 0u);
-  // (H + 36 lh) / 40 seconds after the start.
+  // (H + 36 lh) / 40 seconds after the start, within a frame.
   double expected = (320.0 + 36.0 * lh) / 40.0 * 1000.0;
   EXPECT_GE(s.tick - start, expected - 30);
-  EXPECT_LE(s.tick - start, expected + 30);
-  EXPECT_TRUE(standin::waitLog().empty()) << "the loop waited while the credits ran";
+  EXPECT_LE(s.tick - start, expected + 30 + 16);
+  // A frame on every pass, each pass waiting only for its frame's time (60 a second here).
+  for (uint32_t waited : standin::waitLog()) ASSERT_LE(waited, 16u) << "the loop waited for more than a frame";
   EXPECT_GT(renderer->frames, 1000);
   EXPECT_EQ(s.keepRedrawing, 0);  // back to drawing on demand
   EXPECT_EQ(ui.root->firstChild, nullptr);  // the run destroyed them
