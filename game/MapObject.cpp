@@ -4,7 +4,9 @@
 #include "game/Player.h"
 #include "game/Unit.h"
 
-bool MapObject::isFriendOf(const Player* player) const { return owner && player && owner->team == player->team; }
+bool MapObject::isFriendOf(const Player* player) const { return player && isOfTeam(player->team); }
+
+bool MapObject::isOfTeam(uint8_t team) const { return owner && owner->team == team; }
 
 Unit* MapObject::asUnit() { return kind == KindUnit ? static_cast<Unit*>(this) : nullptr; }
 Building* MapObject::asBuilding() { return kind == KindBuilding ? static_cast<Building*>(this) : nullptr; }

@@ -21,6 +21,8 @@ class MapObject {
 
   // True when the object has an owner of the player's team. A player is his own friend.
   virtual bool isFriendOf(const Player* player) const;
+  // True when the object has an owner of the team: the same test, by the team alone.
+  bool isOfTeam(uint8_t team) const;
   virtual void setPos(CellPos where) { cell = where; }
 
   // The object as what its kind says it is, else null.

@@ -65,7 +65,7 @@ void TeamSight::collect(const Mission& mission) {
   for (const Unit* u : each<Unit>(mission.units)) {
     if (!map.contains(u->cell)) continue;
     const UnitType& t = *u->type;
-    if (sight::ofTeam(*u, team)) {
+    if (u->isOfTeam(team)) {
       const int height = sight::lookHeight(t.whereMove, map.cellAt(u->cell).terrain);
       nextLookers_.push_back({id(u), u->cell, t.sightRange, height, t.hasTrait(TraitSeeUboat)});
     } else if (t.jamming != 0 && !u->hasFlag(StateInside)) {
@@ -73,7 +73,7 @@ void TeamSight::collect(const Mission& mission) {
     }
   }
   for (const Building* b : each<Building>(mission.buildings))
-    if (sight::ofTeam(*b, team) && map.contains(b->cell)) nextBuildings_.push_back({id(b), b->cell, b->type->sight, 0, false});
+    if (b->isOfTeam(team) && map.contains(b->cell)) nextBuildings_.push_back({id(b), b->cell, b->type->sight, 0, false});
   nextSubmarines_.clear();
   const MapObject* const* objects = map.objects.data();
   const size_t n = map.objects.size();
@@ -81,11 +81,9 @@ void TeamSight::collect(const Mission& mission) {
     if (objects[i] && sight::isEnemySubmarine(objects[i], team)) nextSubmarines_.push_back(i);
 }
 
-bool sight::ofTeam(const MapObject& o, uint8_t team) { return o.owner && o.owner->team == team; }
-
 bool sight::isEnemySubmarine(const MapObject* o, uint8_t team) {
   if (!o || o->kind != KindUnit) return false;
-  return static_cast<const Unit*>(o)->layer == LayerUnderwater && !ofTeam(*o, team);
+  return static_cast<const Unit*>(o)->layer == LayerUnderwater && !o->isOfTeam(team);
 }
 
 void TeamSight::touch(size_t i) {

@@ -33,8 +33,6 @@ inline int lookHeight(uint32_t whereMove, uint16_t terrain) {
   return (whereMove & MoveGround) && terrainCost(terrain) != 0 ? 6 : 0;
 }
 
-// Whether the object belongs to a player of the team (MapObject::isFriendOf, by team alone).
-bool ofTeam(const MapObject& object, uint8_t team);
 // A unit of another team than this under water, whom only lookers that see submarines show.
 bool isEnemySubmarine(const MapObject* object, uint8_t team);
 
