@@ -63,8 +63,8 @@ void advancePlayer(Mission& m) {
   if (next->id == 0 || (!m.playerById(0) && wrapped)) m.newRound();
 }
 
-
 std::wstring programFolder() { return sys ? std::wstring(sys->folder) : std::wstring(); }
+
 }  // namespace
 
 void Game::startTurn() {

@@ -1,6 +1,5 @@
 #include "game/TeamSight.h"
 
-
 #include "game/Building.h"
 #include "game/Mission.h"
 #include "game/Player.h"
