@@ -117,10 +117,12 @@ class GenericUI {
   // String settings; reading a missing one adds it empty.
   const std::wstring& getStrVar(const std::wstring& name);
   void setStrVar(const std::wstring& name, const std::wstring& value);
-  // A string setting that holds a web page's address: `builtIn` when it is empty (which is then
-  // stored, so that config.xml shows the setting) and whenever it is not an http or https address,
-  // so that a setting never names a program to start.
-  std::wstring getWebAddress(const std::wstring& name, const wchar_t* builtIn);
+  // Gives a string setting that is missing or empty the value, so that config.xml shows it.
+  void addStrVar(const std::wstring& name, const std::wstring& value);
+  // A string setting that holds a web page's address: the setting when it is an http or https
+  // address, else `builtIn` (an empty or missing one too), so that a setting never names a program
+  // to start. It changes no setting.
+  std::wstring getWebAddress(const std::wstring& name, const wchar_t* builtIn) const;
   // Reads config.xml from the program folder; a missing or broken file leaves the settings as
   // they are with Language 0. Always true.
   bool loadConfig();

@@ -61,10 +61,14 @@ const std::wstring& GenericUI::getStrVar(const std::wstring& name) { return strV
 
 void GenericUI::setStrVar(const std::wstring& name, const std::wstring& value) { strVars[name] = value; }
 
-std::wstring GenericUI::getWebAddress(const std::wstring& name, const wchar_t* builtIn) {
-  std::wstring& address = strVars[name];
-  if (address.empty()) address = builtIn;
-  return isWebAddress(address) ? address : builtIn;
+void GenericUI::addStrVar(const std::wstring& name, const std::wstring& value) {
+  std::wstring& stored = strVars[name];
+  if (stored.empty()) stored = value;
+}
+
+std::wstring GenericUI::getWebAddress(const std::wstring& name, const wchar_t* builtIn) const {
+  auto found = strVars.find(name);
+  return found != strVars.end() && isWebAddress(found->second) ? found->second : builtIn;
 }
 
 bool GenericUI::loadConfig() {

@@ -343,8 +343,10 @@ void Game::proposeHiScore() {
     showMessage(L"Cannot open hiscores file!", 0);
   }
   if (showMessage(announcement(L"HiScorePropose", code), 1) != 1 || !screen) return;
-  screen->openWebPage(sys && sys->ui ? sys->ui->getWebAddress(scorecode::pageSetting, scorecode::defaultPage)
-                                      : std::wstring(scorecode::defaultPage));
+  GenericUI* ui = sys ? sys->ui : nullptr;
+  if (ui) ui->addStrVar(scorecode::pageSetting, scorecode::defaultPage);  // config.xml shows it
+  screen->openWebPage(ui ? ui->getWebAddress(scorecode::pageSetting, scorecode::defaultPage)
+                         : std::wstring(scorecode::defaultPage));
 }
 
 std::wstring Game::announcement(const wchar_t* key, const std::wstring& value) {

@@ -53,10 +53,12 @@ void setDisabled(UIWnd* w, bool disabled) {
     w->flags &= ~WndDisabled;
 }
 
-// A page address setting, written to config.xml with its default the first time it is read.
+// A page address setting, written to config.xml with its default the first time it is used.
 std::wstring pageAddress(const wchar_t* setting, const wchar_t* fallback) {
   GenericUI* u = ui();
-  return u ? u->getWebAddress(setting, fallback) : fallback;
+  if (!u) return fallback;
+  u->addStrVar(setting, fallback);
+  return u->getWebAddress(setting, fallback);
 }
 
 }  // namespace
