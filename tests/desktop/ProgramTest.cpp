@@ -216,6 +216,13 @@ TEST_F(DesktopProgram, ADisplayThatGoesAwayEndsItAtOnce) {
   }
 }
 
+// The headless backend has no OpenGL: the start ends with 0 and says why, as without a display.
+TEST_F(DesktopProgram, OnTheHeadlessBackendTheStartEndsWithZeroAndSaysWhy) {
+  ProgramRun game("tvn-pc");
+  EXPECT_EQ(game.run("close\n", headlessRun()), 0);
+  EXPECT_TRUE(holds(game.output(), "tvn-pc: no OpenGL: the headless backend draws none")) << game.output();
+}
+
 TEST_F(DesktopProgram, WithoutADisplayTheStartEndsWithZeroAndItsReasonAndALaterStartPlays) {
   for (const Environment& none : noDisplayRuns()) {
     SCOPED_TRACE(none.at("SDL_VIDEODRIVER").value_or("SDL_VIDEODRIVER unset"));

@@ -98,7 +98,15 @@ void resetGl() {
 
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request) {
   HWND window = windowOfDC(dc);
-  if (!window || !acceptable(request) || impl().kind() != Backend::Sdl) return 0;
+  if (!window || !acceptable(request)) return 0;
+  if (impl().kind() != Backend::Sdl) {
+    // A program that needs OpenGL ends here: say why, once.
+    static bool said = false;
+    if (!said) std::fprintf(stderr, "%s: no OpenGL: the headless backend draws none (TVN_BACKEND=sdl does)\n",
+                            program_invocation_short_name);
+    said = true;
+    return 0;
+  }
   return 1;
 }
 
