@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "standin.h"
+#include "support/TempDir.h"
 #include "windows.h"
 
 namespace {
@@ -110,4 +111,32 @@ TEST_F(Windows, TickAdvancesOnEveryReadSoBusyWaitsEnd) {
   EXPECT_EQ(b - a, 5u);
   Sleep(100);
   EXPECT_EQ(GetTickCount() - b, 105u);
+}
+
+// An input script takes the keys the game takes, by SDL's names; a key the game has no use for
+// refuses the whole script, so that a script never plays on without a step it meant.
+TEST(InputScripts, TakeTheGamesKeysByNameAndRefuseOthers) {
+  struct {
+    const char* text;
+    bool taken;
+    size_t steps;
+  } cases[] = {
+      {"key Left\nkey Return down\nkey Keypad 5 up\n", true, 4},
+      {"key F10\nkey PageUp\nkey Space\n", true, 6},
+      {"tap 10 20\npen move 3 4\nwait 5\nclose\n", true, 5},
+      {"key F11\n", false, 0},
+      {"key F12 up\n", false, 0},
+      {"key NoSuchKey\n", false, 0},
+      {"hop 1 2\n", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    standin::reset();
+    TempDir dir;
+    dir.write("script.txt", c.text);
+    EXPECT_EQ(standin::startInputScript(dir.file("script.txt")), c.taken);
+    if (c.taken) {
+      EXPECT_EQ(standin::inputScriptSteps(), c.steps);
+    }
+  }
 }

@@ -197,8 +197,9 @@ void setPowerStatus(bool ok, BYTE batteryFlag, BYTE lifePercent);
 // ---- Input scripts ----
 // A program started with TVN_INPUT_SCRIPT naming a file plays the input in it, one step a line
 // ('#' starts a comment):
-//   key <name> [down|up]    a PC key (SDL's key names: Left, Return, F2, 5, Keypad 5...) pressed
-//                           and released, which is two steps, or one half
+//   key <name> [down|up]    a PC key the game takes, by SDL's name (Left, Return, F2, 5, Keypad 5;
+//                           the keys virtualKey maps: no F11 or F12), pressed and released, which
+//                           is two steps, or one half
 //   pen down|move|up <x> <y>  the stylus at screen pixel (x, y); `tap <x> <y>` is down and up
 //   wait <ms>               the next step comes no earlier than that many ms later
 //   shot <file>             the screen as a PPM picture (writeScreenPicture)

@@ -234,7 +234,8 @@ bool startInputScript(const std::string& path) {
   std::string line;
   for (int number = 1; std::getline(in, line); ++number)
     if (!parseLine(line, steps)) {
-      std::fprintf(stderr, "input script %s, line %d: %s\n", path.c_str(), number, line.c_str());
+      std::fprintf(stderr, "input script %s, line %d: %s: not a step (or a key the game does not take)\n", path.c_str(),
+                   number, line.c_str());
       return false;
     }
   sc.steps = std::move(steps);
