@@ -224,6 +224,15 @@ TEST_F(Fights, AKillGivesTwoRanksAndSoDoesAnAttackerKilledByCounterFire) {
   Unit* a = world.addUnit(tank, blue, {4, 4});
   Unit* d = world.addUnit(tank, red, {4, 5});
   d->troopers = 1;
+  a->rank = 5;
+  seed(8);
+  Fight(&world.map(), a, d, -1).resolve(false);
+  EXPECT_EQ(d->troopers, 0);
+  EXPECT_EQ(a->rank, 7);  // +2
+  clearMap();
+  a = world.addUnit(tank, blue, {4, 4});
+  d = world.addUnit(tank, red, {4, 5});
+  d->troopers = 1;
   a->rank = 11;
   seed(8);
   Fight(&world.map(), a, d, -1).resolve(false);
