@@ -343,6 +343,39 @@ TEST_F(ScreenInput, AnUnseenEnemyChangesNothingAPressDoes) {
   }
 }
 
+// Nor does it show on the information panel when a cursor key moves the cursor onto its cell:
+// the panel then shows what the cell shows without it; a unit the player sees there, it shows.
+TEST_F(ScreenInput, AnUnseenEnemyIsNotOnThePanelAfterACursorKey) {
+  k.world.paint({"", "", "", "", "", "       WWW", "       WWW", "       WWW"});
+  const CellPos c(8, 6);
+  auto panelAfterTheKey = [&] {
+    game.cursor = CellPos(c.x - 1, c.y);
+    keyDown(KeyRight);
+    keyUp(KeyRight);
+    EXPECT_EQ(game.cursor, c);
+    return standin::toUtf8(k.stage.ui.findChild(InfoName, k.screen().infoPanel, true)->text);
+  };
+  struct {
+    const char* what;
+    const wchar_t* type;
+    bool fogged;  // else the cell is seen but not what is on it, as a dived submarine
+  } cases[] = {{"in the fog", L"alpha", true}, {"out of sight under water", L"narwhal", false}};
+  for (const auto& c0 : cases) {
+    SCOPED_TRACE(c0.what);
+    ScreenKit::grid(human->visible, k.map(), 0, 0, 10, 8, 1);
+    ScreenKit::grid(human->unitVisible, k.map(), 0, 0, 10, 8, 1);
+    if (c0.fogged) ScreenKit::grid(human->visible, k.map(), c.x, c.y, c.x + 1, c.y + 1, 0);
+    ScreenKit::grid(human->unitVisible, k.map(), c.x, c.y, c.x + 1, c.y + 1, 0);
+    const std::string empty = panelAfterTheKey();
+    Unit* hidden = k.unit(c0.type, enemy, c);
+    EXPECT_EQ(panelAfterTheKey(), empty);
+    ScreenKit::grid(human->visible, k.map(), c.x, c.y, c.x + 1, c.y + 1, 1);
+    ScreenKit::grid(human->unitVisible, k.map(), c.x, c.y, c.x + 1, c.y + 1, 1);
+    EXPECT_NE(panelAfterTheKey(), empty) << "seen, it shows";
+    game.destroyUnit(hidden);
+  }
+}
+
 TEST_F(ScreenInput, KeysMoveTheCursorAndActAsThisBuildHasThem) {
   Unit* tank = k.unit(L"alpha", human, CellPos(4, 4));
   Building* shop = k.building(L"factory", human, CellPos(6, 4));
