@@ -230,6 +230,33 @@ TEST_F(Tasks, ASupplierAlreadyPromisedIsPassedOver) {
   EXPECT_EQ(cellDistance(plane->cell, free->cell), 1);
 }
 
+// Repair is sought only at a workshop: a bunker nearer by, of the side and with an income, is
+// passed over for a workshop farther away, and with no workshop the unit stays.
+TEST_F(Tasks, ARepairIsSoughtOnlyAtAWorkshop) {
+  building(computer, 2, 5, ShopLand)->materialIncome = 2;
+  Building* workshop = nullptr;
+  for (bool workshopToo : {false, true}) {
+    SCOPED_TRACE(workshopToo ? "a workshop farther away" : "a bunker alone");
+    if (workshopToo) {
+      workshop = building(computer, 9, 2, ShopLand | ShopWorkshop);
+      workshop->materialIncome = 2;
+    }
+    Unit* t = unit(tank, computer, 2, 2);
+    t->troopers = 3;
+    planner().objectives.deleteAll();
+    AIObjective& findSupply = objective(ObjectiveFindSupply);
+    findSupply.assignForSupply(t, NeedRepair);
+    planner().buildRange(t);
+    EXPECT_EQ(planner().findSupplyTask(t, &findSupply), workshopToo ? 1 : 0);
+    if (workshop) {
+      EXPECT_LT(cellDistance(t->cell, workshop->cell), 7) << "it did not head for the workshop";
+    } else {
+      EXPECT_EQ(t->cell, CellPos(2, 2)) << "it went to a shop that does not repair";
+    }
+    clearUnits();
+  }
+}
+
 TEST_F(Tasks, AUnitMendedInAShopGoesOnFromIt) {
   Building* shop = building(computer, 5, 5, ShopLand | ShopWorkshop);
   shop->materialIncome = 2;
