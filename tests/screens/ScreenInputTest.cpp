@@ -16,6 +16,7 @@
 #include "game/Game.h"
 #include "game/Map.h"
 #include "game/Mission.h"
+#include "game/MoveMap.h"
 #include "game/Player.h"
 #include "game/Unit.h"
 #include "game/UnitType.h"
@@ -293,6 +294,38 @@ TEST_F(ScreenInput, PopUpsOfEachSituationAndTheOrdersTheyGive) {
   tap(2, 30);
   EXPECT_EQ(game.selected, carrier);
   EXPECT_TRUE(popups().empty());
+}
+
+// A press on the selected unit's own cell, or the action key there, never offers a move there: not
+// for a fresh unit, nor for one whose every first step spends all its points (fuel 1), whose range
+// never steps back onto its cell and so keeps it as a cell to stop at. The press lets the
+// selection go, before any button is chosen.
+TEST_F(ScreenInput, NoMoveIsOfferedOntoTheSelectedUnitsOwnCell) {
+  for (bool key : {false, true}) {
+    for (int fuel : {0, 1}) {
+      SCOPED_TRACE(std::string(fuel ? "fuel 1" : "fresh") + (key ? ", the action key" : ", a press"));
+      Unit* tank = k.unit(L"alpha", human, CellPos(4, 4));
+      if (fuel) tank->fuel = static_cast<uint8_t>(fuel);
+      tapCell(tank->cell);
+      ASSERT_EQ(game.selected, tank);
+      ASSERT_TRUE(game.mission->moveMap->canStopAt(CellPos(4, 5)));
+      if (key) {
+        game.cursor = tank->cell;
+        keyDown(KeyAction);
+      } else {
+        press(k.screen().cellPixelX(tank->cell) + 8, k.screen().cellPixelY(tank->cell) + 8);
+      }
+      for (const std::string& p : popups()) EXPECT_NE(p.rfind("1 at ", 0), 0u) << "a move button: " << p;
+      EXPECT_EQ(game.selected, nullptr);
+      if (key)
+        keyUp(KeyAction);
+      else
+        release(230, 20);
+      EXPECT_EQ(tank->cell, CellPos(4, 4));
+      unselect();
+      game.destroyUnit(tank);
+    }
+  }
 }
 
 // A unit the player does not see plays no part in a tap or the action key: with a unit selected,
