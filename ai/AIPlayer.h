@@ -155,6 +155,12 @@ class AIPlayer {
   void retreatAfter(Unit* u, int attackResult);
   int moveUnit(Unit* u, CellPos stop);
   bool freeStop(CellPos p, int min, int max, bool anywhere, CellPos& cell) const;
+  // Where moveTowards takes u on its range: the stop of the path it lays toward p, or into
+  // [min, max] of it (u's own cell where it gets nowhere); false when it lays none. The path stays
+  // laid in the range.
+  bool wayTowards(const Unit* u, CellPos p, int min, int max, CellPos& stop);
+  // Whether u stands within [min, max] of p (on p for max 0).
+  static bool inRange(const Unit& u, CellPos p, int min, int max);
   bool visible(CellPos cell) const;
   void drawFrame();
   void unitDestroyed(Unit* u);

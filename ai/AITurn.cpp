@@ -102,9 +102,8 @@ bool AIPlayer::freeStop(CellPos p, int min, int max, bool anywhere, CellPos& cel
   return found;
 }
 
-int AIPlayer::moveTowards(Unit* u, CellPos p, int min, int max) {
-  if (!moveMap) return MoveNoWay;
-  game.showEnemyMove(u->cell);
+bool AIPlayer::wayTowards(const Unit* u, CellPos p, int min, int max, CellPos& stop) {
+  if (!moveMap) return false;
   // Close combat: first to the free neighbour of the enemy's cell nearest the unit.
   if (max == 1) {
     const Unit* standing = map->unitAt(p);
@@ -123,10 +122,9 @@ int AIPlayer::moveTowards(Unit* u, CellPos p, int min, int max) {
         }
       }
       if (found && moveMap->tracePath(best) >= 0) {
-        const CellPos stop = clipPath(u, 0);
-        game.showEnemyMove(stop);
-        // The unit has made its move; another one on this range would take it past its points.
-        return moveUnit(u, stop) == 0 ? MoveLost : MoveStopped;
+        // The unit makes its move there; another one on this range would take it past its points.
+        stop = clipPath(u, 0);
+        return true;
       }
     }
   }
@@ -135,21 +133,31 @@ int AIPlayer::moveTowards(Unit* u, CellPos p, int min, int max) {
     CellPos c;
     laid = moveMap->approach(p, c) >= 0 && moveMap->tracePath(c) >= 0;
   }
-  CellPos stop = laid ? clipPath(u, 0) : u->cell;
+  stop = laid ? clipPath(u, 0) : u->cell;
   // Where the unit's side crowds the way, the path ends back where the unit stands though free
   // cells lie nearer; and nobody fires from inside a container, so its own cell is no place to
   // stay. Then it goes to the nearest free cell in range, or else toward the cell.
   const bool inside = u->hasFlag(StateInside);
-  const int d = cellDistance(u->cell, p);
-  const bool arrived = max > 0 ? d >= min && d <= max : d == 0;
-  if (stop == u->cell && (inside || !arrived)) {
+  if (stop == u->cell && (inside || !inRange(*u, p, min, max))) {
     CellPos c;
     if (freeStop(p, min, max, inside, c) && moveMap->tracePath(c) >= 0) {
       stop = clipPath(u, 0);
       laid = true;
     }
   }
-  if (!laid) return MoveNoWay;
+  return laid;
+}
+
+bool AIPlayer::inRange(const Unit& u, CellPos p, int min, int max) {
+  const int d = cellDistance(u.cell, p);
+  return max > 0 ? d >= min && d <= max : d == 0;
+}
+
+int AIPlayer::moveTowards(Unit* u, CellPos p, int min, int max) {
+  if (!moveMap) return MoveNoWay;
+  game.showEnemyMove(u->cell);
+  CellPos stop;
+  if (!wayTowards(u, p, min, max, stop)) return MoveNoWay;
   game.showEnemyMove(stop);
   return moveUnit(u, stop) == 0 ? MoveLost : MoveStopped;
 }
