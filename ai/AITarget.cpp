@@ -54,11 +54,19 @@ int AIPlayer::targetScore(const Unit& a, const Unit& t, const WeaponType* w, con
 }
 
 // The best score wins and the first target among equals. The best is kept as a whole number: a
-// 16-bit best would let a weak target beat a very strong one whose score wraps.
+// 16-bit best would let a weak target beat a very strong one whose score wraps. A target is worth
+// going for only where a move brings the unit on toward it: one whose way is filled with the
+// side's own units, or whose nearest reached cell is where the unit stands (beyond land, in waters
+// of its own), would hold the unit there while others lie open; the next best is taken then.
 Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
   if (!a->bestWeapon(UnitClasses, nullptr, 0) || !moveMap) return nullptr;
-  int best = 0;
-  Unit* chosen = nullptr;
+  struct Scored {
+    Unit* target;
+    const WeaponType* weapon;
+    int score;
+    bool reachable;  // into range this turn or the next
+  };
+  std::vector<Scored> scored;
   for (Unit* t : each<Unit>(mission->units)) {
     if (t->isFriendOf(player) || t->hasFlag(StateInside) || (t->flags & mask) != mask) continue;
     const WeaponType* w = a->longestRangeWeaponVs(*t);
@@ -69,12 +77,32 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
     int counter = 0;
     int s = targetScore(*a, *t, w, cw, &damage, &counter);
     if (reach < 0) s = std::max(0, damage - counter + 3500);
-    if (s > best) {
-      best = s;
-      chosen = t;
-    }
+    if (s > 0) scored.push_back({t, w, s, reach >= 0});
   }
-  return chosen;
+  std::stable_sort(scored.begin(), scored.end(), [](const Scored& x, const Scored& y) { return x.score > y.score; });
+  if (scored.empty() || !AIPlayer::movesAtAll(*a)) return scored.empty() ? nullptr : scored.front().target;
+  // Out of reach, the unit goes toward a target by the cells of its range nearer it than its own
+  // (moveTowards takes one of them when nothing better): those cells are gathered once (a unit in a
+  // container leaves it anyway). Within reach, the way is worked out as moveTowards works it out.
+  std::vector<CellPos> stops;
+  for (int y = moveMap->boxMinY; y <= moveMap->boxMaxY; ++y)
+    for (int x = moveMap->boxMinX; x <= moveMap->boxMaxX; ++x)
+      if (CellPos c(x, y); c != a->cell && moveMap->canStopAt(c)) stops.push_back(c);
+  const bool inside = a->hasFlag(StateInside);
+  auto nearerCell = [&](CellPos p) {
+    const int own = cellDistance(a->cell, p);
+    for (CellPos c : stops)
+      if (inside || cellDistance(c, p) < own) return true;
+    return false;
+  };
+  for (const Scored& c : scored) {
+    const CellPos p = c.target->cell;
+    const int min = c.weapon->minrange, max = c.weapon->maxrange;
+    if (inRange(*a, p, min, max)) return c.target;
+    CellPos stop;
+    if (c.reachable ? wayTowards(a, p, min, max, stop) && stop != a->cell : nearerCell(p)) return c.target;
+  }
+  return nullptr;
 }
 
 Unit* AIPlayer::chooseTarget(const Unit* a) { return chooseTargetWithFlags(a, 0); }

@@ -148,6 +148,8 @@ bool AIPlayer::wayTowards(const Unit* u, CellPos p, int min, int max, CellPos& s
   return laid;
 }
 
+bool AIPlayer::movesAtAll(const Unit& u) { return u.type->moveRange > 0 && !u.hasFlag(StateHold); }
+
 bool AIPlayer::inRange(const Unit& u, CellPos p, int min, int max) {
   const int d = cellDistance(u.cell, p);
   return max > 0 ? d >= min && d <= max : d == 0;

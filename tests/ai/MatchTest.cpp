@@ -104,6 +104,9 @@ struct Quality {
   int team;
   const char* computers;  // every side played by the computer, one of them as the human seat
   const char* standsFirm = "";  // a side whose units all hold their ground: it may not act at all
+  // How many units of a game of computers may stand idle though the referee sees a way nearer an
+  // enemy: where the side's own units fill the cells a move toward one would take (a crowded coast).
+  int mayStick = 0;
 };
 
 void PrintTo(const Quality& q, std::ostream* os) { *os << q.map; }
@@ -113,10 +116,10 @@ const Quality qualities[] = {
     {"attack", "cp", 8, {"Blue"}, 0, "hc", "P1"},
     {"campaign1", "pc", 14, {"Red"}, 0, "hc"},
     {"campaign2", "pc", 16, {"Red"}, 0, "hc"},
-    {"campaign3", "pc", 30, {}, 1, "hc"},
+    {"campaign3", "pc", 30, {}, 1, "hc", "", 1},
     {"campaign4", "pc", 12, {"Red"}, 0, "hc"},
     {"campaign5", "pc", 15, {"Red"}, 0, "hc"},
-    {"campaign6", "pcc", 13, {"Red", "Green"}, 0, "hcc"},
+    {"campaign6", "pcc", 13, {"Red", "Green"}, 0, "hcc", "", 1},
     {"crossroads", "cppp", 35, {"Blue"}, 0, "hccc"},
     {"duel", "pc", 10, {"Green"}, 0, "hc"},
     {"fjords", "pc", 16, {"Green"}, 0, "hc"},
@@ -165,21 +168,28 @@ TEST_P(MapQuality, TheComputerBeatsAPassiveSideOrHoldsWhatItCanReach) {
   }
 }
 
+// Four games of 40 rounds a map: every side acts, and no unit idles while a move would bring it
+// nearer an enemy (but as many as the map's mayStick, on a crowded coast). Before the computer
+// passed over the targets no move brings nearer, 17 patrol boats of Twin Rivers waited for good.
 TEST_P(MapQuality, InAGameOfComputersEverySideActsAndNothingIdles) {
   const Quality& q = GetParam();
-  const std::string report = play({q.map, q.computers, 30, 3});
-  const std::vector<std::string> end = linesStarting(report, "end: ");
-  ASSERT_EQ(end.size(), 1u) << report;
-  // Every side still in the game has acted (a beaten one no longer holds anything).
-  for (const std::string& a : linesStarting(report, "acting:")) {
-    for (const std::string& h : linesStarting(report, "holds: P")) {
-      const std::string player = "P" + h.substr(0, h.find(' '));
-      if (player == q.standsFirm) continue;
-      EXPECT_NE((a + " ").find(" " + player + " "), std::string::npos) << end.front() << ": " << player << " never acted";
+  for (unsigned seed : {3u, 4u, 5u, 6u}) {
+    const std::string report = play({q.map, q.computers, 40, seed});
+    const std::vector<std::string> end = linesStarting(report, "end: ");
+    ASSERT_EQ(end.size(), 1u) << report;
+    const std::string context = "seed " + std::to_string(seed) + ", " + end.front();
+    // Every side still in the game has acted (a beaten one no longer holds anything).
+    for (const std::string& a : linesStarting(report, "acting:")) {
+      for (const std::string& h : linesStarting(report, "holds: P")) {
+        const std::string player = "P" + h.substr(0, h.find(' '));
+        if (player == q.standsFirm) continue;
+        EXPECT_NE((a + " ").find(" " + player + " "), std::string::npos) << context << ": " << player << " never acted";
+      }
     }
+    const std::vector<std::string> stuck = linesStarting(report, "stuck: ");
+    EXPECT_LE(stuck.size(), static_cast<size_t>(q.mayStick)) << context << "\n" << ::testing::PrintToString(stuck);
+    EXPECT_EQ(linesStarting(report, "sound: "), std::vector<std::string>{"yes"}) << context;
   }
-  EXPECT_EQ(linesStarting(report, "stuck: "), std::vector<std::string>{}) << end.front();
-  EXPECT_EQ(linesStarting(report, "sound: "), std::vector<std::string>{"yes"}) << end.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedMaps, MapQuality, ::testing::ValuesIn(qualities),

@@ -365,6 +365,26 @@ TEST_F(Targets, OutOfReachOnlyDamageAgainstCounterCounts) {
   EXPECT_EQ(ai().chooseTarget(a), near);
 }
 
+// Out of reach, targets score alike, and the earlier one would win; but one that no move brings
+// nearer is passed over: a boat on the shore of its lake nearest an enemy in another lake, beyond
+// land, would wait there for good (17 patrol boats did on Twin Rivers), while the enemy up the
+// river it can sail is open to it.
+TEST_F(Targets, AnOutOfReachTargetNoMoveBringsNearerIsPassedOver) {
+  std::vector<std::string> rows(20, std::string(20, '.'));
+  for (int x = 2; x <= 8; ++x) rows[8][static_cast<size_t>(x)] = 'w';    // the other lake
+  for (int x = 2; x <= 17; ++x) rows[12][static_cast<size_t>(x)] = 'w';  // the boat's lake
+  for (int y = 2; y <= 12; ++y) rows[static_cast<size_t>(y)][17] = 'w';  // and its river
+  world.paint(rows);
+  Unit* a = unit(boat, computer, 5, 12);
+  unit(boat, human, 5, 8);  // across the land, and first in the list
+  Unit* upTheRiver = unit(boat, human, 17, 2);
+  ai().buildRange(a);
+  EXPECT_EQ(ai().chooseTarget(a), upTheRiver);
+  game.destroyUnit(upTheRiver);
+  ai().buildRange(a);
+  EXPECT_EQ(ai().chooseTarget(a), nullptr) << "nothing it can go for: it stays";
+}
+
 TEST_F(Targets, NoTargetWithoutAWeaponForUnitsAndNoneUnseenWhenItMustBeSeen) {
   TypeSpec sapper;
   sapper.name = L"sapper";
