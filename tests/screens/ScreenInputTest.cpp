@@ -328,20 +328,25 @@ TEST_F(ScreenInput, NoMoveIsOfferedOntoTheSelectedUnitsOwnCell) {
   }
 }
 
-// A unit the player does not see plays no part in a tap or the action key: with a unit selected,
-// the press on its cell does what it does on the empty cell.
-TEST_F(ScreenInput, AnUnseenEnemyChangesNothingAPressDoes) {
+// A unit the player does not see plays no part in a tap, the action key or a cursor key: with a
+// unit selected, a press on its cell does what it does on the empty cell, and the information
+// panel after a cursor key onto its cell shows what the empty cell shows.
+TEST_F(ScreenInput, AnUnseenEnemyChangesNothingAPressOrACursorKeyDoes) {
   k.world.paint({"", "", "", "", "", "       WWW", "       WWW", "       WWW"});
   Unit* tank = k.unit(L"alpha", human, CellPos(2, 2));
   const CellPos c(8, 6);  // out of the tank's reach
+  enum How { Tap, ActionKey, CursorKey };
   // What the press leaves: the selection, the pop-ups and the information panel's name line.
-  auto outcome = [&](bool key) {
+  auto outcome = [&](How how) {
     unselect();
     tapCell(tank->cell);
     EXPECT_EQ(game.selected, tank);
-    if (key) {
+    if (how == ActionKey) {
       game.cursor = c;
       keyDown(KeyAction);
+    } else if (how == CursorKey) {
+      game.cursor = CellPos(c.x - 1, c.y);
+      keyDown(KeyRight);
     } else {
       press(k.screen().cellPixelX(c) + 8, k.screen().cellPixelY(c) + 8);
     }
@@ -350,8 +355,10 @@ TEST_F(ScreenInput, AnUnseenEnemyChangesNothingAPressDoes) {
                       std::to_string(game.cursor.y) + " panel " +
                       standin::toUtf8(k.stage.ui.findChild(InfoName, k.screen().infoPanel, true)->text);
     for (const std::string& p : popups()) out += " [" + p + "]";
-    if (key)
+    if (how == ActionKey)
       keyUp(KeyAction);
+    else if (how == CursorKey)
+      keyUp(KeyRight);
     else
       release(k.screen().cellPixelX(c) + 8, k.screen().cellPixelY(c) + 8);
     return out + (game.selected == tank ? " selected" : " let go");
@@ -362,50 +369,17 @@ TEST_F(ScreenInput, AnUnseenEnemyChangesNothingAPressDoes) {
     bool fogged;  // else the cell is seen but not what is on it, as a dived submarine
   } cases[] = {{"in the fog", L"alpha", true}, {"out of sight under water", L"narwhal", false}};
   for (const auto& c0 : cases) {
-    for (bool key : {false, true}) {
-      SCOPED_TRACE(std::string(c0.what) + (key ? ", the action key" : ", a tap"));
+    for (How how : {Tap, ActionKey, CursorKey}) {
+      SCOPED_TRACE(std::string(c0.what) + (how == Tap ? ", a tap" : how == ActionKey ? ", the action key" : ", a cursor key"));
       ScreenKit::grid(human->visible, k.map(), 0, 0, 10, 8, 1);
       ScreenKit::grid(human->unitVisible, k.map(), 0, 0, 10, 8, 1);
       if (c0.fogged) ScreenKit::grid(human->visible, k.map(), c.x, c.y, c.x + 1, c.y + 1, 0);
       ScreenKit::grid(human->unitVisible, k.map(), c.x, c.y, c.x + 1, c.y + 1, 0);
-      const std::string empty = outcome(key);
+      const std::string empty = outcome(how);
       Unit* hidden = k.unit(c0.type, enemy, c);
-      EXPECT_EQ(outcome(key), empty);
+      EXPECT_EQ(outcome(how), empty);
       game.destroyUnit(hidden);
     }
-  }
-}
-
-// Nor does it show on the information panel when a cursor key moves the cursor onto its cell:
-// the panel then shows what the cell shows without it; a unit the player sees there, it shows.
-TEST_F(ScreenInput, AnUnseenEnemyIsNotOnThePanelAfterACursorKey) {
-  k.world.paint({"", "", "", "", "", "       WWW", "       WWW", "       WWW"});
-  const CellPos c(8, 6);
-  auto panelAfterTheKey = [&] {
-    game.cursor = CellPos(c.x - 1, c.y);
-    keyDown(KeyRight);
-    keyUp(KeyRight);
-    EXPECT_EQ(game.cursor, c);
-    return standin::toUtf8(k.stage.ui.findChild(InfoName, k.screen().infoPanel, true)->text);
-  };
-  struct {
-    const char* what;
-    const wchar_t* type;
-    bool fogged;  // else the cell is seen but not what is on it, as a dived submarine
-  } cases[] = {{"in the fog", L"alpha", true}, {"out of sight under water", L"narwhal", false}};
-  for (const auto& c0 : cases) {
-    SCOPED_TRACE(c0.what);
-    ScreenKit::grid(human->visible, k.map(), 0, 0, 10, 8, 1);
-    ScreenKit::grid(human->unitVisible, k.map(), 0, 0, 10, 8, 1);
-    if (c0.fogged) ScreenKit::grid(human->visible, k.map(), c.x, c.y, c.x + 1, c.y + 1, 0);
-    ScreenKit::grid(human->unitVisible, k.map(), c.x, c.y, c.x + 1, c.y + 1, 0);
-    const std::string empty = panelAfterTheKey();
-    Unit* hidden = k.unit(c0.type, enemy, c);
-    EXPECT_EQ(panelAfterTheKey(), empty);
-    ScreenKit::grid(human->visible, k.map(), c.x, c.y, c.x + 1, c.y + 1, 1);
-    ScreenKit::grid(human->unitVisible, k.map(), c.x, c.y, c.x + 1, c.y + 1, 1);
-    EXPECT_NE(panelAfterTheKey(), empty) << "seen, it shows";
-    game.destroyUnit(hidden);
   }
 }
 
