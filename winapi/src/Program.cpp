@@ -15,15 +15,7 @@ namespace {
 
 // An allocation the system refuses (a limit of the process's memory, say) ends the program at once
 // with one line, where the exception would end it by abort() with a core.
-[[noreturn]] void outOfMemory() {
-  const char* name = program_invocation_short_name;
-  const char said[] = ": out of memory\n";
-  if (write(STDERR_FILENO, name, std::strlen(name)) < 0 || write(STDERR_FILENO, said, sizeof said - 1) < 0) {
-    // Nobody reads stderr: the exit code says it.
-  }
-  detail::removeInstanceNames();
-  _exit(kOutOfMemoryExit);
-}
+[[noreturn]] void outOfMemory() { detail::endAtOnce("out of memory", kOutOfMemoryExit); }
 
 }  // namespace
 
@@ -41,6 +33,13 @@ void enterProgram(int argc, char** argv) {
 }  // namespace standin
 
 namespace standin::detail {
+
+void endAtOnce(const char* why, int code) {
+  for (const char* part : {static_cast<const char*>(program_invocation_short_name), ": ", why, "\n"})
+    if (write(STDERR_FILENO, part, std::strlen(part)) < 0) break;  // nobody reads stderr: the code says it
+  removeInstanceNames();
+  _exit(code);
+}
 
 void initSpawnAttributes(posix_spawnattr_t* attributes, short flags) {
   posix_spawnattr_init(attributes);

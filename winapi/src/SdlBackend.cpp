@@ -150,7 +150,7 @@ class SdlBackend : public BackendImpl {
       return false;
     }
     // A display that goes away (its server killed, the session over) ends the program at once.
-    if (driver == "x11") watchX11Display(kDisplayGoneExit, removeInstanceNames);
+    if (driver == "x11") watchX11Display([] { endAtOnce("the display went away", kDisplayGoneExit); });
     // However the program ends, a display switched for a full-screen window gets its mode back.
     static const bool quitAtExit = std::atexit(SDL_Quit) == 0;
     (void)quitAtExit;

@@ -171,6 +171,9 @@ int showSdlMessageBox(const MessageBoxRecord& box, const char* driver);
 bool runBoxProcess(int argc, char** argv);
 // From now on this program may start box processes: its main lets them in.
 void allowBoxProcesses();
+// Ends the program at once, from anywhere (a signal handler too): one line "<program>: <why>" on
+// stderr, the instance names removed, no exit handler run (Program.cpp).
+[[noreturn]] void endAtOnce(const char* why, int code);
 // Attributes for a program the stand-in starts, with `flags` besides: every signal unblocked, and
 // those this program ignores or catches at their defaults, as every program expects (Program.cpp).
 void initSpawnAttributes(posix_spawnattr_t* attributes, short flags = 0);

@@ -6,9 +6,7 @@
 #include <signal.h>
 #include <ucontext.h>
 #include <time.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -171,14 +169,8 @@ void crashed(int signal, siginfo_t*, void* context) {
     sigaction(signal, signal == SIGBUS ? &previousBus : &previousSegv, nullptr);
     return;
   }
-  const bool started = state().firstFrameMarked;
-  const char* name = program_invocation_short_name;
-  const char* said = started ? ": the OpenGL driver failed (short of memory?)\n" : ": no OpenGL: its driver failed\n";
-  if (write(STDERR_FILENO, name, std::strlen(name)) < 0 || write(STDERR_FILENO, said, std::strlen(said)) < 0) {
-    // Nobody reads stderr: the exit code says it.
-  }
-  removeInstanceNames();
-  _exit(started ? 1 : 0);
+  if (state().firstFrameMarked) endAtOnce("the OpenGL driver failed (short of memory?)", 1);
+  endAtOnce("no OpenGL: its driver failed", 0);
 }
 
 }  // namespace

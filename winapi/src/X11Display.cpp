@@ -8,26 +8,19 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace standin::detail {
 
 namespace {
 
-int goneExitCode = 1;
-void (*beforeGoneExit)() = nullptr;
+void (*whenGone)() = nullptr;
 
 // A lost connection: Xlib's own handler calls exit(), whose handlers (SDL_Quit among them) then
 // talk to the dead connection for ever. The program has one thread, which was waiting on the
 // display, so no file of it is half written.
 int displayGone(Display*) {
-  const char* name = program_invocation_short_name;
-  const char said[] = ": the display went away\n";
-  if (write(STDERR_FILENO, name, std::strlen(name)) < 0 || write(STDERR_FILENO, said, sizeof said - 1) < 0) {
-    // Nobody reads stderr: the exit code says it.
-  }
-  if (beforeGoneExit) beforeGoneExit();
-  _exit(goneExitCode);
+  if (whenGone) whenGone();
+  _exit(1);
 }
 
 // An error of one request (a context the server cannot make, say): the call fails, and its caller
@@ -40,9 +33,8 @@ int requestFailed(Display*, XErrorEvent* error) {
 
 }  // namespace
 
-void watchX11Display(int goneExit, void (*beforeExit)()) {
-  goneExitCode = goneExit;
-  beforeGoneExit = beforeExit;
+void watchX11Display(void (*gone)()) {
+  whenGone = gone;
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (!xlib) return;
   if (auto set = reinterpret_cast<XIOErrorHandler (*)(XIOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"))) set(displayGone);

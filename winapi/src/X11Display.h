@@ -4,10 +4,10 @@
 
 namespace standin::detail {
 
-// From now on (the X11 driver's video started): a connection to the display that is lost ends
-// the program at once with `goneExit`, after one line on stderr and `beforeExit`; an error the
-// display reports of a request is said in one line and the request fails, where Xlib's default
-// would end the program (a context the driver cannot make is then refused, as without OpenGL).
-void watchX11Display(int goneExit, void (*beforeExit)());
+// From now on (the X11 driver's video started): a connection to the display that is lost calls
+// `gone`, which ends the program at once; an error the display reports of a request is said in
+// one line and the request fails, where Xlib's default would end the program (a context the
+// driver cannot make is then refused, as without OpenGL).
+void watchX11Display(void (*gone)());
 
 }  // namespace standin::detail
