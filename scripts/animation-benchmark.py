@@ -10,9 +10,8 @@ animates. An animation holds the redraw of the main loop; its passes wait for th
 The goal: at most 5 % of a core at either screen (before, the loop drew as fast as the machine
 could: a whole core).
 
-    python3 scripts/animation-benchmark.py [--build build] [--runs 3] [--still 10]
+    python3 scripts/animation-benchmark.py [--build build] [--runs 5] [--settle 2] [--still 10]
 """
-import argparse
 import importlib.util
 import os
 import shutil
@@ -36,15 +35,6 @@ _spec.loader.exec_module(bench)
 TO_OBJECTIVE = "wait 300\ntap 119 271\nwait 300\ntap 67 172\nwait 300\ntap 120 147\nwait 800\n"
 # Ok to the objective, Ok to the greeting of the first turn: the first hint.
 TO_HINT = TO_OBJECTIVE + "key Return\nwait 500\nkey Return\nwait 800\n"
-
-
-def arguments():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--runs", type=int, default=3)
-    parser.add_argument("--settle", type=float, default=2.0, help="seconds at the screen before it is measured")
-    parser.add_argument("--still", type=float, default=10.0, help="seconds measured")
-    return parser.parse_args()
 
 
 def measure(build, work, name, steps, env, settle, still):
@@ -74,7 +64,7 @@ def measure(build, work, name, steps, env, settle, still):
 
 
 def main():
-    args = arguments()
+    args = bench.arguments()
     for b in BUILDS:
         exe = os.path.join(args.build, "game", b)
         if not os.access(exe, os.X_OK):
