@@ -80,7 +80,8 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
     if (s > 0) scored.push_back({t, w, s, reach >= 0});
   }
   std::stable_sort(scored.begin(), scored.end(), [](const Scored& x, const Scored& y) { return x.score > y.score; });
-  if (scored.empty() || !AIPlayer::movesAtAll(*a)) return scored.empty() ? nullptr : scored.front().target;
+  if (scored.empty()) return nullptr;
+  if (!movesAtAll(*a)) return scored.front().target;
   // Out of reach, the unit goes toward a target by the cells of its range nearer it than its own
   // (moveTowards takes one of them when nothing better): those cells are gathered once (a unit in a
   // container leaves it anyway). Within reach, the way is worked out as moveTowards works it out.

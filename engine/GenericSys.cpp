@@ -1,7 +1,6 @@
 #include "engine/GenericSys.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cwchar>
 #include <string>
 
@@ -147,7 +146,7 @@ int GenericSys::run() {
       drawFrame();
       lastFrameTick = tick;
     } else {
-      waitForMessages(std::min<uint32_t>(1000, ui ? ui->msUntilKeyRepeat() : UINT32_MAX));
+      waitForInput(1000);
     }
     if (renderer) renderer->evictTextures();
     redraw = keepRedrawing > 0;
@@ -162,8 +161,13 @@ void GenericSys::waitForNextFrame() {
   const uint32_t interval = 1000u / static_cast<uint32_t>(rate > 1 ? rate : 60);
   const uint32_t since = tick - lastFrameTick;
   if (since >= interval) return;
-  waitForMessages(std::min(interval - since, ui ? ui->msUntilKeyRepeat() : UINT32_MAX));
+  waitForInput(interval - since);
   tick = GetTickCount();  // the frame shows the moment it is drawn
+}
+
+void GenericSys::waitForInput(uint32_t milliseconds) {
+  // A held key repeats on time, however long the wait would be.
+  waitForMessages(ui ? std::min(milliseconds, ui->msUntilKeyRepeat()) : milliseconds);
 }
 
 void GenericSys::wait(float seconds) {

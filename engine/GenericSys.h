@@ -87,6 +87,8 @@ class GenericSys {
   void waitForMessages(uint32_t milliseconds);
   // Waits until a frame's time has passed since the last frame, or input comes.
   void waitForNextFrame();
+  // waitForMessages, ending too when a held key is due to repeat.
+  void waitForInput(uint32_t milliseconds);
   uint32_t lastFrameTick = 0;
   // Build variants of the main window: its class's style and cursor, and its own styles.
   void windowClassStyle(UINT& style, HCURSOR& cursor);

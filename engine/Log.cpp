@@ -3,7 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "crt.h"
 #include "engine/Format.h"
@@ -17,7 +16,7 @@ namespace {
 
 bool firstWritePending = true;
 bool held = false;
-std::vector<std::string> heldLines;
+std::string heldLines;  // what the log says while it is held
 
 void writeFile(const std::string& text) {
   // In the program folder, wherever the program was started from; without one, nowhere.
@@ -45,7 +44,7 @@ void writeLog(const wchar_t* format, ...) {
   formatWideV(line, sharedTextSize, format, ap);
   va_end(ap);
   OutputDebugStringW(line);
-  if (held) heldLines.push_back(standin::toUtf8(line));
+  if (held) heldLines += standin::toUtf8(line);
   else writeFile(standin::toUtf8(line));
 }
 
@@ -53,8 +52,6 @@ void holdLog() { held = true; }
 
 void releaseLog() {
   held = false;
-  std::string text;
-  for (const std::string& l : heldLines) text += l;
+  if (!heldLines.empty()) writeFile(heldLines);
   heldLines.clear();
-  if (!text.empty()) writeFile(text);
 }

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <string>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "State.h"
 
