@@ -45,6 +45,8 @@ bool loadXmlFile(const std::wstring& path, TiXmlDocument* doc);
 // A colour attribute of scripts\ui.xml, written as hexadecimal RGB ("FF8000", "0x" allowed), as
 // a Color (0x00BBGGRR). False, leaving `color` alone, when the attribute is absent or no number.
 bool readColorAttribute(const TiXmlElement* element, const char* name, uint32_t* color);
-// Writes the document to `path` + ".tmp", flushes it and renames it over `path`, so the old file
-// stays whole when anything fails. False on failure, with nothing left behind.
+// Writes the document to a temporary file of this writer's own beside `path`, flushes it and
+// renames it over `path` (standin::TemporaryFile), so the old file stays whole when anything fails
+// and another program's write of the same file is never disturbed. False on failure, with nothing
+// left behind; so too when `path` could not be read this run.
 bool saveXmlFile(const std::wstring& path, const TiXmlDocument& doc);

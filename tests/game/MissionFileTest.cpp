@@ -446,16 +446,15 @@ TEST_F(MissionFiles, FailedSaveLeavesTheOldFileAlone) {
   std::unique_ptr<Mission> m = load(golden().data);
   ASSERT_NE(m, nullptr);
   dir.write("slot.sav", "good old save");
-  // The temporary file cannot be made: a folder has its name.
-  fs::create_directory(dir.file("slot.sav.tmp"));
+  standin::failFileOperation(standin::FileOp::Rename, 1);
   EXPECT_FALSE(m->saveFile(path("slot.sav").c_str(), nullptr));
   EXPECT_EQ(dir.read("slot.sav"), "good old save");
-  fs::remove(dir.file("slot.sav.tmp"));
 
   Mission empty;  // no map: nothing to write
   EXPECT_FALSE(empty.saveFile(path("slot.sav").c_str(), nullptr));
   EXPECT_EQ(dir.read("slot.sav"), "good old save");
-  EXPECT_FALSE(fs::exists(dir.file("slot.sav.tmp")));
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find("slot.sav."), std::string::npos) << "left behind: " << e.path();
 
   EXPECT_FALSE(m->saveFile(path("no/such/folder/x.sav").c_str(), nullptr));
   EXPECT_TRUE(m->saveFile(path("slot.sav").c_str(), nullptr));
