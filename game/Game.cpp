@@ -243,7 +243,7 @@ bool Game::saveToFile(const std::wstring& path, bool insideTurn) {
   if (!mission) return false;
   GameTrailer trailer;
   trailer.flags = insideTurn ? flags | GameSavedInTurn : flags & ~GameSavedInTurn;
-  trailer.campaignTurns = static_cast<uint16_t>(campaignTurns);
+  trailer.campaignTurns = static_cast<uint16_t>(std::clamp(campaignTurns, 0, 0xFFFF));  // as the turn
   // Through a temporary file: a save that fails leaves the old one as it was.
   if (!mission->saveFile(path.c_str(), &trailer)) return false;
   flags &= ~GameSavedInTurn;
