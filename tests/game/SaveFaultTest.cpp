@@ -71,6 +71,20 @@ void failEachOperation(const std::function<bool()>& save, const std::function<vo
   }
 }
 
+// Starts the saver helper of `kind` in the folder, kills it `ms` milliseconds after its first save
+// began, and gives its wait status (-1 when it never got there).
+int killSaverOnceSaving(TempDir& work, const char* kind, int ms) {
+  fs::remove(work.file("ready"));
+  const pid_t saver = startProcess(TVN_SAVE_HELPER_EXE, {kind, work.path()});
+  if (saver <= 0) return -1;
+  const bool ready = waitForFile(work.file("ready"));
+  if (ready) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  kill(saver, SIGKILL);
+  int status = 0;
+  waitpid(saver, &status, 0);
+  return ready ? status : -1;
+}
+
 // Starts the saver helper of `kind` in the folder 16 times, each from what `reset` leaves, and
 // kills it after a random moment; `state` then tells which state the file holds whole (0 the old,
 // 1 the new, -1 neither), which must be one of the two every time. A last run kills it only once
@@ -81,15 +95,8 @@ void killSaversAtRandom(TempDir& work, const char* kind, const std::function<voi
   std::uniform_int_distribution<int> delay(0, 40);
   for (int run = 0; run < 16; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
-    fs::remove(work.file("ready"));
     reset();
-    pid_t saver = startProcess(TVN_SAVE_HELPER_EXE, {kind, work.path()});
-    ASSERT_GT(saver, 0);
-    ASSERT_TRUE(waitForFile(work.file("ready")));
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
-    kill(saver, SIGKILL);
-    int status = 0;
-    waitpid(saver, &status, 0);
+    const int status = killSaverOnceSaving(work, kind, delay(random));
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended by itself: " << WEXITSTATUS(status);
     ASSERT_NE(state(), -1) << "the file holds neither state";
   }
@@ -117,14 +124,7 @@ void twoSaversOnOneFolder(TempDir& work, const char* kind, const std::function<i
   std::uniform_int_distribution<int> delay(0, 60);
   for (int run = 0; run < 8; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
-    fs::remove(work.file("ready"));
-    const pid_t other = startProcess(TVN_SAVE_HELPER_EXE, {kind, work.path()});
-    ASSERT_GT(other, 0);
-    ASSERT_TRUE(waitForFile(work.file("ready")));
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
-    kill(other, SIGKILL);
-    int status = 0;
-    waitpid(other, &status, 0);
+    int status = killSaverOnceSaving(work, kind, delay(random));
     EXPECT_TRUE(WIFSIGNALED(status)) << "a save of the second game failed: " << WEXITSTATUS(status);
     EXPECT_EQ(waitpid(steady, &status, WNOHANG), 0) << "a save of the first game failed";
     EXPECT_NE(state(), -1) << "the file holds neither state";
