@@ -4,24 +4,25 @@
 #include <cstring>
 
 #include "engine/Text.h"
+#include "standin.h"
 
 namespace {
 // Writes are handed to the system in blocks of this size.
 constexpr size_t flushSize = 64 * 1024;
 }  // namespace
 
+BinaryFile::BinaryFile() = default;
+
 BinaryFile::~BinaryFile() {
-  if (!tempPath.empty())
+  if (replacing)
     discard();
   else
     close();
   delete[] data;
 }
 
-bool BinaryFile::open(const wchar_t* path, bool write) { return open(path, write, CREATE_ALWAYS); }
-
-bool BinaryFile::open(const wchar_t* path, bool write, DWORD creation) {
-  if (!tempPath.empty())
+void BinaryFile::start(bool write) {
+  if (replacing)
     discard();
   else
     close();
@@ -31,8 +32,12 @@ bool BinaryFile::open(const wchar_t* path, bool write, DWORD creation) {
   size = 0;
   pos = 0;
   pending.clear();
+}
+
+bool BinaryFile::open(const wchar_t* path, bool write) {
+  start(write);
   if (write) {
-    handle = CreateFileW(path, GENERIC_WRITE, 0, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+    handle = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     return isOpen();
   }
   handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -49,22 +54,22 @@ bool BinaryFile::open(const wchar_t* path, bool write, DWORD creation) {
   data = new uint8_t[static_cast<size_t>(low) + 1];
   DWORD got = 0;
   if (low && !ReadFile(handle, data, low, &got, nullptr)) got = 0;
-  // A file that shrank since its size was taken reads as what it still holds, and as damaged.
+  // A file that shrank since its size was taken reads as what it still holds, and as damaged. One
+  // of no size is read all the same: a read that fails (or finds bytes) is no empty file.
   if (got < low) error = true;
+  DWORD probe = 0;
+  if (!low && (!ReadFile(handle, data, 1, &probe, nullptr) || probe)) error = true;
   size = got;
   data[size] = 0;
   return true;
 }
 
 bool BinaryFile::openReplacing(const wchar_t* path) {
-  std::wstring target = path ? path : L"";
-  std::wstring temp = target + L".tmp";
-  // A stale temporary file, or a link planted at its name, goes first: the file written is new,
-  // so a save never lands outside the folder nor turns the slot into a link.
-  DeleteFileW(temp.c_str());
-  if (!open(temp.c_str(), true, CREATE_NEW)) return false;
-  finalPath = target;
-  tempPath = temp;
+  start(true);
+  auto temporary = std::make_unique<standin::TemporaryFile>();
+  if (!path || !temporary->create(path)) return false;
+  handle = temporary->handle();
+  replacing = std::move(temporary);
   return true;
 }
 
@@ -81,30 +86,27 @@ bool BinaryFile::finish(bool keep) {
   if (!isOpen()) {
     handle = nullptr;
     pending.clear();
+    replacing.reset();
     return false;
   }
   if (writing) flush();
   bool ok = !error;
   if (writing && !FlushFileBuffers(handle)) ok = false;
-  if (!CloseHandle(handle)) ok = false;
-  handle = nullptr;
-  if (!tempPath.empty()) {
-    if (keep && ok && MoveFileExW(tempPath.c_str(), finalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      // in place
-    } else {
-      DeleteFileW(tempPath.c_str());
-      ok = false;
-    }
-    tempPath.clear();
-    finalPath.clear();
+  if (replacing) {
+    // The temporary's handle is its own: it closes it, in place or thrown away.
+    ok = keep && ok && replacing->commit();
+    replacing.reset();
+  } else if (!CloseHandle(handle)) {
+    ok = false;
   }
+  handle = nullptr;
   return ok && keep;
 }
 
 bool BinaryFile::close() { return finish(true); }
 
 void BinaryFile::discard() {
-  if (tempPath.empty()) {
+  if (!replacing) {
     close();
     return;
   }
@@ -170,13 +172,29 @@ uint32_t BinaryFile::readU32() {
 }
 
 void BinaryFile::writeU8(uint32_t value) {
+  if (value > 0xFF) {
+    error = true;
+    return;
+  }
   uint8_t b[1] = {static_cast<uint8_t>(value)};
   put(b, 1);
 }
 
 void BinaryFile::writeU16(uint32_t value) {
+  if (value > 0xFFFF) {
+    error = true;
+    return;
+  }
   uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
   put(b, 2);
+}
+
+void BinaryFile::writeI16(int32_t value) {
+  if (value < INT16_MIN || value > INT16_MAX) {
+    error = true;
+    return;
+  }
+  writeU16(static_cast<uint16_t>(value));
 }
 
 void BinaryFile::writeU32(uint32_t value) {
@@ -186,8 +204,11 @@ void BinaryFile::writeU32(uint32_t value) {
 }
 
 void BinaryFile::writeString(const wchar_t* text) {
-  size_t len = text ? std::wcslen(text) : 0;
-  if (len > 0xFFFF) len = 0xFFFF;
+  const size_t len = text ? std::wcslen(text) : 0;
+  if (len > 0xFFFF) {
+    error = true;
+    return;
+  }
   // The count and the units in one piece; names and titles fit the buffer on the stack.
   uint8_t small[2 + 2 * 64];
   std::vector<uint8_t> large;

@@ -9,14 +9,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "windows.h"
 
+namespace standin {
+class TemporaryFile;
+}
+
 class BinaryFile {
  public:
-  BinaryFile() = default;
+  BinaryFile();
   // Closes a handle still open and frees the whole-file buffer. A file opened with openReplacing
   // and not closed is thrown away: the file it was to replace stays as it was.
   ~BinaryFile();
@@ -30,8 +35,9 @@ class BinaryFile {
   // Closes a handle still open. Writing creates or truncates the file; reading takes its size and
   // its contents, and fails for a file above sizeLimit.
   bool open(const wchar_t* path, bool write);
-  // Opens for writing a temporary file beside `path`; close() puts it in place of `path` only when
-  // every write succeeded, so a failed save never damages the file it was to replace.
+  // Opens for writing a temporary file of this writer's own beside `path` (standin::TemporaryFile);
+  // close() puts it in place of `path` only when every write succeeded, so a failed save never
+  // damages the file it was to replace, and two programs saving one file never disturb each other.
   bool openReplacing(const wchar_t* path);
   // True when the file was open and every read and write since open() succeeded (and, after
   // openReplacing, the new file took the old one's place).
@@ -43,10 +49,14 @@ class BinaryFile {
   uint32_t readU8();
   uint32_t readU16();
   uint32_t readU32();
+  // A value that does not fit its field is not written: it fails the file as a failed write does,
+  // so a file that could not be read back is never put in place.
   void writeU8(uint32_t value);
   void writeU16(uint32_t value);
+  // A signed 16-bit field, stored as its bit pattern: -32768 to 32767.
+  void writeI16(int32_t value);
   void writeU32(uint32_t value);
-  // At most 65535 units are stored (the count is 16-bit).
+  // At most 65535 units (the count is 16-bit); a longer text fails the file.
   void writeString(const wchar_t* text);
   // A shared buffer valid until the next call; a longer stored string is read to its end but only
   // its first 4095 units are kept.
@@ -71,8 +81,9 @@ class BinaryFile {
   bool atEnd() const { return pastEnd; }
 
  private:
+  // Closes what is open and clears the state for a new file.
+  void start(bool write);
   // Takes n bytes at the read position; null (and the position at the end) when fewer are left.
-  bool open(const wchar_t* path, bool write, DWORD creation);
   const uint8_t* take(uint32_t n);
   void put(const void* in, size_t n);
   void flush();
@@ -84,8 +95,7 @@ class BinaryFile {
   uint32_t pos = 0;
   uint8_t* data = nullptr;       // the whole file while reading
   std::vector<uint8_t> pending;  // writes not yet handed to the system
-  std::wstring finalPath;        // after openReplacing: the file the temporary one replaces
-  std::wstring tempPath;
+  std::unique_ptr<standin::TemporaryFile> replacing;  // after openReplacing
   bool error = false;
   bool pastEnd = false;
 };

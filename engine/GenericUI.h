@@ -124,7 +124,8 @@ class GenericUI {
   // to start. It changes no setting.
   std::wstring getWebAddress(const std::wstring& name, const wchar_t* builtIn) const;
   // Reads config.xml from the program folder; a missing or broken file leaves the settings as
-  // they are with Language 0. Always true.
+  // they are with Language 0. One that is there but could not be read does too, and is said on
+  // one line; the run then counts as no first start and never writes the file. Always true.
   bool loadConfig();
   // Writes every setting to config.xml through a temporary file renamed over it, so a failed
   // write keeps the old file. False (and logged) on failure; the settings stay in memory.

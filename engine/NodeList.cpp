@@ -23,8 +23,8 @@ void NodeList::insertAfter(Node* node, Node* after) { link(node, after ? after :
 
 void NodeList::append(Node* node) { link(node, tail_.prev_); }
 
-uint16_t NodeList::count() const {
-  uint16_t n = 0;
+uint32_t NodeList::count() const {
+  uint32_t n = 0;
   for (Node* p = first(); p; p = p->next()) ++n;
   return n;
 }

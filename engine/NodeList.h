@@ -1,6 +1,6 @@
 // The game's own owning, intrusive doubly linked lists. Every element derives from Node; a NodeList
-// owns what is linked into it and deletes it through the virtual destructor. Counts and indexes are
-// 16-bit, like the counts of the mission file.
+// owns what is linked into it and deletes it through the virtual destructor. Indexes are 16-bit;
+// a count is the true one, which the mission file's writer checks against its 16-bit fields.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +44,7 @@ class NodeList {
     }
     return n;
   }
-  uint16_t count() const;
+  uint32_t count() const;
   Node* first() const { return empty() ? nullptr : head_.next_; }
   Node* last() const;
   // The element after `node`; after the last, the first; with null, the first; null when empty.

@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/Text.h"
 #include "engine/XmlFile.h"
+#include "standin.h"
 #include "windows.h"
 
 namespace {
@@ -77,6 +78,13 @@ bool GenericUI::loadConfig() {
     // No settings yet (a first start) or a broken file: English, the rest appears on demand.
     setIntVar(L"Language", LangEnglish);
     selectCodePage();
+    // A file that is there but could not be read (a failing disk, a network folder) holds the
+    // player's settings still: this run plays with the defaults, is no first start, and the
+    // stand-in writes nothing over the file.
+    if (standin::couldNotRead(configPath())) {
+      setIntVar(L"WasStarted", 1);
+      OutputDebugStringW(L"config.xml could not be read: this run plays with the default settings and keeps the file\n");
+    }
     return true;
   }
   for (const TiXmlElement* e = doc.FirstChildElement(); e; e = e->NextSiblingElement()) {

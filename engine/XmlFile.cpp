@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "crt.h"
+#include "standin.h"
 #include "windows.h"
 
 namespace {
@@ -239,18 +240,12 @@ bool saveXmlFile(const std::wstring& path, const TiXmlDocument& doc) {
   TiXmlPrinter printer;
   doc.Accept(&printer);
   const std::string& bytes = printer.Str();
-  std::wstring temporary = path + L".tmp";
-  // A stale temporary file, or a link planted at its name, goes first: the file written is new.
-  DeleteFileW(temporary.c_str());
-  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  standin::TemporaryFile file;
+  if (!file.create(path)) return false;
   DWORD written = 0;
-  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-            written == bytes.size() && FlushFileBuffers(file);
-  ok = CloseHandle(file) && ok;
-  if (ok) ok = MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!ok) DeleteFileW(temporary.c_str());
-  return ok;
+  const bool ok = WriteFile(file.handle(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                  written == bytes.size() && FlushFileBuffers(file.handle());
+  return ok && file.commit();
 }
 
 bool readColorAttribute(const TiXmlElement* element, const char* name, uint32_t* color) {

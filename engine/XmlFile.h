@@ -40,11 +40,14 @@ bool checkXmlShape(const char* text, const XmlShape& limits, XmlShape* counted);
 
 // False when the file cannot be read (missing, not a regular file, above the limit), is not
 // well-formed (an error, markup cut short, anything but blanks after the last node, no element) or
-// goes beyond a limit of its shape: such a file is damaged.
+// goes beyond a limit of its shape: such a file is damaged. One that is there but could not be
+// read (an I/O error, no right to read it) is no missing one: standin::couldNotRead tells.
 bool loadXmlFile(const std::wstring& path, TiXmlDocument* doc);
 // A colour attribute of scripts\ui.xml, written as hexadecimal RGB ("FF8000", "0x" allowed), as
 // a Color (0x00BBGGRR). False, leaving `color` alone, when the attribute is absent or no number.
 bool readColorAttribute(const TiXmlElement* element, const char* name, uint32_t* color);
-// Writes the document to `path` + ".tmp", flushes it and renames it over `path`, so the old file
-// stays whole when anything fails. False on failure, with nothing left behind.
+// Writes the document to a temporary file of this writer's own beside `path`, flushes it and
+// renames it over `path` (standin::TemporaryFile), so the old file stays whole when anything fails
+// and another program's write of the same file is never disturbed. False on failure, with nothing
+// left behind; so too when `path` could not be read this run.
 bool saveXmlFile(const std::wstring& path, const TiXmlDocument& doc);

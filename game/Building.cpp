@@ -49,16 +49,15 @@ void Building::save(BinaryFile& file) const {
   file.writeString(type->name.c_str());
   file.writeU8(owner ? owner->id : 0xFF);
   file.writeString(name.c_str());
-  file.writeU16(static_cast<uint16_t>(cell.x));
-  file.writeU16(static_cast<uint16_t>(cell.y));
-  file.writeU16(static_cast<uint16_t>(id));
+  file.writeI16(cell.x);
+  file.writeI16(cell.y);
+  file.writeI16(id);
   file.writeU32(reserved);
   file.writeU16(static_cast<uint32_t>(std::clamp(stock, 0, MaxStoredAmount)));
-  file.writeU16(static_cast<uint16_t>(std::clamp<int32_t>(energyIncome, INT16_MIN, INT16_MAX)));
-  file.writeU16(static_cast<uint16_t>(std::clamp<int32_t>(materialIncome, INT16_MIN, INT16_MAX)));
-  size_t count = std::min<size_t>(buildable.size(), 255);
-  file.writeU8(static_cast<uint32_t>(count));
-  for (size_t i = 0; i < count; ++i) file.writeString(buildable[i].c_str());
+  file.writeI16(std::clamp<int32_t>(energyIncome, INT16_MIN, INT16_MAX));
+  file.writeI16(std::clamp<int32_t>(materialIncome, INT16_MIN, INT16_MAX));
+  file.writeU8(static_cast<uint32_t>(buildable.size()));
+  for (const std::wstring& name : buildable) file.writeString(name.c_str());
 }
 
 void Building::resupplyUnit(Unit* unit) {
@@ -84,6 +83,7 @@ Unit* Building::buildUnit(const UnitType* unitType) {
   Mission* mission = game.mission;
   if (!unitType || !owner || !mission || !mission->map) return nullptr;
   Unit* unit = mission->createUnit(unitType, owner->id, cell);
+  if (!unit) return nullptr;
   mission->map->placeUnit(unit, cell);
   unit->setFlag(StateActed | StateMoved | StateAttacked | StateDone);
   owner->energy = std::max(0, owner->energy - unitType->energy);

@@ -35,7 +35,8 @@ class Building : public UnitContainer, public Node, public MapObject {
   void repairUnit(Unit* unit);
   // Makes a unit of the type inside the building for its owner, paid from the owner's energy and
   // the stock (neither below 0); it can act from the next turn on. Whether the shop can afford and
-  // may build the type is its callers' check. Null without a mission or an owner.
+  // may build the type is its callers' check. Null, and nothing paid, without a mission or an
+  // owner, or when the mission holds as many units as a save can (MaxUnits).
   Unit* buildUnit(const UnitType* unitType);
 
   uint32_t reserved = 0;  // kept from the file and written back unchanged

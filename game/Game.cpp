@@ -44,10 +44,18 @@ void createIfMissing(const std::wstring& path) {
   if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
 }
 
-// The save folder, the five slots, and on the first start the two automatic saves.
+// The save folder, the five slots, and on the first start the two automatic saves. Nothing is
+// made through a "savegames" that is no real folder of the program folder (a link would lead the
+// files elsewhere); the saves into it fail as well.
 void prepareSaveFiles(bool firstStart) {
   const std::wstring folder = programFolder() + L"savegames";
   CreateDirectoryW(folder.c_str(), nullptr);
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    writeLog(L"No save folder: %s is no folder of the program folder\n", folder.c_str());
+    return;
+  }
   for (int n = 0; n < 5; ++n) createIfMissing(folder + formatString(L"\\save%d.sav", n));
   if (firstStart) {
     createIfMissing(folder + L"\\auto0.sav");
@@ -235,7 +243,7 @@ bool Game::saveToFile(const std::wstring& path, bool insideTurn) {
   if (!mission) return false;
   GameTrailer trailer;
   trailer.flags = insideTurn ? flags | GameSavedInTurn : flags & ~GameSavedInTurn;
-  trailer.campaignTurns = static_cast<uint16_t>(campaignTurns);
+  trailer.campaignTurns = static_cast<uint16_t>(std::clamp(campaignTurns, 0, 0xFFFF));  // as the turn
   // Through a temporary file: a save that fails leaves the old one as it was.
   if (!mission->saveFile(path.c_str(), &trailer)) return false;
   flags &= ~GameSavedInTurn;

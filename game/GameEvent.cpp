@@ -45,17 +45,17 @@ void GameEvent::save(BinaryFile& file) const {
     case EventTurnReached: file.writeU16(turn); break;
     case EventUnitDestroyed:
     case EventBuildingCaptured:
-    case EventUnitSelected: file.writeU16(static_cast<uint16_t>(objectId)); break;
+    case EventUnitSelected: file.writeI16(objectId); break;
     case EventUnitInArea:
-      file.writeU16(static_cast<uint16_t>(areaX));
-      file.writeU16(static_cast<uint16_t>(areaY));
+      file.writeI16(areaX);
+      file.writeI16(areaY);
       file.writeU8(static_cast<uint32_t>(std::clamp(radius, 0, 255)));
       break;
     default: break;
   }
   if (action == ActionCell) {
-    file.writeU16(static_cast<uint16_t>(areaX));
-    file.writeU16(static_cast<uint16_t>(areaY));
+    file.writeI16(areaX);
+    file.writeI16(areaY);
   }
   if (actionHasText(action)) file.writeString(textKey.c_str());
   file.writeU8(done ? (awaitingCheck ? DoneAwaitingCheck : 1) : 0);

@@ -16,8 +16,8 @@ void HistoryEvent::save(BinaryFile& file) const {
   file.writeU8(playerId);
   file.writeU16(turn);
   file.writeString(unitText.c_str());
-  file.writeU16(static_cast<uint16_t>(cell.x));
-  file.writeU16(static_cast<uint16_t>(cell.y));
+  file.writeI16(cell.x);
+  file.writeI16(cell.y);
 }
 
 HistoryEvent* makeHistoryEvent(int playerId, int turn, const std::wstring& unitText, CellPos cell) {

@@ -369,6 +369,7 @@ void Mission::addHistory(HistoryEvent* event) {
 }
 
 Unit* Mission::createUnit(const UnitType* type, int ownerId, CellPos cell) {
+  if (units.count() >= MaxUnits) return nullptr;
   Player* owner = playerById(ownerId);
   Unit* unit = type->hasAbility(AbilityTransport) ? new Transport(type, owner, cell) : new Unit(type, owner, cell);
   units.append(unit);

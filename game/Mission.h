@@ -29,6 +29,8 @@ struct GameTrailer;
 constexpr uint32_t MissionMagic = 0x41414D46u;
 // Format flags of this value add one byte after every unit record.
 constexpr uint32_t FormatExtraUnitByte = 0x10;
+// The most units a mission holds: what the file's 16-bit count can say.
+constexpr uint32_t MaxUnits = 0xFFFF;
 
 // What the load, save and map lists show of a file without reading all of it.
 struct MissionHeader {
@@ -90,7 +92,8 @@ class Mission {
   void addHistory(HistoryEvent* event);
   // Makes a unit (a Transport when the type carries) for the player with that id and appends it to
   // the unit list. On a cell the object grid already holds (the producing building) it is only
-  // marked Inside and the caller hands it over; otherwise it is placed on the map.
+  // marked Inside and the caller hands it over; otherwise it is placed on the map. Null, and no
+  // unit, when the mission holds MaxUnits already: a save could not hold one more.
   Unit* createUnit(const UnitType* type, int ownerId, CellPos cell);
   // Hands the turn to the next player in list order, remembering the human who had it.
   void nextPlayer();

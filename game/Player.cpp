@@ -60,18 +60,17 @@ void Player::save(BinaryFile& file, uint32_t cellCount) const {
   file.writeU8(type);
   file.writeU8(team);
   file.writeString(name.c_str());
-  file.writeU16(static_cast<uint16_t>(cursor.x));
-  file.writeU16(static_cast<uint16_t>(cursor.y));
-  file.writeU16(static_cast<uint16_t>(view.x));
-  file.writeU16(static_cast<uint16_t>(view.y));
+  file.writeI16(cursor.x);
+  file.writeI16(cursor.y);
+  file.writeI16(view.x);
+  file.writeI16(view.y);
   file.writeU16(static_cast<uint32_t>(std::clamp(energy, 0, 65535)));
   file.writeU32(cellCount);
   // A grid of another size than the map's (never after a load) is cut or filled up with unexplored cells.
   const size_t have = std::min<size_t>(explored.size(), cellCount);
   file.writeBytes(explored.data(), have);
   if (have < cellCount) file.writeBytes(std::vector<uint8_t>(cellCount - have, 0).data(), cellCount - have);
-  uint16_t count = veterans.count();
-  file.writeU16(count);
+  file.writeU16(veterans.count());
   for (Node* n = veterans.first(); n; n = n->next()) {
     const UnitRankHistory* v = static_cast<const UnitRankHistory*>(n);
     file.writeString(v->typeName.c_str());

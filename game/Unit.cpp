@@ -93,9 +93,9 @@ bool Unit::load(BinaryFile& file) {
 void Unit::save(BinaryFile& file) const {
   file.writeString(type->name.c_str());
   file.writeU8(owner ? owner->id : 0xFF);
-  file.writeU16(static_cast<uint16_t>(cell.x));
-  file.writeU16(static_cast<uint16_t>(cell.y));
-  file.writeU16(static_cast<uint16_t>(id));
+  file.writeI16(cell.x);
+  file.writeI16(cell.y);
+  file.writeI16(id);
   file.writeU8(static_cast<uint32_t>(layer));
   file.writeU32(flags);
   file.writeU8(facing);

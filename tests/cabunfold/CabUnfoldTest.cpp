@@ -93,6 +93,8 @@ TEST_P(Unfold, LeavesTheExpectedTree) {
 // Sound setup files: every member ends up under its name, and the setup file goes.
 std::vector<UnfoldCase> validCases() {
   const Tree moved{{"Game", "<dir>"}, {"Game/a.txt", "one"}, {"Game/b.txt", "two"}};
+  Tree withSetup = moved;
+  withSetup[setupName] = "<setup>";
   return {
       {"MacroPartsAreLeftOutAndTheSetupFileGoes", nullptr, nullptr, moved},
       {"AllMacroPartsPutFilesInTheFolder",
@@ -128,7 +130,8 @@ std::vector<UnfoldCase> validCases() {
       {"AnExistingTargetIsReplaced", nullptr, [](const Cabinet& c) { c.dir.write("cab/Game/a.txt", "old"); }, moved},
       {"AnExistingFolderOfOtherCaseIsUsed", nullptr, [](const Cabinet& c) { fs::create_directory(c.cab() + "/GAME"); },
        {{"GAME", "<dir>"}, {"GAME/a.txt", "one"}, {"GAME/b.txt", "two"}}},
-      {"ARecordWithoutAMemberIsSkipped", [](FixtureSetup& s) { s.files.push_back({1, 7, "c.txt"}); }, nullptr, moved},
+      {"ARecordWithoutAMemberIsSkippedAndKeepsTheSetupFile", [](FixtureSetup& s) { s.files.push_back({1, 7, "c.txt"}); },
+       nullptr, withSetup},
       {"ARecordOfTheSetupFileItselfIsSkipped", [](FixtureSetup& s) { s.files.push_back({0, 0, "evil.txt"}); }, nullptr,
        moved},
       {"ACodePageNameBecomesAUtf8Name", [](FixtureSetup& s) { s.files[0].name = "\xC4rger.txt"; }, nullptr,
@@ -325,7 +328,8 @@ TEST(UnfoldFolder, OnlyTwelveCharacterNamesEndingInDigitsAreMembers) {
                                              {"three.txt", "3"},
                                              {"SHORT.004", "short"},
                                              {"ABCDEFGH.0X5", "x"},
-                                             {"FOLDERXX.006", "<dir>"}}));
+                                             {"FOLDERXX.006", "<dir>"},
+                                             {setupName, "<setup>"}}));  // members 4 to 6 are missing
 }
 
 TEST(UnfoldFolder, AFailedRunCanBeRepeated) {
@@ -347,6 +351,20 @@ TEST(UnfoldFolder, AFailedRunCanBeRepeated) {
   EXPECT_TRUE(cabinet.run());
   EXPECT_EQ(cabinet.tree(), Cabinet::expect({{"Game", "<dir>"}, {"Game/a.txt", "one"}, {"Data", "<dir>"},
                                              {"Data/b.txt", "two"}}));
+}
+
+// A member that was not extracted keeps the setup file; once it is there, a repeated run places it
+// (the members moved before count as moved) and only then deletes the setup file.
+TEST(UnfoldFolder, AMissingMemberKeepsTheSetupFileUntilARunPlacesIt) {
+  Cabinet cabinet(makeSetupFile(gameSetup()), {{"GAMEFILE.001", "one"}});
+  EXPECT_TRUE(cabinet.run());
+  EXPECT_EQ(cabinet.tree(), Cabinet::expect({{"Game", "<dir>"}, {"Game/a.txt", "one"}, {setupName, "<setup>"}}));
+  EXPECT_TRUE(cabinet.run());
+  EXPECT_EQ(cabinet.tree(), Cabinet::expect({{"Game", "<dir>"}, {"Game/a.txt", "one"}, {setupName, "<setup>"}}));
+
+  cabinet.dir.write("cab/GAMEFILE.002", "two");
+  EXPECT_TRUE(cabinet.run());
+  EXPECT_EQ(cabinet.tree(), Cabinet::expect({{"Game", "<dir>"}, {"Game/a.txt", "one"}, {"Game/b.txt", "two"}}));
 }
 
 TEST(UnfoldCommandLine, OnePairOfEnclosingQuotesIsRemoved) {
@@ -382,8 +400,8 @@ TEST(UnfoldProgram, ExitCodesOfTheBuiltProgram) {
     dir.write("my cab/GAMEFILE.001", "one");
     EXPECT_EQ(finishProcess(startProcess(exe, {dir.path() + "/my", "cab"})), 1);
     EXPECT_TRUE(fs::exists(dir.path() + "/my cab/Game/a.txt"));
-    // Member 2 was never there: nothing is left to lose, so the setup file goes.
-    EXPECT_FALSE(fs::exists(dir.path() + "/my cab/" + setupName));
+    // Member 2 was never there: the setup file stays for the run that has it.
+    EXPECT_TRUE(fs::exists(dir.path() + "/my cab/" + setupName));
   }
   {
     TempDir dir;

@@ -64,7 +64,8 @@ TEST_F(DesktopProgram, AFileSizeLimitFailsAWriteAndTheGamePlaysOn) {
   game.fileSizeLimit = 64;
   EXPECT_EQ(game.run("close\n", desktop()), 1) << game.output();
   EXPECT_FALSE(std::filesystem::exists(game.folder.file("config.xml")));
-  EXPECT_FALSE(std::filesystem::exists(game.folder.file("config.xml.tmp")));
+  for (const auto& e : std::filesystem::directory_iterator(game.folder.path()))
+    EXPECT_EQ(e.path().filename().string().find("config.xml"), std::string::npos) << "left behind: " << e.path();
 }
 
 // Memory the system refuses, at every stage of the start (the OpenGL driver's loading, its

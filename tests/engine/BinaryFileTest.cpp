@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "engine/BinaryFile.h"
@@ -8,6 +13,7 @@
 #include "support/TempDir.h"
 
 namespace {
+namespace fs = std::filesystem;
 std::wstring path(const TempDir& dir, const char* name) { return standin::fromUtf8(dir.file(name)); }
 }  // namespace
 
@@ -19,7 +25,7 @@ TEST(BinaryFile, WritesGoldenLittleEndianBytes) {
   f.writeString(L"");
   f.writeU32(258);
   f.writeU16(0xFFFF);
-  f.writeU8(0x1207);  // only the low byte
+  f.writeU8(0x07);
   f.writeString(L"\u0416");
   ASSERT_TRUE(f.close());
   EXPECT_EQ(dir.read("a.bin"), std::string("\x03\x00\x61\x00\x62\x00\x63\x00"
@@ -159,7 +165,7 @@ TEST(BinaryFile, ReadsComeFromTheWholeFileTakenAtOpen) {
   // And the writes of a large file arrive whole.
   BinaryFile w;
   ASSERT_TRUE(w.open(path(dir, "out.bin").c_str(), true));
-  for (int i = 0; i < 70000; ++i) w.writeU8(static_cast<uint32_t>(i * 7));
+  for (int i = 0; i < 70000; ++i) w.writeU8(static_cast<uint8_t>(i * 7));
   EXPECT_TRUE(w.close());
   EXPECT_EQ(dir.read("out.bin"), bytes);
 }
@@ -193,4 +199,114 @@ TEST(BinaryFile, BlocksKeepTheirPlaceAmongTheValues) {
   EXPECT_TRUE(f.atEnd());
   EXPECT_EQ(f.readU8(), 0u);
   EXPECT_FALSE(f.close());
+}
+
+// A value its field cannot hold fails the file as a failed write does, so what could not be read
+// back never replaces the old file; the largest values that fit are written as they are.
+TEST(BinaryFile, AValueBeyondItsFieldFailsTheFile) {
+  const std::wstring longest(0xFFFF, L'a'), tooLong(0x10000, L'a');
+  struct {
+    const char* name;
+    std::function<void(BinaryFile&)> write;
+    bool fits;
+  } cases[] = {
+      {"8-bit 255", [](BinaryFile& f) { f.writeU8(255); }, true},
+      {"8-bit 256", [](BinaryFile& f) { f.writeU8(256); }, false},
+      {"16-bit 65535", [](BinaryFile& f) { f.writeU16(65535); }, true},
+      {"16-bit 65536", [](BinaryFile& f) { f.writeU16(65536); }, false},
+      {"signed 16-bit -32768", [](BinaryFile& f) { f.writeI16(-32768); }, true},
+      {"signed 16-bit 32767", [](BinaryFile& f) { f.writeI16(32767); }, true},
+      {"signed 16-bit 32768", [](BinaryFile& f) { f.writeI16(32768); }, false},
+      {"signed 16-bit -32769", [](BinaryFile& f) { f.writeI16(-32769); }, false},
+      {"a text of 65535 units", [&](BinaryFile& f) { f.writeString(longest.c_str()); }, true},
+      {"a text of 65536 units", [&](BinaryFile& f) { f.writeString(tooLong.c_str()); }, false},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("slot.sav", "old");
+    BinaryFile f;
+    ASSERT_TRUE(f.openReplacing(path(dir, "slot.sav").c_str()));
+    f.writeU8(1);
+    c.write(f);
+    f.writeU8(2);
+    EXPECT_EQ(f.close(), c.fits);
+    EXPECT_EQ(dir.read("slot.sav") == "old", !c.fits);
+  }
+  BinaryFile f;
+  ASSERT_TRUE(f.open(path(dir, "plain.bin").c_str(), true));
+  f.writeI16(-2);
+  f.writeU16(70000);
+  EXPECT_FALSE(f.close()) << "a file written in place reports it too";
+}
+
+// Two writers of one file at once, as two games on one program folder: each writes a temporary of
+// its own, and each close puts that writer's own bytes in place, whatever the other does.
+TEST(BinaryFile, TwoWritersOfOneFileEachPutTheirOwnBytesInPlace) {
+  TempDir dir;
+  dir.write("slot.sav", "old");
+  BinaryFile first, second;
+  ASSERT_TRUE(first.openReplacing(path(dir, "slot.sav").c_str()));
+  ASSERT_TRUE(second.openReplacing(path(dir, "slot.sav").c_str()));
+  first.writeU32(0x31313131);
+  second.writeU32(0x32323232);
+  ASSERT_FALSE(first.failed());
+  ASSERT_FALSE(second.failed());
+  EXPECT_TRUE(first.close());
+  EXPECT_EQ(dir.read("slot.sav"), "1111");
+  second.writeU32(0x32323232);
+  EXPECT_TRUE(second.close());
+  EXPECT_EQ(dir.read("slot.sav"), "22222222");
+  // A third that gives up leaves the file and the folder as they were.
+  BinaryFile third;
+  ASSERT_TRUE(third.openReplacing(path(dir, "slot.sav").c_str()));
+  third.writeU32(0x33333333);
+  third.discard();
+  EXPECT_EQ(dir.read("slot.sav"), "22222222");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// The temporaries of writers that are gone are removed when a new one is made in their folder:
+// regular files of the game's shape that nobody holds a lock on and nobody wrote for ten minutes.
+// A writer's that is alive (its lock held) or recent (a writer on another machine, whose lock
+// may not be seen), a link of that shape and every other name stay.
+TEST(BinaryFile, StaleTemporariesOfWritersThatAreGoneAreRemoved) {
+  TempDir dir;
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  struct {
+    const char* name;
+    bool stale;
+    bool keep;
+  } cases[] = {
+      {"slot.sav.tvn-k3j5h2a0b9.tmp", true, false},    // a dead writer's
+      {"save3.sav.tvn-0000000000.tmp", true, false},   // of another file of the folder
+      {"slot.sav.tvn-lockedlock.tmp", true, true},     // a live writer's: locked below
+      {"slot.sav.tvn-recentrece.tmp", false, true},    // written a moment ago
+      {"slot.sav.tmp", true, true},                    // not of the game's shape
+      {"slot.sav.tvn-short.tmp", true, true},
+      {"slot.sav.tvn-ABCDEFGHIJ.tmp", true, true},
+      {"notes.txt", true, true},
+  };
+  for (const auto& c : cases) {
+    dir.write(c.name, "bytes");
+    if (c.stale) fs::last_write_time(dir.file(c.name), old);
+  }
+  const int held = open(dir.file("slot.sav.tvn-lockedlock.tmp").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(held, F_OFD_SETLK, &lock), 0);
+  fs::create_symlink(dir.file("notes.txt"), dir.file("slot.sav.tvn-linklinkli.tmp"));
+  dir.write("elsewhere/auto0.sav.tvn-0000000000.tmp", "another folder's");
+  fs::last_write_time(dir.file("elsewhere/auto0.sav.tvn-0000000000.tmp"), old);
+
+  BinaryFile f;
+  ASSERT_TRUE(f.openReplacing(path(dir, "slot.sav").c_str()));
+  f.writeU8(1);
+  ASSERT_TRUE(f.close());
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(dir.file(c.name)), c.keep) << c.name;
+  EXPECT_TRUE(fs::is_symlink(dir.file("slot.sav.tvn-linklinkli.tmp")));
+  EXPECT_TRUE(fs::exists(dir.file("elsewhere/auto0.sav.tvn-0000000000.tmp")));
+  close(held);
 }

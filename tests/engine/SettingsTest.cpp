@@ -3,14 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "engine/GenericUI.h"
 #include "engine/Text.h"
 #include "standin.h"
+#include "support/HostileFiles.h"
 #include "support/TestSys.h"
 
 namespace {
+
+// What the program folder holds besides config.xml and the check file.
+std::set<std::string> otherFiles(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    if (e.path().filename() != "config.xml" && e.path().filename() != "checkfile.bin") names.insert(e.path().filename());
+  return names;
+}
 
 class Settings : public ::testing::Test {
  protected:
@@ -118,13 +128,41 @@ TEST_F(Settings, ASaveThatCannotBeWrittenKeepsTheOldFile) {
   config(old);
   ASSERT_TRUE(ui.loadConfig());
   ui.setIntVar(L"Sound", 4);
-  // The temporary file cannot be created where a folder of that name stands.
-  std::filesystem::create_directory(program.dir.file("config.xml.tmp"));
+  standin::failFileOperation(standin::FileOp::Write, 1);  // a full disk
   EXPECT_FALSE(ui.saveConfig());
   EXPECT_EQ(saved(), old);
   EXPECT_EQ(ui.getIntVar(L"Sound"), 4);  // still in memory
-  std::filesystem::remove(program.dir.file("config.xml.tmp"));
   EXPECT_TRUE(ui.saveConfig());
-  EXPECT_FALSE(std::filesystem::exists(program.dir.file("config.xml.tmp")));
   EXPECT_NE(saved().find("Sound"), std::string::npos);
+  EXPECT_EQ(otherFiles(program.dir), std::set<std::string>{}) << "a temporary file was left behind";
+}
+
+// A config.xml that is there but cannot be read (the read fails with an I/O error, as on a failing
+// disk; or the file may not be read) is not a missing one: the run plays with the defaults, is no
+// first start, says so on one line, and never writes over the file, also when a setting changes.
+TEST(SettingsFile, AFileThatCannotBeReadIsNeverWrittenOver) {
+  for (const UnreadableCase& c : unreadableFiles) {
+    SCOPED_TRACE(c.name);
+    standin::reset();
+    standin::captureDebugOutput(true);
+    ProgramFolder program;
+    TestSys s;
+    GenericUI ui;
+    s.setUI(&ui);
+    const std::string path = program.dir.file("config.xml");
+    if (!plantUnreadable(path, c.kind)) continue;  // the machine has none
+    const auto before = std::filesystem::symlink_status(path);
+    ASSERT_TRUE(ui.loadConfig());
+    EXPECT_EQ(ui.getIntVar(L"Language"), LangEnglish);
+    EXPECT_EQ(ui.getIntVar(L"WasStarted"), 1) << "the file is there: this is no first start";
+    size_t said = 0;
+    for (const std::wstring& line : standin::debugOutput()) said += line.find(L"config.xml could not be read") == 0;
+    EXPECT_EQ(said, 1u);
+    ui.setIntVar(L"Sound", 3);
+    EXPECT_FALSE(ui.saveConfig());
+    const auto after = std::filesystem::symlink_status(path);
+    EXPECT_EQ(after.type(), before.type()) << "the file was written over";
+    EXPECT_EQ(otherFiles(program.dir), std::set<std::string>{});
+    s.setUI(nullptr);
+  }
 }

@@ -1,5 +1,6 @@
 // The game's files: the first start with its save slots and language, saving and loading with the
 // trailer, the automatic saves, restarting a map, and what a load leaves of the game before it.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "engine/TextTable.h"
 #include "game/GameEvent.h"
 #include "game/GameRig.h"
+#include "support/HostileFiles.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -283,6 +285,91 @@ TEST_F(GameFiles, AutoSavesRotate) {
   EXPECT_EQ(newer.turn, 4);
   EXPECT_FALSE(Game::peekFileHeader(path("savegames/none.sav"), older));
 }
+
+// The older automatic save keeps the time it was made: the copy that rotates it takes the write
+// time of auto1.sav along, as the rows of the load list show it.
+TEST_F(GameFiles, TheRotatedAutomaticSaveKeepsItsTime) {
+  Mission* m = twoHumans();
+  put(*m, L"tank", 0, {1, 1});
+  play(m);
+  ASSERT_TRUE(game.autoSave());
+  const auto made = fs::file_time_type::clock::now() - std::chrono::hours(3);
+  fs::last_write_time(program.dir.file("savegames/auto1.sav"), made);
+  ASSERT_TRUE(game.autoSave());
+  EXPECT_EQ(fs::last_write_time(program.dir.file("savegames/auto0.sav")), made);
+  EXPECT_GT(fs::last_write_time(program.dir.file("savegames/auto1.sav")), made + std::chrono::hours(2));
+}
+
+// A "savegames" that is a link, from the start or made one during the run, even while a save is
+// being written: nothing goes through it, every save and automatic save fails, and the folder
+// it leads to stays empty.
+TEST_F(GameFiles, ASaveFolderThatIsALinkTakesNoSave) {
+  TempDir elsewhere;
+  const std::string folder = program.dir.file("savegames");
+  auto becomeLink = [&] {
+    fs::remove_all(folder);
+    fs::create_directory_symlink(elsewhere.path(), folder);
+  };
+  struct {
+    const char* name;
+    bool linkAtStart;
+  } cases[] = {{"a link at the start", true}, {"made a link during the run", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    if (c.linkAtStart) becomeLink();
+    game.terminate();  // makes the save folder and the slots, as the start does
+    Mission* m = twoHumans();
+    put(*m, L"tank", 0, {1, 1});
+    play(m);
+    if (!c.linkAtStart) {
+      ASSERT_TRUE(game.saveGame(L"save1.sav"));
+      becomeLink();
+    }
+    EXPECT_FALSE(game.saveGame(L"save1.sav"));
+    EXPECT_FALSE(game.autoSave());
+    game.terminate();
+    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+    fs::remove(folder);
+  }
+  // Replaced while the save is written: the save is not taken for one.
+  fs::create_directory(folder);
+  Mission* m = twoHumans();
+  play(m);
+  BinaryFile file;
+  ASSERT_TRUE(file.openReplacing(path("savegames/save2.sav").c_str()));
+  ASSERT_TRUE(m->save(file));
+  fs::rename(folder, program.dir.file("moved"));
+  fs::create_directory_symlink(elsewhere.path(), folder);
+  EXPECT_FALSE(file.close());
+  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+  EXPECT_FALSE(fs::exists(program.dir.file("moved/save2.sav")));
+}
+
+// A save file that is there but could not be read is not written over that run: not by a save
+// into its slot, and not by the automatic save that first reads auto1.sav to keep it as auto0.sav.
+class UnreadableSaves : public GameFiles, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableSaves, AreNotWrittenOver) {
+  Mission* m = twoHumans();
+  put(*m, L"tank", 0, {1, 1});
+  play(m);
+  for (const char* name : {"save3.sav", "auto1.sav"})
+    if (!plantUnreadable(program.dir.file(std::string("savegames/") + name), GetParam().kind))
+      GTEST_SKIP() << "this machine has no " << GetParam().name;
+  program.dir.write("savegames/auto0.sav", "the one before");
+  MissionHeader header;
+  EXPECT_FALSE(Game::peekFileHeader(path("savegames/save3.sav"), header));  // the save list reads it
+  EXPECT_FALSE(game.saveGame(L"save3.sav"));
+  EXPECT_FALSE(game.autoSave());
+  for (const char* name : {"save3.sav", "auto1.sav"})
+    EXPECT_TRUE(fs::is_symlink(program.dir.file(std::string("savegames/") + name))) << name << " was written over";
+  EXPECT_EQ(program.dir.read("savegames/auto0.sav"), "the one before");
+  EXPECT_TRUE(game.saveGame(L"save4.sav")) << "the other slots take saves";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableSaves, ::testing::ValuesIn(unreadableFiles),
+                         [](const auto& info) { return info.param.kind == Unreadable::ReadFails ? "ReadFails" : "NoRight"; });
 
 // Restarting prefers the saved game named after the map (a campaign's save of its start) over the
 // map; the running game ends only once one of them is there; names leave neither folder.

@@ -446,20 +446,92 @@ TEST_F(MissionFiles, FailedSaveLeavesTheOldFileAlone) {
   std::unique_ptr<Mission> m = load(golden().data);
   ASSERT_NE(m, nullptr);
   dir.write("slot.sav", "good old save");
-  // The temporary file cannot be made: a folder has its name.
-  fs::create_directory(dir.file("slot.sav.tmp"));
+  standin::failFileOperation(standin::FileOp::Rename, 1);
   EXPECT_FALSE(m->saveFile(path("slot.sav").c_str(), nullptr));
   EXPECT_EQ(dir.read("slot.sav"), "good old save");
-  fs::remove(dir.file("slot.sav.tmp"));
 
   Mission empty;  // no map: nothing to write
   EXPECT_FALSE(empty.saveFile(path("slot.sav").c_str(), nullptr));
   EXPECT_EQ(dir.read("slot.sav"), "good old save");
-  EXPECT_FALSE(fs::exists(dir.file("slot.sav.tmp")));
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find("slot.sav."), std::string::npos) << "left behind: " << e.path();
 
   EXPECT_FALSE(m->saveFile(path("no/such/folder/x.sav").c_str(), nullptr));
   EXPECT_TRUE(m->saveFile(path("slot.sav").c_str(), nullptr));
   EXPECT_NE(dir.read("slot.sav"), "good old save");
+}
+
+// What the file's fixed-width fields cannot hold is refused before anything replaces the old
+// file: more units, buildings or events than a 16-bit count says, a text longer than its 16-bit
+// length, more buildable types than an 8-bit count.
+TEST_F(MissionFiles, AMissionTheFileCannotHoldIsNotSaved) {
+  struct {
+    const char* name;
+    std::function<void(Mission&)> grow;
+  } cases[] = {
+      {"65,536 units",
+       [](Mission& m) {
+         Unit* model = static_cast<Unit*>(m.units.first());
+         for (uint32_t n = m.units.count(); n <= MaxUnits; ++n) m.units.append(new Unit(model->type, model->owner, model->cell));
+       }},
+      {"65,536 buildings",
+       [](Mission& m) {
+         Building* model = static_cast<Building*>(m.buildings.first());
+         for (uint32_t n = m.buildings.count(); n <= 0xFFFF; ++n) {
+           Building* b = new Building(model->type);
+           b->cell = model->cell;
+           m.buildings.append(b);
+         }
+       }},
+      {"65,536 events",
+       [](Mission& m) {
+         for (uint32_t n = m.events.count(); n <= 0xFFFF; ++n) m.events.append(new GameEvent);
+       }},
+      {"a player name of 65,536 units", [](Mission& m) { m.getPlayer(0)->name.assign(65536, L'a'); }},
+      {"a map title of 65,536 units", [](Mission& m) { m.map->title.assign(65536, L'a'); }},
+      {"256 buildable types",
+       [](Mission& m) { static_cast<Building*>(m.buildings.first())->buildable.assign(256, L"tank"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Mission> m = load(golden().data);
+    ASSERT_NE(m, nullptr);
+    dir.write("slot.sav", "good old save");
+    c.grow(*m);
+    EXPECT_FALSE(m->saveFile(path("slot.sav").c_str(), nullptr));
+    EXPECT_EQ(dir.read("slot.sav"), "good old save");
+  }
+  // At the limits the file holds them, and reads them back.
+  std::unique_ptr<Mission> m = load(golden().data);
+  m->getPlayer(0)->name.assign(4095, L'a');
+  static_cast<Building*>(m->buildings.first())->buildable.assign(255, L"tank");
+  ASSERT_TRUE(m->saveFile(path("slot.sav").c_str(), nullptr));
+  std::unique_ptr<Mission> back(Mission::loadFile(path("slot.sav").c_str(), nullptr));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->getPlayer(0)->name.size(), 4095u);
+  EXPECT_EQ(static_cast<Building*>(back->buildings.first())->buildable.size(), 255u);
+}
+
+// No unit is made that a save could not hold: at MaxUnits the shop builds nothing and is paid
+// nothing.
+TEST_F(MissionFiles, NoUnitIsMadeBeyondWhatASaveHolds) {
+  std::unique_ptr<Mission> m = load(golden().data);
+  ASSERT_NE(m, nullptr);
+  Unit* model = static_cast<Unit*>(m->units.first());
+  for (uint32_t n = m->units.count(); n < MaxUnits - 1; ++n) m->units.append(new Unit(model->type, model->owner, model->cell));
+  Building* shop = static_cast<Building*>(m->buildings.first());
+  shop->owner = m->getPlayer(0);
+  shop->owner->energy = 500;
+  shop->stock = 500;
+  game.mission = m.get();
+  Unit* last = shop->buildUnit(model->type);
+  EXPECT_NE(last, nullptr) << "the last one a save holds";
+  EXPECT_EQ(shop->buildUnit(model->type), nullptr);
+  EXPECT_EQ(m->createUnit(model->type, 0, {0, 0}), nullptr);
+  game.mission = nullptr;
+  EXPECT_EQ(m->units.count(), MaxUnits);
+  EXPECT_EQ(shop->owner->energy, 500 - model->type->energy);
+  EXPECT_EQ(shop->stock, 500 - model->type->material);
 }
 
 struct Damage {

@@ -71,6 +71,20 @@ void failEachOperation(const std::function<bool()>& save, const std::function<vo
   }
 }
 
+// Starts the saver helper of `kind` in the folder, kills it `ms` milliseconds after its first save
+// began, and gives its wait status (-1 when it never got there).
+int killSaverOnceSaving(TempDir& work, const char* kind, int ms) {
+  fs::remove(work.file("ready"));
+  const pid_t saver = startProcess(TVN_SAVE_HELPER_EXE, {kind, work.path()});
+  if (saver <= 0) return -1;
+  const bool ready = waitForFile(work.file("ready"));
+  if (ready) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  kill(saver, SIGKILL);
+  int status = 0;
+  waitpid(saver, &status, 0);
+  return ready ? status : -1;
+}
+
 // Starts the saver helper of `kind` in the folder 16 times, each from what `reset` leaves, and
 // kills it after a random moment; `state` then tells which state the file holds whole (0 the old,
 // 1 the new, -1 neither), which must be one of the two every time. A last run kills it only once
@@ -81,15 +95,8 @@ void killSaversAtRandom(TempDir& work, const char* kind, const std::function<voi
   std::uniform_int_distribution<int> delay(0, 40);
   for (int run = 0; run < 16; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
-    fs::remove(work.file("ready"));
     reset();
-    pid_t saver = startProcess(TVN_SAVE_HELPER_EXE, {kind, work.path()});
-    ASSERT_GT(saver, 0);
-    ASSERT_TRUE(waitForFile(work.file("ready")));
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
-    kill(saver, SIGKILL);
-    int status = 0;
-    waitpid(saver, &status, 0);
+    const int status = killSaverOnceSaving(work, kind, delay(random));
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended by itself: " << WEXITSTATUS(status);
     ASSERT_NE(state(), -1) << "the file holds neither state";
   }
@@ -102,6 +109,29 @@ void killSaversAtRandom(TempDir& work, const char* kind, const std::function<voi
   waitpid(saver, nullptr, 0);
   ASSERT_TRUE(saved);
   EXPECT_EQ(state(), 1) << "a finished save is not in the file";
+}
+
+// Two games on one program folder, as when the single-instance check cannot see the other: a saver
+// of `kind` saves over and over while a second one on the same files is started and killed at
+// random moments, eight times. No save of the first ever fails (it would end with 2), the second
+// never fails before it is killed, and after every kill the file holds one state whole (`state`).
+void twoSaversOnOneFolder(TempDir& work, const char* kind, const std::function<int()>& state) {
+  fs::remove(work.file("ready"));
+  const pid_t steady = startProcess(TVN_SAVE_HELPER_EXE, {kind, work.path()});
+  ASSERT_GT(steady, 0);
+  ASSERT_TRUE(waitForFile(work.file("ready")));
+  std::mt19937 random(34);
+  std::uniform_int_distribution<int> delay(0, 60);
+  for (int run = 0; run < 8; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    int status = killSaverOnceSaving(work, kind, delay(random));
+    EXPECT_TRUE(WIFSIGNALED(status)) << "a save of the second game failed: " << WEXITSTATUS(status);
+    EXPECT_EQ(waitpid(steady, &status, WNOHANG), 0) << "a save of the first game failed";
+    EXPECT_NE(state(), -1) << "the file holds neither state";
+  }
+  kill(steady, SIGKILL);
+  waitpid(steady, nullptr, 0);
+  EXPECT_NE(state(), -1) << "the file holds neither state";
 }
 
 // Frontier as the game runs it, in a program folder whose data are links to the shipped data/;
@@ -186,16 +216,27 @@ TEST_F(FrontierSaves, AProcessKilledWhileSavingLeavesTheOldOrTheNewGame) {
   });
 }
 
-// Links planted at every name the game writes through (the temporary files of the saves and the
-// settings, the copy of the automatic save, the log, the high scores), symbolic and hard in turn:
-// a fresh start that saves, autosaves, writes the settings, the log and a high score never writes
-// the file they lead to, and the slots, the settings and the log are files of their own.
+TEST_F(FrontierSaves, TwoGamesOnOneFolderNeverTakeEachOthersSaves) {
+  work.write("savegames/slot.sav", states[0]);
+  twoSaversOnOneFolder(work, "game", [&] {
+    for (const char* automatic : {"auto0.sav", "auto1.sav"})
+      EXPECT_NE(fileState(automatic, autoStates), -1) << automatic << " holds neither game";
+    return slotState();
+  });
+}
+
+// Links planted at every name the game writes through (the log, the high scores) and, in the shape
+// of the game's temporary files, beside every file it replaces, symbolic and hard in turn: a fresh
+// start that saves, autosaves, writes the settings, the log and a high score never writes the file
+// they lead to, and the slots, the settings and the log are files of their own. A link in the shape
+// of a temporary is nobody's temporary: it stays.
 TEST_F(FrontierSaves, WritesNeverGoThroughPlantedLinks) {
   TempDir elsewhere;
   elsewhere.write("target", "outside");
   const std::string target = elsewhere.file("target");
-  const char* const planted[] = {"savegames/slot.sav.tmp", "savegames/auto1.sav.tmp", "savegames/auto0.sav.copy",
-                                 "config.xml.tmp", "tvn-log.txt", "hiscores.txt"};
+  const char* const planted[] = {"savegames/slot.sav.tvn-0000000000.tmp", "savegames/auto1.sav.tvn-0000000000.tmp",
+                                 "savegames/auto0.sav.tvn-0000000000.tmp", "config.xml.tvn-0000000000.tmp",
+                                 "tvn-log.txt", "hiscores.txt"};
   for (bool hard : {false, true}) {
     SCOPED_TRACE(hard ? "hard links" : "symbolic links");
     for (const char* name : {"savegames/slot.sav", "savegames/auto0.sav", "savegames/auto1.sav", "config.xml"})
@@ -209,7 +250,7 @@ TEST_F(FrontierSaves, WritesNeverGoThroughPlantedLinks) {
     }
     ASSERT_EQ(finishProcess(startProcess(TVN_SAVE_HELPER_EXE, {"once", work.path()}), std::chrono::seconds(60)), 0);
     EXPECT_EQ(elsewhere.read("target"), "outside");
-    EXPECT_EQ(fs::hard_link_count(target), hard ? 2u : 1u) << "only the untouched score file still leads there";
+    EXPECT_EQ(fs::hard_link_count(target), hard ? 6u : 1u) << "only the untouched links still lead there";
     for (const char* name : {"savegames/slot.sav", "savegames/auto0.sav", "savegames/auto1.sav", "config.xml",
                              "tvn-log.txt"}) {
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(work.file(name)))) << name;
@@ -221,7 +262,9 @@ TEST_F(FrontierSaves, WritesNeverGoThroughPlantedLinks) {
     EXPECT_NE(work.read("config.xml").find("PlayerName"), std::string::npos);
     EXPECT_NE(work.read("tvn-log.txt").find("Loading map"), std::string::npos);
     EXPECT_NE(work.read("tvn-log.txt").find("ERROR opening hiscores file!"), std::string::npos);
-    EXPECT_EQ(entries(work.file("savegames")), (std::set<std::string>{"slot.sav", "auto0.sav", "auto1.sav"}));
+    EXPECT_EQ(entries(work.file("savegames")),
+              (std::set<std::string>{"slot.sav", "auto0.sav", "auto1.sav", "slot.sav.tvn-0000000000.tmp",
+                                     "auto1.sav.tvn-0000000000.tmp", "auto0.sav.tvn-0000000000.tmp"}));
   }
 }
 
@@ -269,6 +312,11 @@ TEST_F(ConfigSaves, AnyFailingFileOperationKeepsTheOldSettingsAndIsReported) {
   });
   EXPECT_TRUE(save());
   EXPECT_EQ(configState(), 1);
+}
+
+TEST_F(ConfigSaves, TwoGamesOnOneFolderNeverTakeEachOthersSettings) {
+  work.write("config.xml", states[0]);
+  twoSaversOnOneFolder(work, "config", [&] { return configState(); });
 }
 
 TEST_F(ConfigSaves, AProcessKilledWhileSavingLeavesTheOldOrTheNewSettings) {

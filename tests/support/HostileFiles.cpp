@@ -1,6 +1,7 @@
 #include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,30 @@ void plantHostile(const std::string& path, Hostile kind) {
       break;
   }
   if (!made) throw std::runtime_error("cannot plant a hostile file at " + path);
+}
+
+bool plantUnreadable(const std::string& path, Unreadable kind) {
+  static const char* const writeOnly[] = {"/sys/bus/cpu/uevent", "/sys/bus/workqueue/uevent", "/sys/bus/pci/rescan"};
+  const char* target = nullptr;
+  if (kind == Unreadable::ReadFails) {
+    target = "/proc/self/mem";
+  } else {
+    for (const char* candidate : writeOnly) {
+      struct stat st;
+      if (stat(candidate, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      const int fd = open(candidate, O_RDONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        close(fd);
+        continue;
+      }
+      target = candidate;
+      break;
+    }
+  }
+  if (!target) return false;
+  fs::remove_all(path);
+  fs::create_symlink(target, path);
+  return true;
 }
 
 void forEachHostileFile(const std::string& path, const std::function<void(const HostileCase&)>& read) {

@@ -27,6 +27,20 @@ void plantHostile(const std::string& path, Hostile kind);
 // file was refused) under a HangGuard, traced with the case's name. An exception fails the case.
 void forEachHostileFile(const std::string& path, const std::function<void(const HostileCase&)>& read);
 
+// Files that are there but cannot be read, as on a failing disk or without the right to read
+// them: a link (only the way to put such a file at a name) to /proc/self/mem, whose read at its
+// start fails with EIO, or to a write-only attribute of /sys, which nobody may open to read, root
+// neither.
+enum class Unreadable { ReadFails, NoRightToRead };
+struct UnreadableCase {
+  Unreadable kind;
+  const char* name;
+};
+inline constexpr UnreadableCase unreadableFiles[] = {{Unreadable::ReadFails, "a file whose read fails with EIO"},
+                                                     {Unreadable::NoRightToRead, "a file nobody may read"}};
+// Puts it at `path` in place of whatever was there; false when this machine has no such file.
+bool plantUnreadable(const std::string& path, Unreadable kind);
+
 // Turns a hang into a failure: when the scope has not ended after `limit`, the process says what
 // hung and ends with exit code 1. A reader blocked on a FIFO never returns, so nothing else could
 // report it. The limit is generous: a reader that refuses at once never comes near it.

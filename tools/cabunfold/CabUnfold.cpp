@@ -95,6 +95,18 @@ bool moveMember(const std::string& folder, const std::string& source, const Setu
   return true;
 }
 
+// Whether a record whose member is not in the folder had it moved by an earlier run: its target
+// holds a regular file that this run did not put there. Otherwise the member was never extracted,
+// and the setup file must stay for the run that has it.
+bool movedBefore(const std::string& folder, const SetupFileRecord& record, const SetupFile& setup,
+                 const std::set<std::string>& written) {
+  if (!isBareName(record.name) || setup.unsafeDirectories.count(record.directory)) return false;
+  auto directory = setup.setupDirectories.find(record.directory);
+  const std::string relative = directory == setup.setupDirectories.end() ? "" : directory->second;
+  if (written.count(folded(relative + record.name))) return false;
+  return regularFile(GetFileAttributesA(path(folder, relative + record.name).c_str()));
+}
+
 }  // namespace
 
 bool unfoldCabinetFolder(const std::string& folder) {
@@ -127,8 +139,12 @@ bool unfoldCabinetFolder(const std::string& folder) {
   bool everyMemberMoved = true;
   for (const SetupFileRecord& record : setup.files) {
     auto member = fileNumbers.find(record.number);
-    // The setup file itself is never moved; a number without a member has nothing to move.
-    if (record.number == 0 || member == fileNumbers.end()) continue;
+    // The setup file itself is never moved; a number without a member has nothing to move now.
+    if (record.number == 0) continue;
+    if (member == fileNumbers.end()) {
+      if (!movedBefore(folder, record, setup, written)) everyMemberMoved = false;
+      continue;
+    }
     if (!unclear.count(record.number) && moveMember(folder, member->second, record, setup, waiting, written))
       waiting.erase(folded(member->second));
     else

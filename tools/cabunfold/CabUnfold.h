@@ -13,7 +13,8 @@
 // Names from the setup file never place a file outside the folder, and a target never replaces
 // the setup file or a member still to be moved. Only a regular file is a member, and a number two
 // files carry names neither. The setup file is deleted only when every member that a record names
-// was moved, so a run that failed in part can be repeated.
+// was moved, by this run or an earlier one (its target holds a file), so a run that failed in part,
+// or lacked a member, can be repeated.
 bool unfoldCabinetFolder(const std::string& folder);
 
 // The folder path of a command line: all of it, less one pair of enclosing quotation marks.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,45 @@ void recordCall(const std::string& line);
 const std::vector<std::string>& soundLog();
 // Headless: FSOUND_Init fails, as on a machine without an audio device.
 void setNoAudioDevice(bool missing);
+
+// ---- Files written whole ----
+namespace detail {
+class HostTemporary;
+}
+// The one way the game replaces a file (saves, the settings, the automatic saves' copy): a
+// temporary of its writer's own beside the target, "<name>.tvn-<10 letters and digits>.tmp",
+// created exclusively without following a link, in the target's folder only when that is a real
+// folder (not a link to one), and locked until it is in place, so two programs writing one file
+// never remove or rename each other's. A writer renames only its own temporary: "written" means
+// its own bytes are in place. The stale temporaries of writers that are gone (no lock held, ten
+// minutes without a write by the folder's own clock) are removed when a new one is made there.
+class TemporaryFile {
+ public:
+  TemporaryFile();
+  ~TemporaryFile();  // discards what was not committed
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // False (GetLastError) when the target's folder is missing or a link, the target could not be
+  // read this run (couldNotRead), or the file cannot be made.
+  bool create(const std::wstring& target);
+  // For WriteFile and FlushFileBuffers; it belongs to this object.
+  HANDLE handle() const { return file_; }
+  // Closes the handle and renames the temporary over the target, the folder flushed: true only
+  // when all of it succeeded in the folder the temporary was made in. Otherwise the temporary is
+  // removed and the target stays as it was.
+  bool commit();
+  // Closes and removes the temporary.
+  void discard();
+
+ private:
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  std::unique_ptr<detail::HostTemporary> host_;
+};
+
+// True when the file exists but could not be read this run (an I/O error, no permission; not a
+// missing one): nothing is written over it until reset().
+bool couldNotRead(const std::wstring& path);
 
 // ---- Files of tests and tools ----
 // Writes a host file whole: a new file beside it, renamed over a regular file or nothing. Anything

@@ -47,6 +47,7 @@ bool readWholeFile(const wchar_t* path, size_t limit, std::vector<uint8_t>* byte
   FILE* f = _wfopen(path, L"rb");
   if (!f) return false;
   bool ok = readAll(f, limit, bytes);
+  if (!ok && std::ferror(f)) standin::detail::noteUnreadable(standin::hostPath(path));
   std::fclose(f);
   return ok;
 }

@@ -2,10 +2,12 @@
 // (backslashes, any letter case) find the files of the program folder, and every file the
 // stand-in opens (the game's, the input scripts of tests, the battery's in /sys) is opened through
 // openHostFile, so a folder, a FIFO, a device or a planted link never passes for one; the files
-// that tests and tools ask for whole replace only a regular file (standin::replaceFile). Only the
+// that tests and tools ask for whole replace only a regular file (standin::replaceFile). Every
+// file written whole goes through a temporary of its writer's own (HostTemporary). Only the
 // sound library's decoders and SDL's own files are opened by the libraries.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +71,7 @@ bool plannedFault(FileOp op) {
 
 struct FileObject : KernelObject {
   int fd = -1;
+  std::string host;  // the file opened, for the note of a read that failed
   ~FileObject() override {
     if (fd >= 0) close(fd);
   }
@@ -142,21 +145,22 @@ bool fillFindData(const std::string& folder, const std::string& name, LPWIN32_FI
   return true;
 }
 
-// Copies into "<to>.copy" and puts that in the target's place only when it is whole and on the
-// disk, so a copy that fails or is cut short (a killed process) leaves the target as it was.
-bool copyContents(const std::string& from, const std::string& to, bool failIfExists) {
+// Copies through a temporary of this writer's own, put in the target's place only when it is
+// whole and on the disk, so a copy that fails or is cut short (a killed process) leaves the target
+// as it was. The copy keeps the source's last write time, as the system's copy does.
+bool copyContents(const std::string& from, const std::string& to, bool failIfExists, bool realFolder) {
   if (failIfExists && exists(to)) {
     errno = EEXIST;
     return false;
   }
   int in = openHostFile(from, O_RDONLY);
   if (in < 0) return false;
-  // A stale copy, or a link planted at its name, goes first: the copy is always a new file.
-  const std::string temp = to + ".copy";
-  unlink(temp.c_str());
-  int out = openHostFile(temp, O_WRONLY | O_CREAT | O_EXCL);
+  HostTemporary temporary;
+  int out = temporary.create(to, realFolder) ? temporary.openForWriting() : -1;
   if (out < 0) {
+    const int saved = errno;
     close(in);
+    errno = saved;
     return false;
   }
   char buf[65536];
@@ -165,19 +169,22 @@ bool copyContents(const std::string& from, const std::string& to, bool failIfExi
     ssize_t n = read(in, buf, sizeof buf);
     if (n == 0) break;
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) noteUnreadable(from);
     if (n < 0 || write(out, buf, static_cast<size_t>(n)) != n) {
       ok = false;
       break;
     }
   }
   int saved = errno;
+  struct stat source;
+  if (ok && fstat(in, &source) == 0) {
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    if (futimens(out, times) != 0) ok = false, saved = errno;
+  }
   close(in);
-  if (ok && fsync(out) != 0 && errno != EINVAL && errno != EROFS) ok = false;
-  if (close(out) != 0) ok = false;
-  // Without replacing: the link fails when the target appeared meanwhile.
-  if (ok) ok = failIfExists ? link(temp.c_str(), to.c_str()) == 0 : rename(temp.c_str(), to.c_str()) == 0;
-  if (!ok) saved = errno;
-  unlink(temp.c_str());
+  if (ok && fsync(out) != 0 && errno != EINVAL && errno != EROFS) ok = false, saved = errno;
+  if (close(out) != 0 && ok) ok = false, saved = errno;
+  if (ok && !temporary.commit(failIfExists)) ok = false, saved = errno;
   errno = saved;
   return ok;
 }
@@ -201,7 +208,12 @@ int openHostFile(const std::string& host, int flags, unsigned mode) {
   const int access = flags & O_ACCMODE;
   const bool writes = access != O_RDONLY;
   int fd = open(host.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_CLOEXEC | (writes ? O_NOFOLLOW : 0), mode);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    const int e = errno;
+    if (!writes && e != ENOENT && e != ENOTDIR && e != ENAMETOOLONG && e != ELOOP) noteUnreadable(host);
+    errno = e;
+    return -1;
+  }
   struct stat st;
   int refused = 0;
   if (fstat(fd, &st) != 0)
@@ -222,6 +234,195 @@ int openHostFile(const std::string& host, int flags, unsigned mode) {
   return fd;
 }
 
+namespace {
+
+// A file's name for the record of unreadable files: absolute, as given otherwise.
+std::string fileKey(const std::string& host) {
+  if (!host.empty() && host[0] == '/') return host;
+  char cwd[4096];
+  return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + host : host;
+}
+
+bool noted(const std::string& host) { return state().unreadableFiles.count(fileKey(host)) != 0; }
+
+constexpr char temporaryMark[] = ".tvn-";
+constexpr char temporaryEnd[] = ".tmp";
+constexpr size_t tokenLength = 10;
+constexpr size_t markLength = sizeof temporaryMark - 1;
+constexpr size_t endLength = sizeof temporaryEnd - 1;
+constexpr time_t staleAge = 10 * 60;
+constexpr char tokenLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+std::string randomToken() {
+  unsigned char bytes[tokenLength];
+  if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    // No entropy yet: the process, the clock and a count still make the name this writer's.
+    static unsigned counter = 0;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t mix = (static_cast<uint64_t>(getpid()) << 40) ^ static_cast<uint64_t>(now.tv_nsec) ^
+                   (static_cast<uint64_t>(now.tv_sec) << 20) ^ ++counter;
+    for (unsigned char& b : bytes) {
+      mix = mix * 6364136223846793005ull + 1442695040888963407ull;
+      b = static_cast<unsigned char>(mix >> 56);
+    }
+  }
+  std::string token;
+  for (unsigned char b : bytes) token.push_back(tokenLetters[b % 36]);
+  return token;
+}
+
+// "<name>.tvn-<token>.tmp", the shape of every temporary the stand-in makes.
+bool isTemporaryName(const char* entry) {
+  const size_t n = std::strlen(entry);
+  const size_t tail = markLength + tokenLength + endLength;
+  if (n <= tail) return false;
+  const char* mark = entry + n - tail;
+  if (std::strncmp(mark, temporaryMark, markLength) != 0 || std::strcmp(entry + n - endLength, temporaryEnd) != 0)
+    return false;
+  for (size_t i = 0; i < tokenLength; ++i)
+    if (!std::strchr(tokenLetters, mark[markLength + i]) || mark[markLength + i] == 0) return false;
+  return true;
+}
+
+bool wholeFileLock(int fd, short type, int command, struct flock* lock) {
+  std::memset(lock, 0, sizeof *lock);
+  lock->l_type = type;
+  lock->l_whence = SEEK_SET;
+  return fcntl(fd, command, lock) == 0;
+}
+
+// Removes the temporaries of the folder whose writers are gone: a regular file of the shape that
+// nobody holds a lock on and nobody wrote for staleAge before `now` (the folder's own clock). Where
+// the file system keeps no locks, the age alone decides.
+void removeStaleTemporaries(int folder, const std::string& own, const struct timespec& now) {
+  const int listing = dup(folder);
+  if (listing < 0) return;
+  DIR* dir = fdopendir(listing);
+  if (!dir) {
+    close(listing);
+    return;
+  }
+  rewinddir(dir);
+  while (dirent* e = readdir(dir)) {
+    if (!isTemporaryName(e->d_name) || own == e->d_name) continue;
+    const int fd = openat(folder, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st, there;
+    struct flock lock;
+    const bool stale = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                       now.tv_sec - st.st_mtim.tv_sec >= staleAge &&
+                       (!wholeFileLock(fd, F_WRLCK, F_OFD_GETLK, &lock) || lock.l_type == F_UNLCK);
+    if (stale && fstatat(folder, e->d_name, &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == st.st_dev &&
+        there.st_ino == st.st_ino)
+      unlinkat(folder, e->d_name, 0);
+    close(fd);
+  }
+  closedir(dir);
+}
+
+// The folder part and the name part of a host path; false for a path that names no file.
+bool splitPath(const std::string& host, std::string* folder, std::string* name) {
+  const size_t cut = host.rfind('/');
+  *name = cut == std::string::npos ? host : host.substr(cut + 1);
+  *folder = cut == std::string::npos ? "." : host.substr(0, cut);
+  // A trailing slash would follow a link where the folder stands.
+  while (folder->size() > 1 && folder->back() == '/') folder->pop_back();
+  if (folder->empty()) *folder = "/";
+  return !name->empty() && *name != "." && *name != "..";
+}
+
+}  // namespace
+
+void noteUnreadable(const std::string& host) { state().unreadableFiles.insert(fileKey(host)); }
+
+bool HostTemporary::create(const std::string& target, bool realFolder) {
+  discard();
+  if (!splitPath(target, &folderPath_, &name_)) {
+    errno = EINVAL;
+    return false;
+  }
+  if (noted(target)) {
+    errno = EACCES;
+    return false;
+  }
+  folder_ = open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (realFolder ? O_NOFOLLOW : 0));
+  if (folder_ < 0) {
+    if (errno == ELOOP) errno = ENOTDIR;
+    return false;
+  }
+  for (int attempt = 0; attempt < 8 && guard_ < 0; ++attempt) {
+    temporary_ = name_ + temporaryMark + randomToken() + temporaryEnd;
+    guard_ = openat(folder_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (guard_ < 0 && errno != EEXIST) break;
+  }
+  if (guard_ < 0) {
+    const int e = errno;
+    close(folder_);
+    folder_ = -1;
+    errno = e;
+    return false;
+  }
+  // Where the file system keeps no locks, the age of the file alone tells a dead writer's.
+  struct flock lock;
+  wholeFileLock(guard_, F_WRLCK, F_OFD_SETLK, &lock);
+  struct stat made;
+  if (fstat(guard_, &made) == 0) removeStaleTemporaries(folder_, temporary_, made.st_mtim);
+  target_ = target;
+  path_ = folderPath_ + "/" + temporary_;
+  return true;
+}
+
+int HostTemporary::openForWriting() const {
+  if (guard_ < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  return fcntl(guard_, F_DUPFD_CLOEXEC, 0);
+}
+
+bool HostTemporary::commit(bool failIfExists) {
+  if (guard_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  int e = 0;
+  struct stat held, there;
+  if (fstat(folder_, &held) != 0 || lstat(folderPath_.c_str(), &there) != 0 || !S_ISDIR(there.st_mode) ||
+      there.st_dev != held.st_dev || there.st_ino != held.st_ino)
+    e = ENOTDIR;  // the folder was moved away or replaced meanwhile
+  else if (noted(target_))
+    e = EACCES;
+  else if (failIfExists ? linkat(folder_, temporary_.c_str(), folder_, name_.c_str(), 0) != 0
+                        : renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
+    e = errno;
+  else if (fsync(folder_) != 0 && errno != EINVAL && errno != EROFS)
+    e = errno;
+  if (e || failIfExists) {
+    discard();
+  } else {
+    close(guard_);
+    close(folder_);
+    guard_ = folder_ = -1;
+  }
+  errno = e;
+  return e == 0;
+}
+
+void HostTemporary::discard() {
+  if (guard_ >= 0) {
+    // Only the file this writer made: the name is its own, and the descriptor tells it apart.
+    struct stat own, there;
+    if (fstat(guard_, &own) == 0 && fstatat(folder_, temporary_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        own.st_dev == there.st_dev && own.st_ino == there.st_ino)
+      unlinkat(folder_, temporary_.c_str(), 0);
+    close(guard_);
+    guard_ = -1;
+  }
+  if (folder_ >= 0) close(folder_);
+  folder_ = -1;
+}
+
 }  // namespace standin::detail
 
 namespace standin {
@@ -238,10 +439,10 @@ bool replaceFile(const std::string& host, const std::string& bytes) {
     return errno == ENOENT;
   };
   if (!replaceable()) return false;
-  std::string temporary = host + ".XXXXXX";
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  detail::HostTemporary temporary;
+  const int fd = temporary.create(host, false) ? temporary.openForWriting() : -1;
   if (fd < 0) return false;
-  bool ok = fchmod(fd, 0644) == 0;
+  bool ok = true;
   for (size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -251,8 +452,7 @@ bool replaceFile(const std::string& host, const std::string& bytes) {
   int saved = errno;
   if (close(fd) != 0 && ok) ok = false, saved = errno;
   if (ok && !replaceable()) ok = false, saved = errno;
-  if (ok && rename(temporary.c_str(), host.c_str()) != 0) ok = false, saved = errno;
-  if (!ok) unlink(temporary.c_str());
+  if (ok && !temporary.commit(false)) ok = false, saved = errno;
   errno = saved;
   return ok;
 }
@@ -318,13 +518,15 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
     case OPEN_EXISTING: break;
     default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
-  int fd = openHostFile(hostPath(path), flags);
+  const std::string host = hostPath(path);
+  int fd = openHostFile(host, flags);
   if (fd < 0) {
     setErrno();
     return INVALID_HANDLE_VALUE;
   }
   auto* f = new FileObject;
   f->fd = fd;
+  f->host = host;
   return track(f);
 }
 
@@ -341,6 +543,9 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD readCount, LPOVE
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
+      const int e = errno;
+      if (!f->host.empty()) noteUnreadable(f->host);
+      errno = e;
       setErrno();
       if (readCount) *readCount = done;
       return FALSE;
@@ -566,7 +771,7 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
     return FALSE;
   }
   bool moved = rename(src.c_str(), dst.c_str()) == 0 ||
-               (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && copyContents(src, dst, false) &&
+               (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && copyContents(src, dst, false, false) &&
                 unlink(src.c_str()) == 0);
   if (moved && (flags & MOVEFILE_WRITE_THROUGH) && !syncFolderOf(dst)) moved = false;
   if (!moved) setErrno();
@@ -575,9 +780,58 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
 
 BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
   if (!from || !to) return FALSE;
-  if (!copyContents(hostPath(from), hostPath(to), failIfExists)) {
+  if (!copyContents(hostPath(from), hostPath(to), failIfExists, true)) {
     setErrno();
     return FALSE;
   }
   return TRUE;
 }
+
+namespace standin {
+
+bool couldNotRead(const std::wstring& path) { return path.size() && detail::noted(hostPath(path)); }
+
+TemporaryFile::TemporaryFile() : host_(new detail::HostTemporary) {}
+
+TemporaryFile::~TemporaryFile() { discard(); }
+
+bool TemporaryFile::create(const std::wstring& target) {
+  discard();
+  if (!host_->create(hostPath(target), true)) {
+    setErrno();
+    return false;
+  }
+  const int fd = host_->openForWriting();
+  if (fd < 0) {
+    setErrno();
+    host_->discard();
+    return false;
+  }
+  auto* f = new FileObject;
+  f->fd = fd;
+  file_ = track(f);
+  return true;
+}
+
+bool TemporaryFile::commit() {
+  if (file_ == INVALID_HANDLE_VALUE) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  bool ok = CloseHandle(file_) != FALSE;
+  DWORD error = ok ? 0 : GetLastError();
+  file_ = INVALID_HANDLE_VALUE;
+  if (ok && plannedFault(FileOp::Rename)) ok = false, error = ERROR_WRITE_FAULT;
+  if (ok && !host_->commit(false)) ok = false, error = errorFromErrno(errno);
+  host_->discard();
+  if (!ok) SetLastError(error);
+  return ok;
+}
+
+void TemporaryFile::discard() {
+  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  file_ = INVALID_HANDLE_VALUE;
+  host_->discard();
+}
+
+}  // namespace standin

@@ -96,6 +96,7 @@ void reset() {
   resetDirectDraw();
   resetInputScript();
   s.fileFaults = State::FileFaults{};
+  s.unreadableFiles.clear();
   layOutFrame(s);
   resetDisplay();
   s.backend.reset();

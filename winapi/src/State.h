@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,9 @@ struct State {
     int calls[fileOpCount] = {};
     int failAt[fileOpCount] = {};
   } fileFaults;
+  // The files that could not be read this run (Files.cpp), by absolute host path: nothing is
+  // written over them until the next reset.
+  std::set<std::string> unreadableFiles;
 };
 
 State& state();
@@ -247,5 +251,41 @@ void fillSystemTime(const std::tm& t, int milliseconds, LPSYSTEMTIME out);
 // at the name and never writes a file that has other names (hard links). O_TRUNC takes effect
 // only once the file passed. -1 with errno otherwise (EACCES for a file of the wrong kind).
 int openHostFile(const std::string& host, int flags, unsigned mode = 0644);
+// Notes a file that exists but could not be read (an I/O error, no permission): not a missing one.
+void noteUnreadable(const std::string& host);
+
+// A temporary file of this writer beside the file it is to replace (Files.cpp): named
+// "<name>.tvn-<10 letters and digits>.tmp", created exclusively in the target's folder (held open
+// by its descriptor, so the file lands in the folder that was checked, whatever the path leads to
+// later) and locked by an open-file lock until it is renamed into place or removed. Before it is
+// made, the stale temporaries of the folder go: those no writer holds a lock on that nobody has
+// written for ten minutes by the folder's own clock (the time of the file just made there), so a
+// writer on another machine of a network share, whose lock may not be seen here, keeps its own.
+class HostTemporary {
+ public:
+  HostTemporary() = default;
+  ~HostTemporary() { discard(); }
+  HostTemporary(const HostTemporary&) = delete;
+  HostTemporary& operator=(const HostTemporary&) = delete;
+
+  // With `realFolder`, the target's folder must be a folder itself, not a link to one. False with
+  // errno when the folder is missing or not real, the target could not be read this run (EACCES),
+  // or the file cannot be made.
+  bool create(const std::string& target, bool realFolder);
+  // A new descriptor of the temporary, for writing; closing it keeps the lock.
+  int openForWriting() const;
+  // Puts the temporary in the target's place (with `failIfExists`, only when nothing is there)
+  // and flushes the folder; false with errno, the temporary removed, when any of it fails or the
+  // folder at the path is no longer the one the temporary was made in.
+  bool commit(bool failIfExists);
+  // Removes the temporary, when there is one.
+  void discard();
+  const std::string& path() const { return path_; }
+
+ private:
+  int folder_ = -1;
+  int guard_ = -1;  // the descriptor that holds the lock
+  std::string folderPath_, name_, temporary_, path_, target_;
+};
 
 }  // namespace standin::detail
