@@ -191,7 +191,7 @@ int Game::checkGameOver() {
   if (event == EventResultLose && who) playerLost(who);
 
   int i = 0;
-  while (mission->players.count() >= 2 && i < mission->players.count()) {
+  while (mission->players.count() >= 2 && i < static_cast<int>(mission->players.count())) {
     Player* p = mission->getPlayer(i);
     if (stillInGame(*mission, p))
       ++i;

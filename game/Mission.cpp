@@ -341,7 +341,7 @@ Building* Mission::buildingById(int id) const {
 }
 
 void Mission::setPlayerCount(int n) {
-  while (players.count() < n) {
+  while (static_cast<int>(players.count()) < n) {
     Player* p = new Player;
     p->id = static_cast<uint8_t>(players.count());
     players.append(p);
