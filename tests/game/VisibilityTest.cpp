@@ -383,6 +383,7 @@ TEST_F(KeptSight, IsTheSightComputedFromNothingAfterEveryChange) {
       SCOPED_TRACE(testing::Message() << "step " << step << ", player " << int(p->id));
       ASSERT_EQ(p->visible, twin.visible);
       ASSERT_EQ(p->unitVisible, twin.unitVisible);
+      ASSERT_EQ(p->unitSight, twin.unitSight);
       ASSERT_EQ(p->explored, twin.explored);
     }
   }
