@@ -50,6 +50,7 @@ bool Player::load(BinaryFile& file) {
   energy = fileEnergy;
   explored.swap(grid);
   unitVisible.assign(explored.size(), 0);
+  unitSight.assign(explored.size(), 0);
   while (Node* v = fileVeterans.removeFirst()) veterans.append(v);
   color = playerColor(id);
   return true;

@@ -34,6 +34,10 @@ class UnitRankHistory : public Node {
   int32_t rank = 0;
 };
 
+// Player::unitSight: the units a cell would show.
+constexpr uint8_t SightOfUnits = 1;       // all but enemy submarines under water
+constexpr uint8_t SightOfSubmarines = 2;  // those too
+
 // The colour of a player id (0x00BBGGRR); ids above 3 are refused when a player is read.
 uint32_t playerColor(int id);
 
@@ -49,19 +53,21 @@ class Player : public Node {
   // kept within the 16 bits of the file.
   void save(BinaryFile& file, uint32_t cellCount) const;
 
-  // The visible and unit-visibility grids become what the player's team sees, as the sight the
-  // mission keeps for the team says (Mission::updateVisibility brings it up to date first), and
-  // what they show is explored; an explored grid of another size starts again from nothing.
+  // The visible, unit-visibility and unit-sight grids become what the player's team sees, as the
+  // sight the mission keeps for the team says (Mission::updateVisibility brings it up to date
+  // first), and what they show is explored; an explored grid of another size starts again from
+  // nothing.
   void updateVisibility(const TeamSight& sight);
-  // Rebuilds the visible and unit-visibility grids, and adds to the explored one, from what the
-  // player's team sees in the mission, computed from nothing: the sight of every friendly unit,
+  // Rebuilds the visible, unit-visibility and unit-sight grids, and adds to the explored one, from
+  // what the player's team sees in the mission, computed from nothing: the sight of every friendly unit,
   // cut by hills, rocks and enemy jamming and lengthened by high ground, and of every friendly
   // building. Grids of another size than the mission's map start again from nothing. The game
   // keeps each team's sight between updates instead (Mission::updateVisibility); this is the
   // reference it is checked and measured against.
   void computeSightFromNothing(const Mission& mission);
   // Whether the unit is shown to this player: a friend's always, another's where the player's
-  // team sees units now (a submarine under water only to those that see submarines).
+  // team sees units now (a submarine under water only to those that see submarines). A unit off
+  // its cell's grid (on its way in a move) as it would show standing there.
   bool seesUnit(const Map& map, const Unit& unit) const;
 
   uint8_t id = 0;
@@ -77,6 +83,9 @@ class Player : public Node {
   std::vector<uint8_t> explored;     // ever seen; stored in the file
   std::vector<uint8_t> visible;      // seen now; empty until the first visibility update
   std::vector<uint8_t> unitVisible;  // units seen now
+  // What a unit would show of itself on each cell now, whatever stands there: SightOfUnits where
+  // a unit of the team looks, and SightOfSubmarines too where one that finds submarines does.
+  std::vector<uint8_t> unitSight;
   int32_t energy = 0;
   NodeList veterans;  // of UnitRankHistory
 };

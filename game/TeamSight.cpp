@@ -54,6 +54,7 @@ void TeamSight::reset(const Map& map) {
   touchedMark_.assign(n, 0);
   visible_.assign(n, 0);
   unitVisible_.assign(n, 0);
+  unitSight_.assign(n, 0);
 }
 
 void TeamSight::collect(const Mission& mission) {
@@ -172,6 +173,8 @@ void TeamSight::update(const Mission& mission) {
     const Looks& l = looks_[i];
     visible_[i] = (l.units | l.sure | l.buildings) != 0;
     unitVisible_[i] = l.sure != 0 || (l.units != 0 && !sight::isEnemySubmarine(map.objects[i], team));
+    const uint8_t units = (l.units | l.sure) != 0 ? SightOfUnits : 0;
+    unitSight_[i] = static_cast<uint8_t>(units | (l.sure != 0 ? SightOfSubmarines : 0));
     touchedMark_[i] = 0;
   }
   touched_.clear();

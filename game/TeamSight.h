@@ -75,6 +75,7 @@ class TeamSight {
   // before the first.
   const std::vector<uint8_t>& visible() const { return visible_; }
   const std::vector<uint8_t>& unitVisible() const { return unitVisible_; }
+  const std::vector<uint8_t>& unitSight() const { return unitSight_; }
 
   const uint8_t team;
 
@@ -125,5 +126,5 @@ class TeamSight {
   // The cells whose looks changed, to be shown again.
   std::vector<size_t> touched_;
   std::vector<uint8_t> touchedMark_;
-  std::vector<uint8_t> visible_, unitVisible_;
+  std::vector<uint8_t> visible_, unitVisible_, unitSight_;
 };

@@ -19,6 +19,7 @@ void Player::updateVisibility(const TeamSight& sight) {
   if (n == 0) return;
   visible = seen;
   unitVisible = sight.unitVisible();
+  unitSight = sight.unitSight();
   if (explored.size() != n) explored.assign(n, 0);
   // Eight cells at a time: a byte loop is not vectorised, the grids being of the same byte type.
   uint8_t* ever = explored.data();
@@ -40,6 +41,7 @@ void Player::computeSightFromNothing(const Mission& mission) {
   const size_t n = map->cells.size();
   visible.assign(n, 0);
   unitVisible.assign(n, 0);
+  unitSight.assign(n, 0);
   if (explored.size() != n) explored.assign(n, 0);
 
   // Every enemy jammer that is out in the open clouds its cell and the rings around it.
@@ -56,10 +58,13 @@ void Player::computeSightFromNothing(const Mission& mission) {
     if (!u->isFriendOf(this) || !map->contains(u->cell)) continue;
     const size_t own = static_cast<size_t>(map->index(u->cell));
     visible[own] = explored[own] = unitVisible[own] = 1;
+    unitSight[own] = SightOfUnits | SightOfSubmarines;
     const int height = sight::lookHeight(u->type->whereMove, map->cells[own].terrain);
     const bool seesSubmarines = u->type->hasTrait(TraitSeeUboat);
+    const uint8_t shows = seesSubmarines ? SightOfUnits | SightOfSubmarines : SightOfUnits;
     sight::forEachCellSeen(*map, u->cell, u->type->sightRange, height, jamming.data(), cost, [&](size_t i) {
       visible[i] = explored[i] = 1;
+      unitSight[i] |= shows;
       if (seesSubmarines || !sight::isEnemySubmarine(map->objects[i], team)) unitVisible[i] = 1;
     });
   }
@@ -75,6 +80,12 @@ void Player::computeSightFromNothing(const Mission& mission) {
 
 bool Player::seesUnit(const Map& map, const Unit& unit) const {
   if (unit.isFriendOf(this)) return true;
-  if (!map.contains(unit.cell) || unitVisible.size() != map.cells.size()) return false;
-  return unitVisible[static_cast<size_t>(map.index(unit.cell))] != 0;
+  if (!map.contains(unit.cell)) return false;
+  const size_t i = static_cast<size_t>(map.index(unit.cell));
+  if (map.objects[i] == &unit) return unitVisible.size() == map.cells.size() && unitVisible[i] != 0;
+  // Off the grid, as on its way in a move: the grid's cell was seen for what stood there, if
+  // anything; the unit shows as it would standing there itself.
+  if (unitSight.size() != map.cells.size()) return false;
+  const uint8_t needs = sight::isEnemySubmarine(&unit, team) ? SightOfSubmarines : SightOfUnits;
+  return (unitSight[i] & needs) != 0;
 }

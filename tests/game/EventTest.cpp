@@ -97,6 +97,10 @@ TEST_F(Events, ALostUnitOrAHeldBuildingFiresAtEveryCheckWhileItHolds) {
   mission.checkTurnEvents();
   EXPECT_TRUE(shown().empty());
   EXPECT_EQ(takeResult(), EventResultNone);
+  // Held by a team-mate, the building is not the player's own.
+  b->owner = world.addPlayer(2, blue->team);
+  mission.checkTurnEvents();
+  EXPECT_EQ(takeResult(), EventResultNone);
 
   game.destroyUnit(u);
   b->owner = blue;

@@ -76,7 +76,9 @@ struct ModifierCase {
   CellPos defenderAt;  // the attacker stands at (4,4)
   bool fortifyAttacker, fortifyDefender;
   bool attackerFlies, defenderFlies;
-  std::vector<std::pair<CellPos, int>> helpers;  // cell, 0 blue armed, 1 blue unarmed, 2 red armed, 3 red unarmed
+  // cell, 0 blue armed, 1 blue unarmed, 2 red armed, 3 red unarmed, 4 blue's team-mate armed,
+  // 5 red's team-mate unarmed
+  std::vector<std::pair<CellPos, int>> helpers;
   int attackerAttack, attackerDefence, defenderAttack, defenderDefence;
 };
 
@@ -109,7 +111,10 @@ TEST_F(Fights, TableOfModifiers) {
        // (5,4) lies next to both fighters, (5,5), (4,6) and (3,5) next to the defender only.
        {{{5, 4}, 0}, {{5, 5}, 1}, {{4, 6}, 2}, {{3, 5}, 3}},
        3 + 2, 3, 3 + 2, 3 + 3},
+      {"team-mates beside the defender support neither side", '.', '.', next, false, false, false, false,
+       {{{5, 4}, 4}, {{3, 5}, 5}}, 0, 0, 0, 0},
   };
+  Player* const owners[] = {blue, blue, red, red, world.addPlayer(2, blue->team), world.addPlayer(3, red->team)};
   for (const ModifierCase& c : cases) {
     SCOPED_TRACE(c.what);
     clearMap();
@@ -119,7 +124,7 @@ TEST_F(Fights, TableOfModifiers) {
     if (c.fortifyDefender) world.map().cellAt(c.defenderAt).fortification = 0;
     Unit* a = world.addUnit(c.attackerFlies ? plane : longGun, blue, {4, 4});
     Unit* d = world.addUnit(c.defenderFlies ? plane : longGun, red, c.defenderAt);
-    for (const auto& h : c.helpers) world.addUnit(h.second % 2 ? tanker : longGun, h.second < 2 ? blue : red, h.first);
+    for (const auto& h : c.helpers) world.addUnit(h.second % 2 ? tanker : longGun, owners[h.second], h.first);
     Fight f(&world.map(), a, d, -1);
     EXPECT_EQ(f.attackerAttack, c.attackerAttack);
     EXPECT_EQ(f.attackerDefence, c.attackerDefence);
@@ -426,6 +431,8 @@ TEST_F(Fights, TheCellBonusOfThePanel) {
   world.addUnit(tank, blue, {4, 5});
   world.addUnit(tank, blue, {5, 4});
   world.addUnit(tank, red, {3, 4});
+  // As in a fight, only the unit's own side supports it: a team-mate's unit beside it adds nothing.
+  world.addUnit(tank, world.addPlayer(2, blue->team), {4, 3});
   getCellBonus({4, 4}, attack, defence);
   EXPECT_EQ(std::make_pair(attack, defence), std::make_pair(-2 + 6, 15 + 6));
   world.addUnit(plane, blue, {8, 8});

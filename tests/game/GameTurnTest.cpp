@@ -289,6 +289,25 @@ TEST_F(GameTurns, TheEndOfASingleMap) {
   }
 }
 
+// A turn's end checks the events of the player whose turn it was: a building he took in his turn
+// wins the game then, before the next player's turn begins.
+TEST_F(GameTurns, TheEndOfATurnChecksThePlayersEvents) {
+  Mission* m = newMission(MapHotseat, {{0, PlayerHuman, 0, L"Ann"}, {1, PlayerHuman, 1, L"Bob"}});
+  put(*m, L"tank", 0, {1, 1});
+  put(*m, L"tank", 1, {6, 6});
+  Building* depot = building(*m, 1, {4, 4});
+  depot->id = 4;
+  GameEvent* taken = atTurn(*m, 0, 0, ActionWin);
+  taken->condition = EventBuildingCaptured;
+  taken->objectId = depot->id;
+  play(m);
+  game.startTurn();
+  depot->owner = m->playerById(0);
+  game.endTurn();
+  EXPECT_EQ(game.mission, nullptr);
+  EXPECT_EQ(texts(view), (std::vector<std::wstring>{L"Turn 1 - Ann", L"Ann wins"}));
+}
+
 // The announcements take their text from the string files only where it reads exactly the one
 // string passed; more conversions, or others, would read arguments that were never passed.
 TEST_F(GameTurns, AnAnnouncementUsesItsTextOnlyWhenItReadsOneString) {

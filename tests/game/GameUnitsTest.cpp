@@ -83,7 +83,7 @@ TEST_F(GameUnits, CargoKilledInsideItsCarrierGoesTheSameWay) {
 TEST_F(GameUnits, UpkeepUsesFuelOfTheOwnersAircraftInTheOpen) {
   struct {
     const wchar_t* type;
-    bool inside;
+    const wchar_t* holder;  // none, a building ("depot") or the type of a carrier
     int owner;
     int ownerType;
     int fuel;
@@ -91,23 +91,29 @@ TEST_F(GameUnits, UpkeepUsesFuelOfTheOwnersAircraftInTheOpen) {
     bool crashed;
     size_t kills;
   } cases[] = {
-      {L"plane", false, 0, PlayerHuman, 2, 1, false, 0},     {L"plane", false, 0, PlayerHuman, 1, 0, true, 1},
-      {L"plane", false, 0, PlayerHuman, 0, 0, true, 1},      {L"plane", false, 0, PlayerComputer, 1, 0, true, 0},
-      {L"plane", true, 0, PlayerHuman, 1, 1, false, 0},      {L"plane", false, 1, PlayerHuman, 1, 1, false, 0},
-      {L"tank", false, 0, PlayerHuman, 1, 1, false, 0},
+      {L"plane", nullptr, 0, PlayerHuman, 2, 1, false, 0},   {L"plane", nullptr, 0, PlayerHuman, 1, 0, true, 1},
+      {L"plane", nullptr, 0, PlayerHuman, 0, 0, true, 1},    {L"plane", nullptr, 0, PlayerComputer, 1, 0, true, 0},
+      {L"plane", L"depot", 0, PlayerHuman, 1, 1, false, 0},  {L"plane", L"lorry", 0, PlayerHuman, 1, 1, false, 0},
+      {L"plane", nullptr, 1, PlayerHuman, 1, 1, false, 0},   {L"tank", nullptr, 0, PlayerHuman, 1, 1, false, 0},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << " fuel " << c.fuel << " in " << (c.holder ? c.holder : L"the open"));
     Mission* fresh = newMission(MapHotseat, {{0, c.ownerType, 0, L"Ann"}, {1, PlayerHuman, 1, L"Bob"}});
     play(fresh);
     m = fresh;
-    if (c.inside) building(*m, c.owner, {2, 2});
+    if (c.holder && std::wstring(c.holder) == L"depot")
+      building(*m, c.owner, {2, 2});
+    else if (c.holder)
+      put(*m, c.holder, c.owner, {2, 2});
     Unit* u = put(*m, c.type, c.owner, {2, 2});
+    ASSERT_EQ(u->hasFlag(StateInside), c.holder != nullptr);
     u->fuel = static_cast<uint8_t>(c.fuel);
     u->setFlag(StateDone | StateMoved | StateAttacked | StateHold);
     u->movePointsLeft = 1;
-    EXPECT_EQ(game.upkeep(u), !c.crashed) << c.type << " fuel " << c.fuel;
-    EXPECT_EQ(m->history.count(), c.kills) << c.type << " fuel " << c.fuel;
-    if (c.crashed) {
+    const bool kept = game.upkeep(u);
+    EXPECT_EQ(kept, !c.crashed);
+    EXPECT_EQ(m->history.count(), c.kills);
+    if (!kept) {
       EXPECT_TRUE(m->units.empty());
       continue;
     }
@@ -123,6 +129,7 @@ TEST_F(GameUnits, UpkeepUsesFuelOfTheOwnersAircraftInTheOpen) {
 TEST_F(GameUnits, ACrashingCarrierAtTheTurnStartTakesItsCargoWithoutGhosts) {
   Unit* airlifter = put(*m, L"airlifter", 0, {3, 3});
   put(*m, L"tank", 0, {3, 3});
+  put(*m, L"tank", 0, {3, 3});
   airlifter->fuel = 1;
   Unit* last = put(*m, L"tank", 0, {5, 5});
   last->setFlag(StateDone);
@@ -130,8 +137,13 @@ TEST_F(GameUnits, ACrashingCarrierAtTheTurnStartTakesItsCargoWithoutGhosts) {
   game.startTurn();
   EXPECT_EQ(m->units.count(), 2);
   EXPECT_FALSE(last->hasFlag(StateDone));
-  EXPECT_EQ(m->history.count(), 2) << "the carrier and its load are Ann's losses";
-  EXPECT_EQ(told.size(), 2u);
+  std::vector<std::wstring> losses;
+  for (const HistoryEvent* h : each<HistoryEvent>(m->history))
+    if (h->playerId == 0) losses.push_back(h->unitText);
+  EXPECT_EQ(losses, (std::vector<std::wstring>{L"airlifter", L"tank", L"tank"}))
+      << "the carrier and each unit of its load are Ann's losses, each once";
+  EXPECT_EQ(m->history.count(), 3);
+  EXPECT_EQ(told.size(), 3u);
   EXPECT_NE(game.mission, nullptr);
 }
 

@@ -78,7 +78,7 @@ TEST_F(MoveRange, EnemiesAroundACellMakeItDearer) {
   Unit* u = world.addUnit(tank, blue, {2, 4});
   world.addUnit(tank, red, {4, 4});
   world.addUnit(tank, red, {4, 5});
-  world.addUnit(tank, ally, {2, 6});  // a friend adds nothing
+  world.addUnit(tank, ally, {2, 5});  // a friend beside (3, 4) adds nothing
   MoveMap m(&world.map(), u, false);
   EXPECT_EQ(m.enemiesAround(*u, {3, 4}), 2);
   EXPECT_EQ(m.moveCost(*u, {3, 4}), 3.5f);

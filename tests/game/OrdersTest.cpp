@@ -140,6 +140,18 @@ TEST_F(Orders, TableOfOrders) {
   const CellPos at(4, 4);
   Unit* other = nullptr;  // the unit of the scene the order aims at
   const uint32_t turnMarks = StateActed | StateMoved | StateAttacked | StateDone;
+  // A gun that cannot move on after firing is not selected again: the panel keeps the target it
+  // was tapped on, and no selection event fires (the first of two fires when the gun is tapped).
+  GameEvent* secondSelection = nullptr;
+  auto twoSelectionEvents = [&](const Unit* u) {
+    onSelect(u);
+    return onSelect(u);
+  };
+  auto staysOnTheTarget = [&] {
+    EXPECT_EQ(view.infoUnit, other);
+    ASSERT_NE(secondSelection, nullptr);
+    EXPECT_EQ(secondSelection->done, 0);
+  };
   const OrderCase cases[] = {
       {"move two hexes with nothing to do there: done", tank, OrderMove, {4, 6}, nullptr, false, 0,
        StateMoved | StateDone, StateAttacked,
@@ -182,8 +194,21 @@ TEST_F(Orders, TableOfOrders) {
          other = world.addUnit(tank, red, {4, 6});
          u->fuel = 0;
          u->movePointsLeft = 5;  // a whole turn's, as every turn starts
+         secondSelection = twoSelectionEvents(u);
        },
-       false, 0, StateMoved | StateAttacked | StateDone, 0, [&](Unit* u) { EXPECT_EQ(u->cell, CellPos(4, 4)); }},
+       false, 0, StateMoved | StateAttacked | StateDone, 0,
+       [&](Unit* u) {
+         EXPECT_EQ(u->cell, CellPos(4, 4));
+         staysOnTheTarget();
+       }},
+      {"a gun that spent its move points fires and walks no further: done", artillery, OrderAttack, {4, 6},
+       [&](Unit* u) {
+         other = world.addUnit(tank, red, {4, 6});
+         u->setFlag(StateMoved);
+         u->movePointsLeft = 0;  // its whole range walked; the tank still full
+         secondSelection = twoSelectionEvents(u);
+       },
+       false, 0, StateMoved | StateAttacked | StateDone, 0, [&](Unit*) { staysOnTheTarget(); }},
       {"attack an empty cell: nothing", tank, OrderAttack, {4, 5},
        [&](Unit*) { other = world.addUnit(tank, red, {5, 5}); }, true, 1, 0, turnMarks,
        [&](Unit*) { EXPECT_TRUE(view.calls.empty()); }},

@@ -97,6 +97,7 @@ void PlayKit::clearMap() {
   mission.buildings.deleteAll();
   for (MapCell& c : world.map().cells) c = MapCell();
   mission.history.deleteAll();
+  mission.events.deleteAll();
   game.selected = nullptr;
   blue->orderMode = 0;
   red->orderMode = 0;

@@ -25,7 +25,7 @@ class PlayKit : public ::testing::Test {
   void seeAll();
   // What blue sees before a move: nothing but these cells (the rest of the grid hidden).
   void blueSees(const std::vector<CellPos>& cells);
-  // No unit, no building, plains everywhere, nothing selected: for the next row of a table.
+  // No unit, building or event, plains everywhere, nothing selected: for the next row of a table.
   void clearMap();
   // The game's random sequence from a fixed seed.
   static void seed(unsigned value);

@@ -214,26 +214,41 @@ TEST_F(Hints, SelectingAUnitStartsThePanelChainWithItsPointersAndAMoveTheEndTurn
 }
 
 // Two releases handled before a frame: the first reads the hint, the second reaches the windows
-// and raises the selection's event again, which has nothing left to show: the chain goes on.
+// and raises the event of what is on screen again (the selection, or the container window over
+// it), which has nothing left to show: that chain goes on, and no other starts in its place.
 TEST_F(Hints, TwoReleasesInOnePassKeepTheChainGoing) {
   Unit* u = world.addUnit(shelf.unit({}), blue, {3, 3});
-  for (int input : {InputPenUp, InputKeyUp}) {
-    SCOPED_TRACE(input);
-    forgetShownHints();
-    stage.ui.startTutorialHelp();
-    hints()->pending = 0;
-    game.selected = u;
-    stage.ui.updateTutorialHelp();
-    ASSERT_EQ(onScreen(), L"CHE_UNIT_SELECTED");
-    uint32_t ms = stage.s.tick + 100;
-    stage.s.tick = ms;
-    stage.ui.onInput(input, KeyAction, 0);
-    stage.ui.onInput(input, KeyAction, 0);
-    frameAt(ms);
-    EXPECT_EQ(readChain(ms), (std::vector<std::wstring>{L"CHE_INFO_PROPOSE", L"CHE_INFO_UNITCLASS", L"CHE_INFO_WEAPON",
-                                                        L"CHE_INFO_WEAPON_TYPE", L"CHE_INFO_RANK", L"CHE_NUM_INFO_TROOPERS",
-                                                        L"CHE_NUM_INFO_FUEL_LEFT", L"CHE_UNIT_TRY_MOVE"}));
-  }
+  const struct {
+    const char* what;
+    bool container;
+    const wchar_t* first;
+    std::vector<std::wstring> rest;
+  } scenes[] = {
+      {"a unit selected", false, L"CHE_UNIT_SELECTED",
+       {L"CHE_INFO_PROPOSE", L"CHE_INFO_UNITCLASS", L"CHE_INFO_WEAPON", L"CHE_INFO_WEAPON_TYPE", L"CHE_INFO_RANK",
+        L"CHE_NUM_INFO_TROOPERS", L"CHE_NUM_INFO_FUEL_LEFT", L"CHE_UNIT_TRY_MOVE"}},
+      {"the container window open, a unit selected", true, L"CHE_CONTAINER_ENTER",
+       {L"CHE_CONTAINER_ENERGY", L"CHE_CONTAINER_MATERIALS", L"CHE_BUTTON_PANEL", L"CHE_CONTAINER_BUILD_ENERGY",
+        L"CHE_CONTAINER_BUILD_MATERIALS"}},
+  };
+  for (const auto& scene : scenes)
+    for (int input : {InputPenUp, InputKeyUp}) {
+      SCOPED_TRACE(testing::Message() << scene.what << ", input " << input);
+      forgetShownHints();
+      stage.ui.startTutorialHelp();
+      hints()->pending = 0;
+      game.selected = u;
+      view.containerShown = scene.container;
+      stage.ui.updateTutorialHelp();
+      ASSERT_EQ(onScreen(), scene.first);
+      uint32_t ms = stage.s.tick + 100;
+      stage.s.tick = ms;
+      stage.ui.onInput(input, KeyAction, 0);
+      stage.ui.onInput(input, KeyAction, 0);
+      frameAt(ms);
+      EXPECT_EQ(readChain(ms), scene.rest);
+      view.containerShown = false;
+    }
 }
 
 TEST_F(Hints, AComputerUnitSelectedRaisesNothing) {
@@ -244,6 +259,34 @@ TEST_F(Hints, AComputerUnitSelectedRaisesNothing) {
   game.selected = u;
   stage.ui.updateTutorialHelp();
   EXPECT_EQ(onScreen(), L"");
+}
+
+// The first turn's hint is the human's: it does not come up in a computer's turn of the first
+// round, also when the human ended his first turn before it had come (a chain was on screen).
+TEST_F(Hints, TheFirstTurnsHintNeverComesUpInAComputersTurn) {
+  Player* red = world.addPlayer(1, 1, PlayerComputer);
+  Unit* mover = world.addUnit(shelf.unit({}), red, {3, 3});
+  mover->setFlag(StateMoved);
+  stage.ui.startTutorialHelp();
+  uint32_t ms = 1000;
+  frameAt(ms);
+  ASSERT_EQ(onScreen(), L"CHE_BEGIN");
+  // The human's turn ends; the computer's, in the same first round, begins.
+  game.turnRunning = 0;
+  world.mission->currentPlayer = 1;
+  game.turnRunning = 1;
+  stage.ui.updateTutorialHelp();
+  std::vector<std::wstring> keys{onScreen()};
+  for (int i = 0; i < 6; ++i) {
+    stage.s.tick = ms += 60000;  // each hint runs out on its own
+    game.selected = mover;       // the computer's moves raise the hints after each
+    stage.ui.updateTutorialHelp();
+    game.selected = nullptr;
+    stage.ui.updateTutorialHelp();
+    frameAt(ms);
+    if (!onScreen().empty() && onScreen() != keys.back()) keys.push_back(onScreen());
+  }
+  EXPECT_EQ(keys, (std::vector<std::wstring>{L"CHE_BEGIN", L"CHE_SMARTPHONE", L"CHE_TRY_SELECT_UNIT"}));
 }
 
 TEST_F(Hints, TheContainerChainPointsIntoTheWindowAndOutlivesItSafely) {

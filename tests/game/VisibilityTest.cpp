@@ -116,16 +116,24 @@ TEST_F(Sight, EnemyJammersCloudTheirRingsWhenOutInTheOpen) {
     bool carried;
     bool jammed;
   } cases[] = {{red, false, true}, {red, true, false}, {ally, false, false}};  // a friend's jammer jams nothing
-  for (const auto& c : cases) {
-    Unit* j = world.addUnit(jammer(3), c.owner, {5, 6});
-    if (c.carried) j->setFlag(StateInside);
-    update();
-    // (4, 6) is two from the looker and one from the jammer; (3, 4) is two from the looker, three from the jammer.
-    EXPECT_EQ(seen({4, 6}), !c.jammed) << c.carried;
-    EXPECT_EQ(seen({4, 5}), !c.jammed) << c.carried;  // two from the jammer: jammed too
-    EXPECT_TRUE(seen({3, 4}));
-    game.destroyUnit(j);
-  }
+  // In the sight computed from nothing and in the one the game keeps.
+  for (bool kept : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << (kept ? "kept" : "from nothing") << ", carried " << c.carried);
+      Unit* j = world.addUnit(jammer(3), c.owner, {5, 6});
+      if (c.carried) j->setFlag(StateInside);
+      if (kept)
+        world.mission->updateVisibility();
+      else
+        update();
+      // (4, 6) is two from the looker and one from the jammer; (3, 4) is two from the looker, three
+      // from the jammer; the jammer's own cell is three from the looker (0 < 2 unjammed).
+      EXPECT_EQ(seen({5, 6}), !c.jammed);
+      EXPECT_EQ(seen({4, 6}), !c.jammed);
+      EXPECT_EQ(seen({4, 5}), !c.jammed);  // two from the jammer: jammed too
+      EXPECT_TRUE(seen({3, 4}));
+      game.destroyUnit(j);
+    }
 }
 
 // A jammer held in a shop or carried jams nothing: in the sight the game keeps from one update to
@@ -226,6 +234,20 @@ TEST_F(Sight, ExploredCellsStayExplored) {
     EXPECT_LE(blue->unitVisible[i], blue->visible[i]);
     EXPECT_LE(blue->visible[i], blue->explored[i]);
   }
+}
+
+// What the game's sight shows goes into the explored grid cell by cell, also on a map of 22 x 14
+// (308 cells, no multiple of eight) with its corner cells the last seen.
+TEST(SightOfTheGame, IsExploredInEveryCellWhateverTheMapsSize) {
+  TypeShelf shelf;
+  World world{22, 14};
+  Player* blue = world.addPlayer(0, 0);
+  TypeSpec eyes;
+  eyes.sight = 3;
+  world.addUnit(shelf.unit(eyes), blue, {21, 13});
+  world.mission->updateVisibility();
+  ASSERT_EQ(blue->visible[world.map().index({21, 13})], 1);
+  EXPECT_EQ(blue->explored, blue->visible);
 }
 
 // The mission's sight, kept by team from one update to the next, against every player's sight
@@ -383,6 +405,7 @@ TEST_F(KeptSight, IsTheSightComputedFromNothingAfterEveryChange) {
       SCOPED_TRACE(testing::Message() << "step " << step << ", player " << int(p->id));
       ASSERT_EQ(p->visible, twin.visible);
       ASSERT_EQ(p->unitVisible, twin.unitVisible);
+      ASSERT_EQ(p->unitSight, twin.unitSight);
       ASSERT_EQ(p->explored, twin.explored);
     }
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 #include "ScreenKit.h"
@@ -14,6 +15,7 @@
 #include "game/Game.h"
 #include "game/Map.h"
 #include "game/Mission.h"
+#include "game/MoveMap.h"
 #include "game/Player.h"
 #include "game/Unit.h"
 #include "game/UnitType.h"
@@ -264,6 +266,80 @@ TEST_F(MapView, MovesAndExplosionsAreDrawnAtTheAnimationPixel) {
   }
   ASSERT_LT(ly, 24);
   EXPECT_EQ(k.stage.pixel(40 + lx, 60 + ly), k.spriteTexel(mapSprites[SpriteExplosion], 4, lx, ly));
+}
+
+// A window over the screen that draws nothing: it looks at each frame as the screen left it.
+class FrameProbe : public UIWnd {
+ public:
+  void draw() override {
+    if (onDraw) onDraw();
+  }
+  std::function<void()> onDraw;
+};
+
+// A computer's unit moving where the human sees the cells is drawn on its way only when he would
+// see it standing there: not a submarine under water that his lookers cannot find, not a unit on
+// cells that only his building sees. Its steps are animated all the same (the cells are seen).
+TEST_F(MapView, AMoveIsDrawnOnlyWhereTheViewerWouldSeeTheUnit) {
+  Mission& m = k.mission();
+  m.currentPlayer = 1;
+  m.lastHuman = human;
+  game.cursorShown = 0;
+  game.cursor = CellPos(-1, -1);
+  auto* probe = new FrameProbe;
+  probe->setRect(0, 0, 1, 1);
+  probe->flags |= WndVisible;
+  k.stage.ui.addWindow(probe, nullptr);
+  Unit* mover = nullptr;
+  int animated = 0, drawn = 0;
+  probe->onDraw = [&] {
+    if (!game.moveAnimation || game.selected != mover) return;
+    ++animated;
+    Texture* image = mover->layer == LayerUnderwater && mover->type->layerImage ? mover->type->layerImage
+                                                                                : mover->type->image;
+    const int x = k.screen().cellPixelX(CellPos(0, 0)) + game.pixelX;
+    const int y = k.screen().cellPixelY(CellPos(0, 0)) + game.pixelY;
+    int opaque = 0, same = 0;
+    for (int ly = 0; ly < 24; ++ly)
+      for (int lx = 0; lx < 24; ++lx) {
+        const int t = k.spriteTexel(image, mover->facing | mover->owner->id << 8, lx, ly);
+        if (t < 0) continue;
+        ++opaque;
+        same += k.stage.pixel(x + lx, y + ly) == t;
+      }
+    drawn += opaque > 0 && same == opaque;
+  };
+  // The mover goes down column 3, rows 1 to 4; the human's looker or building stands at (5, 3).
+  auto move = [&](const wchar_t* type, bool underwater, const wchar_t* looker, const wchar_t* building) {
+    SCOPED_TRACE(testing::Message() << type << " past " << (looker ? looker : building));
+    while (Unit* u = static_cast<Unit*>(m.units.first())) game.destroyUnit(u);
+    while (Building* b = static_cast<Building*>(m.buildings.first())) {
+      k.map().setBuilding(nullptr, b->cell);
+      b->unlink();
+      delete b;
+    }
+    for (MapCell& c : k.map().cells) c.terrain = underwater ? TerrainWaterDeep : TerrainPlains;
+    if (looker) k.unit(looker, human, CellPos(5, 3));
+    if (building) k.building(building, human, CellPos(5, 3));
+    mover = k.unit(type, enemy, CellPos(3, 1));
+    if (underwater) mover->layer = LayerUnderwater;
+    m.updateVisibility();
+    m.buildMoveMap(mover);
+    EXPECT_GE(m.moveMap->tracePath(CellPos(3, 4)), 0);
+    animated = drawn = 0;
+    EXPECT_EQ(game.moveUnit(mover, CellPos(3, 4), m.moveMap), 1);
+    EXPECT_EQ(mover->cell, CellPos(3, 4));
+    EXPECT_GT(animated, 0);
+    return drawn;
+  };
+  EXPECT_EQ(move(L"narwhal", true, L"ironclad", nullptr), 0) << "no looker of his finds submarines";
+  const int underSeen = move(L"narwhal", true, L"marlin", nullptr);
+  EXPECT_EQ(underSeen, animated) << "his looker finds submarines";
+  EXPECT_EQ(move(L"alpha", false, nullptr, L"bunker"), 0) << "a building shows no units";
+  const int seen = move(L"alpha", false, L"alpha", nullptr);
+  EXPECT_EQ(seen, animated);
+  k.stage.ui.destroyWindow(probe);
+  m.currentPlayer = 0;
 }
 
 TEST_F(MapView, WithoutAViewerOrARunningTurnTheMapIsBlack) {
