@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "engine/CheckFile.h"
 #include "engine/GenericUI.h"
 #include "game/Mission.h"
+#include "game/Soundness.h"
 #include "game/Unit.h"
 #include "standin.h"
 #include "support/Images.h"
@@ -42,6 +45,30 @@ class DesktopProgram : public ::testing::Test {
  protected:
   void SetUp() override { ownInstanceScope(); }
 };
+
+// The game's first save slot, read by the game's own loader: given to `look`, and sound as loaded
+// (game/Soundness.h).
+void readSave(const ProgramRun& game, const std::function<void(const Mission&)>& look) {
+  standin::setModulePath(standin::fromUtf8(game.executable));
+  TestSys reader;
+  GenericUI ui;
+  CountingRenderer pictures;  // the type readers load the units' and shops' pictures
+  pictures.sys = &reader;
+  reader.setUI(&ui);
+  reader.renderer = &pictures;
+  EXPECT_TRUE(loadCheckFile()) << "the unit scripts are checked as they are read";
+  const std::wstring folder(reader.folder);
+  std::unique_ptr<Mission> saved(Mission::loadFile((folder + L"savegames\\save0.sav").c_str(), nullptr));
+  EXPECT_NE(saved, nullptr) << "save0.sav does not load";
+  if (saved) {
+    look(*saved);
+    EXPECT_EQ(unsoundnessNow(*saved, folder + L"check.bim", folder + L"again.bim"), "");
+  }
+  saved.reset();
+  freeCheckFile();
+  reader.renderer = nullptr;
+  reader.setUI(nullptr);
+}
 
 }  // namespace
 
@@ -292,23 +319,12 @@ TEST_F(DesktopProgram, AFirstStartASingleMapAMoveASaveAndTheQuitCommand) {
   for (const char* slot : {"save1.sav", "save2.sav", "save3.sav", "save4.sav", "auto0.sav", "auto1.sav"})
     EXPECT_TRUE(std::filesystem::exists(game.folder.file(std::string("savegames/") + slot))) << slot;
 
-  // The saved game has the tank where it was sent.
-  standin::setModulePath(standin::fromUtf8(game.executable));
-  TestSys reader;
-  GenericUI ui;
-  CountingRenderer pictures;  // the type readers load the units' and shops' pictures
-  pictures.sys = &reader;
-  reader.setUI(&ui);
-  reader.renderer = &pictures;
-  ASSERT_TRUE(loadCheckFile()) << "the unit scripts are checked as they are read";
-  Mission* saved = Mission::loadFile((std::wstring(reader.folder) + L"savegames\\save0.sav").c_str(), nullptr);
-  ASSERT_NE(saved, nullptr) << "save0.sav does not load";
-  const Unit* tank = saved->unitById(13);
-  ASSERT_NE(tank, nullptr);
-  EXPECT_EQ(tank->cell.x, 7);
-  EXPECT_EQ(tank->cell.y, 9);
-  EXPECT_EQ(saved->turn, 1);
-  delete saved;
-  reader.renderer = nullptr;
-  reader.setUI(nullptr);
+  // The saved game has the tank where it was sent, and is sound.
+  readSave(game, [](const Mission& saved) {
+    const Unit* tank = saved.unitById(13);
+    ASSERT_NE(tank, nullptr);
+    EXPECT_EQ(tank->cell.x, 7);
+    EXPECT_EQ(tank->cell.y, 9);
+    EXPECT_EQ(saved.turn, 1);
+  });
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <chrono>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "engine/GenericUI.h"
 #include "game/Mission.h"
 #include "game/Player.h"
+#include "game/Soundness.h"
 #include "game/Unit.h"
 #include "game/UnitType.h"
 #include "gx.h"
@@ -319,27 +321,44 @@ struct UnitRecord {
   }
 };
 
-// The units of a map or saved game in a program folder, read by the game's own loader.
-std::multiset<UnitRecord> unitsOf(const TempDir& folder, const std::wstring& file) {
+// A map or saved game in a program folder, read by the game's own loader and given to `look`.
+void readMission(const TempDir& folder, const std::wstring& file, const std::function<void(const Mission&)>& look) {
   standin::reset();
   standin::selectBackend(standin::Backend::Headless);
   standin::setModulePath(folder.folder() + L"reader.exe");
-  std::multiset<UnitRecord> units;
-  TestSys app;
-  auto* renderer = new RenderPPC;  // the types' pictures are loaded with them
-  EXPECT_TRUE(app.attachRenderer(renderer));
-  EXPECT_TRUE(loadCheckFile());
-  std::unique_ptr<Mission> mission(Mission::loadFile((folder.folder() + file).c_str(), nullptr));
-  EXPECT_NE(mission, nullptr) << standin::toUtf8(file);
-  if (mission)
-    for (Unit* u : each<Unit>(mission->units))
-      units.insert({u->type->name, u->owner ? u->owner->id : -1, u->cell.x, u->cell.y, u->fuel});
-  mission.reset();
-  freeCheckFile();
-  app.renderer = nullptr;
-  delete renderer;
+  {
+    TestSys app;
+    auto* renderer = new RenderPPC;  // the types' pictures are loaded with them
+    EXPECT_TRUE(app.attachRenderer(renderer));
+    EXPECT_TRUE(loadCheckFile());
+    std::unique_ptr<Mission> mission(Mission::loadFile((folder.folder() + file).c_str(), nullptr));
+    EXPECT_NE(mission, nullptr) << standin::toUtf8(file);
+    if (mission) look(*mission);
+    mission.reset();
+    freeCheckFile();
+    app.renderer = nullptr;
+    delete renderer;
+  }
   standin::reset();
+}
+
+// The units of a map or saved game in a program folder.
+std::multiset<UnitRecord> unitsOf(const TempDir& folder, const std::wstring& file) {
+  std::multiset<UnitRecord> units;
+  readMission(folder, file, [&](const Mission& mission) {
+    for (const Unit* u : each<Unit>(mission.units))
+      units.insert({u->type->name, u->owner ? u->owner->id : -1, u->cell.x, u->cell.y, u->fuel});
+  });
   return units;
+}
+
+// Why the saved game in the program folder, as loaded, is unsound (game/Soundness.h), or empty.
+std::string unsoundSave(const TempDir& folder, const std::wstring& file) {
+  std::string why = "it does not load";
+  readMission(folder, file, [&](const Mission& mission) {
+    why = unsoundnessNow(mission, folder.folder() + L"check.bim", folder.folder() + L"again.bim");
+  });
+  return why;
 }
 
 // Two pictures of the handheld screen alike but for the clock and the battery at the right of
@@ -397,6 +416,7 @@ TEST_P(HandheldGame, FirstStartASingleMapAMoveASaveAndTheQuit) {
     return -1;
   };
   EXPECT_LT(fuelAt(saved, come[0]), fuelAt(map, gone[0]));
+  EXPECT_EQ(unsoundSave(run.folder, L"savegames\\save0.sav"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, HandheldGame,
