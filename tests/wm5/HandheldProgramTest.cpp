@@ -422,6 +422,40 @@ TEST_P(HandheldGame, FirstStartASingleMapAMoveASaveAndTheQuit) {
 INSTANTIATE_TEST_SUITE_P(Builds, HandheldGame,
                          ::testing::Combine(::testing::Values(kSmartphone, kPocketPC), ::testing::Bool()), nameOf);
 
+// On Frontier, Blue's first turn: the squall at (8,14) selected, the action key pressed on (8,15)
+// (the move button comes under the cursor), the cursor walked up twice to (8,13) where a thistle
+// stands (the view follows, so the button lies under the cursor still) and the key released; then
+// a press on (8,15) held while a held cursor key repeats, and its release. The cursor's moves
+// close the pop-ups: the squall stays where it is, and the saved game is sound.
+TEST_P(HandheldStart, OnFrontierNoHeldKeyOrPressSendsAUnitOntoAnother) {
+  const bool smartphone = GetParam().smartphone;
+  const std::string open = smartphone ? "key 1\nkey 2\nkey Down\nkey Down\nkey Down\nkey Down\nkey 1\n"
+                                      : "tap 20 308\ntap 40 126\ntap 60 150\ntap 65 273\n";
+  const std::string save =
+      smartphone ? "key 1\nkey 5\nkey 1\nkey 1\n" : "tap 20 308\ntap 40 206\ntap 60 273\ntap 118 165\n";
+  const std::string quit = smartphone ? "key 1\nkey 8\nkey 1\n" : "tap 20 308\ntap 40 286\ntap 97 166\n";
+  const std::string script = open +                                   // Game, Single map, Frontier: OK
+                             "key Return\nkey Return\n"               // its objective, "Turn 1 - Blue": Ok
+                             "key Down\nkey Down\nkey Return\n"       // the squall selected
+                             "key Down\nkey Return down\nkey Up\nkey Up\nkey Return up\n"
+                             "shot keys.ppm\n"
+                             // The view centred on the cursor at (8,13): (8,15) at 16 * 7, 24 * 7.
+                             "pen down 120 180\nkey Up down\nwait 300\nkey Up up\npen up 120 180\n" +
+                             save + quit;
+  ProgramRun run(GetParam().program);
+  run.folder.write("config.xml", "<Var name=\"WasStarted\" value=\"1\"/>\n");
+  EXPECT_EQ(run.run(script, headlessRun()), kNormalExit) << run.output();
+  EXPECT_FALSE(run.folder.read("keys.ppm").empty()) << "the script lost its way";
+  readMission(run.folder, L"savegames\\save0.sav", [](const Mission& saved) {
+    const Unit* squall = saved.unitById(116);
+    const Unit* thistle = saved.unitById(104);
+    ASSERT_TRUE(squall && thistle);
+    EXPECT_EQ(squall->cell, CellPos(8, 14));
+    EXPECT_EQ(thistle->cell, CellPos(8, 13));
+  });
+  EXPECT_EQ(unsoundSave(run.folder, L"savegames\\save0.sav"), "");
+}
+
 TEST(HandheldGameScene, TheSmartphoneThroughDirectDrawShowsWhatRenderPPCDrawsThroughGapi) {
   ownInstanceScope();
   std::string pictures[2];

@@ -174,12 +174,16 @@ class Recorder : public AITurnListener {
   void moving(const Unit& u, CellPos from, CellPos to) override {
     pending_ = playerText(mover_) + " move " + label(&u) + " " + cellText(from) + "->" + cellText(to);
     movingUnit_ = &u;
+    movingFrom_ = from;
     moved_ = from != to;
   }
   void moved(int result) override {
     if (moved_) {
-      line(pending_ + (result == 0 ? " ambushed" : ""));
-      acted(movingUnit_);
+      // A move the rules do not allow (a second one in a turn, on a range built before the first)
+      // leaves the unit where it stood.
+      const bool refused = result == 1 && movingUnit_->cell == movingFrom_;
+      line(pending_ + (result == 0 ? " ambushed" : refused ? " refused" : ""));
+      if (!refused) acted(movingUnit_);
     }
     if (game.mission) noteBuildings(*game.mission);
   }
@@ -259,6 +263,7 @@ class Recorder : public AITurnListener {
   int lastSerial_ = 0;
   std::string pending_;
   const Unit* movingUnit_ = nullptr;
+  CellPos movingFrom_;
   bool moved_ = false;
   const Unit* attacker_ = nullptr;
   const Unit* defender_ = nullptr;
