@@ -132,8 +132,15 @@ class Game {
   void deselect();
   void cancelSelection();
   void selectContainedUnit(Unit* unit);
-  // The order an action button carries (GameOrder), at the cursor cell where it needs one.
-  void doOrder(int order);
+  // The order an action button carries (GameOrder), at the cell it was made for where the order
+  // needs one; the plain form at the cursor cell.
+  void doOrder(int order, CellPos cell);
+  void doOrder(int order) { doOrder(order, cursor); }
+  // The selected unit when it waits for an order of the current player, else null. Every order
+  // checks, where it is carried out, that it is valid for that unit and its cell, whatever a
+  // screen offered: a move ends only where the unit may stop, an attack falls only on a target its
+  // range marks, a supply only where its tool serves, a dive or climb only on the map.
+  Unit* awaitingOrder() const;
   void moveOrder(CellPos cell);
   void attackOrder(CellPos cell);
   void openContainer(CellPos cell);
@@ -153,7 +160,9 @@ class Game {
   void climb(Unit* unit);
 
   // ---- Movement (GameMove.cpp) ----
-  // 1 arrived, 0 ambushed or destroyed (then the unit must not be touched any more).
+  // 1 arrived, 0 ambushed or destroyed (then the unit must not be touched any more). A move that
+  // the range does not allow (MoveMap::allowsMoveTo) is not made: the unit stays where it is, as
+  // for a move to its own cell.
   int moveUnit(Unit* unit, CellPos target, MoveMap* moveMap);
   void moveStep(Unit* unit, int direction);
   void removeFromMap(Unit* unit);

@@ -46,8 +46,9 @@ class GameEvent : public Node {
   // Whether the condition of a unit check holds for the unit: it stands in the area (4), or it
   // is the named unit (2, 5). False for the others.
   bool holdsFor(const Unit& unit) const;
-  // The action: a text shown, the mission won or lost, a new unit announced; nothing for others.
-  void perform(Mission& mission) const;
+  // The action for the player it fires for: a text shown, the mission won or lost, a new unit
+  // announced; nothing for others. Texts and notices are shown to a human only.
+  void perform(Mission& mission, const Player* player) const;
   // The event result the action sets: EventResultWin, EventResultLose or EventResultNone.
   int result() const;
 

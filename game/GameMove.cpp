@@ -53,7 +53,7 @@ int Game::moveUnit(Unit* u, CellPos target, MoveMap* moveMap) {
   Map& map = *mission->map;
   selected = u;
   if (sys) sys->redraw = 1;
-  if (u->cell != target && moveMap) {
+  if (u->cell != target && moveMap && moveMap->allowsMoveTo(*u, target)) {
     removeFromMap(u);
     const Player* watcher = mission->firstHuman();
     const bool humanTurn = isHuman(mission->current());

@@ -132,8 +132,8 @@ void Game::cancelSelection() {
 void Game::selectContainedUnit(Unit* unit) {
   if (!mission || !mission->map || !unit) return;
   Player* p = mission->current();
-  // Only the player's own units come out of a container.
-  if (!p || p->orderMode != NoOrder || unit->owner != p) return;
+  // Only the player's own units, and only out of a container.
+  if (!p || p->orderMode != NoOrder || unit->owner != p || !unit->hasFlag(StateInside) || !unit->container) return;
   select(unit);
   mission->buildMoveMap(unit);
   mission->buildTargetMap(unit);
@@ -145,27 +145,33 @@ void Game::selectContainedUnit(Unit* unit) {
   }
 }
 
-void Game::doOrder(int order) {
+void Game::doOrder(int order, CellPos cell) {
   switch (order) {
     case OrderCancel: cancelSelection(); break;
-    case OrderMove: moveOrder(cursor); break;
-    case OrderAttack: attackOrder(cursor); break;
-    case OrderContainer: openContainer(cursor); break;
-    case OrderReammo: reammoAt(cursor); break;
-    case OrderRefuel: refuelAt(cursor); break;
-    case OrderRepair: repairAt(cursor); break;
+    case OrderMove: moveOrder(cell); break;
+    case OrderAttack: attackOrder(cell); break;
+    case OrderContainer: openContainer(cell); break;
+    case OrderReammo: reammoAt(cell); break;
+    case OrderRefuel: refuelAt(cell); break;
+    case OrderRepair: repairAt(cell); break;
     case OrderClimb: climbSelected(); break;
     case OrderDive: diveSelected(); break;
     default: break;
   }
 }
 
+Unit* Game::awaitingOrder() const {
+  const Player* p = mission ? mission->current() : nullptr;
+  if (!p || !mission->map || p->orderMode != AwaitingOrder || !selected || selected->owner != p) return nullptr;
+  return selected;
+}
+
 void Game::moveOrder(CellPos cell) {
-  if (!mission || !mission->moveMap || !selected) return;
+  Unit* u = awaitingOrder();
+  if (!u || !mission->moveMap) return;
   Player* p = mission->current();
-  if (!p || p->orderMode != AwaitingOrder) return;
-  if (mission->moveMap->tracePath(cell) < 0) return;
-  Unit* u = selected;
+  // Only where the unit may stop: not on a cell it may only pass, nor where it stands.
+  if (mission->moveMap->tracePath(cell) < 0 || !mission->moveMap->allowsMoveTo(*u, cell)) return;
   // Leaving a container ends the unit's turn with this move.
   if (u->hasFlag(StateInside)) u->setFlag(StateAttacked);
   if (soundManager) soundManager->playSound(u->type->moveSound, 0, false);
@@ -182,19 +188,19 @@ void Game::moveOrder(CellPos cell) {
 }
 
 void Game::attackOrder(CellPos cell) {
-  if (!mission || !mission->map || !mission->targetMap || !selected) return;
-  Player* p = mission->current();
-  if (!p || p->orderMode != AwaitingOrder || !mission->targetMap->anyTarget) return;
-  // Only a unit the target map marks.
+  Unit* a = awaitingOrder();
+  const TargetMap* targets = a ? mission->targetMap : nullptr;
+  if (!targets || targets->unit != a || !targets->anyTarget) return;
+  // Only a unit its target map marks, and one it can fire at from where it stands now.
   Unit* target = mission->map->unitAt(cell);
-  if (!target || mission->targetMap->distanceAt(cell.x, cell.y) == 0) return;
-  int weapon = screen ? screen->chooseWeapon(selected, target) : -1;
-  if (screen && (weapon < 0 || weapon > 3)) {
-    // Cancelled, or the dialog ended by quitting.
+  if (!target || targets->distanceAt(cell.x, cell.y) == 0 || !a->canAttack(*target)) return;
+  int weapon = screen ? screen->chooseWeapon(a, target) : -1;
+  // Cancelled, the dialog ended by quitting, or a weapon that cannot fire at the target.
+  if (screen && !a->canFireAt(weapon, *target)) {
     cancelSelection();
     return;
   }
-  attack(selected, target, weapon);
+  attack(a, target, weapon);
 }
 
 void Game::openContainer(CellPos cell) {
@@ -213,13 +219,12 @@ namespace {
 // The supply order of a kind at a cell: the selected unit serves the unit there when its own
 // supply map of that kind marks it.
 Unit* servedAt(Game& g, int kind, CellPos cell) {
-  Mission* m = g.mission;
-  if (!m || !m->map || !g.selected) return nullptr;
-  const Player* p = m->current();
-  const SupplyMap* s = m->supplyMaps[kind];
-  if (!p || p->orderMode != AwaitingOrder || !s || !s->any || s->supplier != g.selected) return nullptr;
-  Unit* target = m->map->unitAt(cell);
-  return (target && s->canSupplyAt(cell)) ? target : nullptr;
+  const Unit* supplier = g.awaitingOrder();
+  const SupplyMap* s = supplier ? g.mission->supplyMaps[kind] : nullptr;
+  if (!s || !s->any || s->supplier != supplier) return nullptr;
+  // The map marks the unit there, and the supplier serves it as they stand now.
+  Unit* target = g.mission->map->unitAt(cell);
+  return (target && s->canSupplyAt(cell) && SupplyMap::serves(*supplier, *target, kind)) ? target : nullptr;
 }
 
 void afterSupply(Game& g, Unit* target) {
@@ -295,15 +300,18 @@ Unit* Game::buildUnit(Building* shop, const UnitType* type) {
 }
 
 void Game::diveSelected() {
-  if (!selected || !mission) return;
-  dive(selected);
-  computeRanges(*mission, selected);
+  // Inside a container a unit stays at its base layer.
+  Unit* u = awaitingOrder();
+  if (!u || u->hasFlag(StateInside)) return;
+  dive(u);
+  computeRanges(*mission, u);
 }
 
 void Game::climbSelected() {
-  if (!selected || !mission) return;
-  climb(selected);
-  computeRanges(*mission, selected);
+  Unit* u = awaitingOrder();
+  if (!u || u->hasFlag(StateInside)) return;
+  climb(u);
+  computeRanges(*mission, u);
 }
 
 void Game::dive(Unit* unit) {

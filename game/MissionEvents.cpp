@@ -32,9 +32,13 @@ bool GameEvent::holdsFor(const Unit& unit) const {
   }
 }
 
-void GameEvent::perform(Mission& mission) const {
+void GameEvent::perform(Mission& mission, const Player* player) const {
+  // Only a human reads: a computer's texts and notices are closed unseen, and its turn never
+  // waits on a box (what it would show are its own plans, such as the buildings it is to take).
+  const bool read = player && player->type == PlayerHuman;
   switch (action) {
     case ActionShowText:
+      if (!read) break;
       // The map as it is now behind the box.
       if (sys) sys->drawFrame();
       showMessageBox(texts.get(textKey).c_str(), MessageOk);
@@ -42,6 +46,7 @@ void GameEvent::perform(Mission& mission) const {
     case ActionWin:
     case ActionLose: mission.setEventResult(result()); break;
     case ActionNewUnit:
+      if (!read) break;
       showMessageBox(texts.get(L"NewUnitAvailable").c_str(), MessageOk);
       if (openUnitGuideAtCursor) openUnitGuideAtCursor();
       break;
@@ -60,7 +65,7 @@ int GameEvent::result() const {
 void Mission::fireEvent(GameEvent* event, Player* player) {
   eventPlayer = player;
   if (!event) return;
-  event->perform(*this);
+  event->perform(*this, player);
   if (event->result() != EventResultNone) awaitCheck(event);
 }
 

@@ -70,6 +70,7 @@ MoveMap::MoveMap(const Map* onMap, const Unit* unit, bool extended) : map(onMap)
   }
   cells.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), MoveCell());
   if (!unit || !map) return;
+  this->unit = unit;
   origin = unit->cell;
   if (!contains(origin)) return;
   MoveCell& start = cells[index(origin)];
@@ -148,23 +149,36 @@ size_t MoveMap::index(CellPos cell) const {
   return static_cast<size_t>(cell.x) + static_cast<size_t>(cell.y) * static_cast<size_t>(width_);
 }
 
-float MoveMap::entryCost(CellPos cell, size_t i) const {
-  const Player* owner = mover_->owner;
+float MoveMap::entryCost(const Unit& mover, CellPos cell, size_t i) const {
+  const Player* owner = mover.owner;
   const Unit* standing = unitOn(*map, i);
   if (!owner || owner->explored.size() != cells.size() || owner->explored[i] == 0)
     return -1.0f;  // nobody goes where his side has never looked
   if (standing && standing->owner != owner) return -1.0f;  // another player's unit, allied or not, holds the cell
-  if (standing && standing->hasFlag(AbilityTransport) && standing->canCarryType(*mover_->type)) return 1.0f;
-  return moveCost(*mover_, cell);
+  if (standing && standing->hasFlag(AbilityTransport) && standing->canCarryType(*mover.type)) return 1.0f;
+  return moveCost(mover, cell);
 }
 
-uint8_t MoveMap::passOnly(size_t i) const {
+uint8_t MoveMap::passOnly(const Unit& mover, size_t i) const {
   const Unit* standing = unitOn(*map, i);
-  if (!standing || standing->owner != mover_->owner) return 0;
+  if (!standing || standing->owner != mover.owner) return 0;
   // A carrier can be boarded, unless the mover comes out of it or does not fit.
-  if (standing->hasFlag(AbilityTransport) && standing->cell != mover_->cell && standing->canCarryType(*mover_->type))
+  if (standing->hasFlag(AbilityTransport) && standing->cell != mover.cell && standing->canCarryType(*mover.type))
     return 0;
   return MovePassOnly;
+}
+
+bool MoveMap::allowsMoveTo(const Unit& mover, CellPos cell) const {
+  if (&mover != unit || mover.cell != origin || cell == origin || !canStopAt(cell) || !map) return false;
+  // Along the path laid last: the walk a move makes.
+  CellPos at = origin;
+  for (size_t steps = 0; at != cell; ++steps) {
+    const int d = pathDirection(at);
+    if (d < 0 || steps >= cells.size() || map->neighbour(at, d, at) != 0) return false;
+  }
+  // The grid as it is now, whatever changed since the range was built.
+  const size_t i = index(cell);
+  return entryCost(mover, cell, i) >= 0.0f && passOnly(mover, i) == 0;
 }
 
 // A cell once reached keeps its entry cost as its step cost and whether it may only be passed in
@@ -172,7 +186,7 @@ uint8_t MoveMap::passOnly(size_t i) const {
 // once (no total is as high as Unreached), the origin too when a step leads back to it.
 bool MoveMap::reach(MoveCell& rec, CellPos n, size_t i) {
   if (rec.back == MoveClosed) return false;
-  const float cost = entryCost(n, i);
+  const float cost = entryCost(*mover_, n, i);
   if (cost < 0.0f) {
     rec.back = MoveClosed;
     return false;
@@ -180,7 +194,7 @@ bool MoveMap::reach(MoveCell& rec, CellPos n, size_t i) {
   rec.cell = n;
   rec.stepCost = cost;
   rec.totalCost = Unreached;
-  rec.flags = passOnly(i);
+  rec.flags = passOnly(*mover_, i);
   boxMinX = std::min<int32_t>(boxMinX, n.x);
   boxMaxX = std::max<int32_t>(boxMaxX, n.x);
   boxMinY = std::min<int32_t>(boxMinY, n.y);

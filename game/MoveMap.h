@@ -78,9 +78,16 @@ class MoveMap {
   const MoveCell& at(CellPos cell) const { return cells[index(cell)]; }
   // Where the unit can end its move this turn (flags exactly MoveReachable).
   bool canStopAt(CellPos cell) const { return contains(cell) && at(cell).flags == MoveReachable; }
+  // Whether a move of the unit, from where it stands, may end on the cell now: the range is that
+  // unit's, built where it stands, and lets it stop there (not where it only passes, nor on its
+  // own cell); the path laid last leads there; and the grid as it is now still takes the unit in
+  // (nobody there but a carrier of its side with room for it, and ground or a building it may
+  // enter). Every move is checked by it where it is carried out.
+  bool allowsMoveTo(const Unit& mover, CellPos cell) const;
 
   std::vector<MoveCell> cells;  // width x height, index x + y * width
   const Map* map;               // not owned
+  const Unit* unit = nullptr;   // whose range this is; compared, never followed
   CellPos origin;
   int32_t boxMinX = 10000;
   int32_t boxMaxX = 0;
@@ -96,10 +103,11 @@ class MoveMap {
   // from the units standing there; enemiesNear answers from it for the mover.
   void countEnemies(float budget);
   int enemiesNear(const Unit& unit, CellPos cell) const;
-  // The cost of stepping onto the cell during the flood, -1 when the cell is closed to the mover.
-  float entryCost(CellPos cell, size_t i) const;
+  // The cost for the mover of stepping onto the cell as the grid is, -1 when the cell is closed
+  // to it.
+  float entryCost(const Unit& mover, CellPos cell, size_t i) const;
   // MovePassOnly where one of the mover's side stands that the mover cannot board, else 0.
-  uint8_t passOnly(size_t i) const;
+  uint8_t passOnly(const Unit& mover, size_t i) const;
   // Takes a cell the flood meets for the first time: closes it, or marks it reached with its
   // entry cost and MovePassOnly; false when closed.
   bool reach(MoveCell& rec, CellPos n, size_t i);

@@ -16,6 +16,10 @@ class SupplyMap {
   // Whether the unit on the cell can be served; 0 for a cell that is not a neighbour of the cell
   // the supplier stood on when the map was made.
   uint8_t canSupplyAt(CellPos cell) const;
+  // Whether the supplier serves the target with a tool of the kind as they stand now: a neighbour
+  // of its own side (allies are not served) that lacks what the tool gives and may take it
+  // where it is, and a tool of the kind with charges left.
+  static bool serves(const Unit& supplier, const Unit& target, int kind);
 
   const Map* map;        // not owned
   const Unit* supplier;  // not owned

@@ -7,7 +7,7 @@
 #include "game/Unit.h"
 #include "game/UnitType.h"
 
-TargetMap::TargetMap(const Map* onMap, const Unit* unit) : map(onMap) {
+TargetMap::TargetMap(const Map* onMap, const Unit* attacker) : map(onMap), unit(attacker) {
   if (map) distances.assign(static_cast<size_t>(map->width) * static_cast<size_t>(map->height), 0);
   if (map && unit && !unit->hasFlag(StateAttacked | StateInside | StateActed)) scan(*unit);
 }

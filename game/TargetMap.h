@@ -25,4 +25,5 @@ class TargetMap {
   int32_t maxRange = 0;
   uint8_t anyTarget = 0;
   const Map* map;  // not owned
+  const Unit* unit = nullptr;  // whose targets these are; compared, never followed
 };

@@ -155,6 +155,13 @@ const WeaponType* Unit::weaponAgainst(const Unit& target, int* slot) const {
   return bestWeapon(targetClassOfLayer(target.layer), slot, cellDistance(cell, target.cell));
 }
 
+bool Unit::canFireAt(int slot, const Unit& target) const {
+  if (slot < 0 || slot >= MaxWeapons) return false;
+  const WeaponType* w = weaponAt(slot);
+  const int d = cellDistance(cell, target.cell);
+  return w && ammo[slot] > 0 && target.isHitBy(w) && d >= w->minrange && d <= w->maxrange;
+}
+
 int Unit::strength(const WeaponType* weapon) const {
   if (!weapon) weapon = bestWeapon(TargetAllMask, nullptr, 0);
   int power = weapon ? weapon->power : 0;

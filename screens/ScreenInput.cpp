@@ -178,6 +178,7 @@ int UIScreen::showActionButtons(int px, int py) {
         w->setRect(bx, y, w->rect.width(), w->rect.height());
       w->setCallback(onActionButton);
       popupButtons.push_back(w);
+      popupCells.push_back(c);
     }
     requestRedraw();
     return 1;
@@ -198,15 +199,22 @@ void UIScreen::closeActionButtons() {
   GenericUI* ui = sys ? sys->ui : nullptr;
   std::vector<UIWnd*> buttons;
   buttons.swap(popupButtons);
+  popupCells.clear();
   if (ui)
     for (UIWnd* b : buttons) ui->destroyWindow(b);
   requestRedraw();
 }
 
 void UIScreen::onActionButton(int32_t, UIWnd* sender) {
-  const int order = sender->id;  // the sender is gone after the next line
-  if (UIScreen* screen = gameScreen()) screen->closeActionButtons();
-  if (order >= OrderCancel && order <= OrderDive) game.doOrder(order);
+  // The sender is gone after the buttons close: its order and the cell it was made for first.
+  const int order = sender->id;
+  UIScreen* screen = gameScreen();
+  if (!screen) return;
+  const auto made = std::find(screen->popupButtons.begin(), screen->popupButtons.end(), sender);
+  if (made == screen->popupButtons.end()) return;
+  const CellPos cell = screen->popupCells[static_cast<size_t>(made - screen->popupButtons.begin())];
+  screen->closeActionButtons();
+  if (order >= OrderCancel && order <= OrderDive) game.doOrder(order, cell);
 }
 
 void UIScreen::confirmEndTurn() {
@@ -223,6 +231,9 @@ int UIScreen::mapKeyDown(int key) {
     static const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
     const int x = std::clamp(game.cursor.x + dx[key], 0, map.width - 1);
     const int y = std::clamp(game.cursor.y + dy[key], 0, map.height - 1);
+    // The pop-ups were made for the cell the cursor leaves: they go, and no release acts on
+    // another cell through them (the view follows the cursor, so they would lie under it still).
+    if (game.cursor != CellPos(x, y)) closeActionButtons();
     game.cursor = CellPos(x, y);
     centerOn(x, y);
     // The panel shows what the player sees on the cell: nothing of a cell out of sight, and no

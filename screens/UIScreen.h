@@ -250,6 +250,7 @@ class UIScreen : public UIWnd, public GameView {
   UIWnd* infoPanel = nullptr;        // child once the panels exist; hidden outside the draw
   UIWnd* menuBar = nullptr;          // child once the panels exist
   std::vector<UIWnd*> popupButtons;  // the open action buttons, children, in creation order
+  std::vector<CellPos> popupCells;   // the cell each of them was made for, whose order it gives
   Texture* background = nullptr;     // "backscreen", shown while no map is loaded
   int32_t viewX = 0;  // the map column at the left edge of the screen; may be negative
   int32_t viewY = 0;  // the map row at the top edge

@@ -47,11 +47,10 @@ int UISelectWeapon::chooseWeapon(const Unit* a, const Unit* t) {
 
   Texture* texture = sys->renderer->loadTexture(L"interface\\button", false);
   const int h = texture ? texture->height / 2 : 24;
-  const int d = cellDistance(a->cell, t->cell);
   int y = 24;
   for (int i = 0; i < a->type->weaponCount() && i < MaxWeapons; ++i) {
+    if (!a->canFireAt(i, *t)) continue;
     const WeaponType* w = a->weaponAt(i);
-    if (!w || a->ammo[i] == 0 || !t->isHitBy(w) || d < w->minrange || d > w->maxrange) continue;
     wchar_t text[256];
     formatWide(text, 256, L"%d %d/%d %s", a->ammo[i], w->minrange, w->maxrange, w->displayName.c_str());
     addButton(dialog, texture, i, text, std::wstring(), y, h);

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "engine/CheckFile.h"
 #include "engine/GenericUI.h"
 #include "game/Mission.h"
+#include "game/Soundness.h"
 #include "game/Unit.h"
 #include "standin.h"
 #include "support/Images.h"
@@ -42,6 +45,30 @@ class DesktopProgram : public ::testing::Test {
  protected:
   void SetUp() override { ownInstanceScope(); }
 };
+
+// The game's first save slot, read by the game's own loader: given to `look`, and sound as loaded
+// (game/Soundness.h).
+void readSave(const ProgramRun& game, const std::function<void(const Mission&)>& look) {
+  standin::setModulePath(standin::fromUtf8(game.executable));
+  TestSys reader;
+  GenericUI ui;
+  CountingRenderer pictures;  // the type readers load the units' and shops' pictures
+  pictures.sys = &reader;
+  reader.setUI(&ui);
+  reader.renderer = &pictures;
+  EXPECT_TRUE(loadCheckFile()) << "the unit scripts are checked as they are read";
+  const std::wstring folder(reader.folder);
+  std::unique_ptr<Mission> saved(Mission::loadFile((folder + L"savegames\\save0.sav").c_str(), nullptr));
+  EXPECT_NE(saved, nullptr) << "save0.sav does not load";
+  if (saved) {
+    look(*saved);
+    EXPECT_EQ(unsoundnessNow(*saved, folder + L"check.bim", folder + L"again.bim"), "");
+  }
+  saved.reset();
+  freeCheckFile();
+  reader.renderer = nullptr;
+  reader.setUI(nullptr);
+}
 
 }  // namespace
 
@@ -293,23 +320,49 @@ TEST_F(DesktopProgram, AFirstStartASingleMapAMoveASaveAndTheQuitCommand) {
   for (const char* slot : {"save1.sav", "save2.sav", "save3.sav", "save4.sav", "auto0.sav", "auto1.sav"})
     EXPECT_TRUE(std::filesystem::exists(game.folder.file(std::string("savegames/") + slot))) << slot;
 
-  // The saved game has the tank where it was sent.
-  standin::setModulePath(standin::fromUtf8(game.executable));
-  TestSys reader;
-  GenericUI ui;
-  CountingRenderer pictures;  // the type readers load the units' and shops' pictures
-  pictures.sys = &reader;
-  reader.setUI(&ui);
-  reader.renderer = &pictures;
-  ASSERT_TRUE(loadCheckFile()) << "the unit scripts are checked as they are read";
-  Mission* saved = Mission::loadFile((std::wstring(reader.folder) + L"savegames\\save0.sav").c_str(), nullptr);
-  ASSERT_NE(saved, nullptr) << "save0.sav does not load";
-  const Unit* tank = saved->unitById(13);
-  ASSERT_NE(tank, nullptr);
-  EXPECT_EQ(tank->cell.x, 7);
-  EXPECT_EQ(tank->cell.y, 9);
-  EXPECT_EQ(saved->turn, 1);
-  delete saved;
-  reader.renderer = nullptr;
-  reader.setUI(nullptr);
+  // The saved game has the tank where it was sent, and is sound.
+  readSave(game, [](const Mission& saved) {
+    const Unit* tank = saved.unitById(13);
+    ASSERT_NE(tank, nullptr);
+    EXPECT_EQ(tank->cell.x, 7);
+    EXPECT_EQ(tank->cell.y, 9);
+    EXPECT_EQ(saved.turn, 1);
+  });
+}
+
+// On Frontier, Blue's first turn: the squall at (8,14) selected, Space (the action key) pressed
+// on (8,15) (the move button comes under the cursor), the cursor walked up twice to (8,13) where a
+// thistle stands (the view follows, so the button lies under the cursor still) and Space
+// released; then a press on (8,15) held while the up arrow, held, repeats, and its release. The
+// cursor's moves close the pop-ups: the squall stays where it is, and the saved game is sound.
+TEST_F(DesktopProgram, OnFrontierNoHeldKeyOrPressSendsAUnitOntoAnother) {
+  const int cx = kWidth / 2, cy = kHeight / 2, bottom = kHeight;
+  const std::string gameMenu = at("tap", cx - 101, bottom - 12);
+  const std::string listOk = at("tap", cx - 53, cy + 113);
+  // The view centred on the cursor at (8,13): column 8 at x 16 * (8 + 16), row 15 at y 24 * (15 - 2).
+  const int x = 16 * 24 + 8, y = 24 * 13 + 12;
+  const std::vector<std::string> steps = {
+      gameMenu, at("tap", cx - 87, bottom - 194),  // Single map
+      at("tap", cx - 60, cy - 10),                 // the fifth of the list, Frontier
+      listOk, "key Space", "key Space",            // its objective, "Turn 1 - Blue": Ok
+      "key Down", "key Down", "key Space",         // the squall selected
+      "key Down", "key Space down", "key Up", "key Up", "key Space up",
+      "shot keys.ppm",
+      at("pen down", x, y), "key Up down", "wait 300", "key Up up", at("pen up", x, y),
+      gameMenu, at("tap", cx - 86, bottom - 114), listOk, at("tap", cx - 1, cy + 6),  // saved in the first slot
+      gameMenu, at("tap", cx - 105, bottom - 34), "key Space",                        // Quit
+  };
+  std::string script;
+  for (const std::string& step : steps) script += step + "\n";
+  ProgramRun game("tvn-pc");
+  game.folder.write("config.xml", "<Var name=\"WasStarted\" value=\"1\"/>\n");
+  EXPECT_EQ(game.run(script, desktop()), 1) << game.output();
+  EXPECT_FALSE(game.folder.read("keys.ppm").empty()) << "the script lost its way";
+  readSave(game, [](const Mission& saved) {
+    const Unit* squall = saved.unitById(116);
+    const Unit* thistle = saved.unitById(104);
+    ASSERT_TRUE(squall && thistle);
+    EXPECT_EQ(squall->cell, CellPos(8, 14));
+    EXPECT_EQ(thistle->cell, CellPos(8, 13));
+  });
 }

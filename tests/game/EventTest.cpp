@@ -131,20 +131,25 @@ TEST_F(Events, WhatEachActionDoes) {
       {ActionNewUnit, {L"A new unit is ready."}, EventResultNone, 1},
       {9, {}, EventResultNone, 0},
   };
-  turnOf(red);
-  for (const auto& c : cases) {
-    size_t before = standin::messageBoxes().size();
-    guidesOpened = 0;
-    mission.turn = 1;
-    GameEvent* e = event(1, EventTurnReached, c.action);
-    e->turn = 1;
-    mission.checkTurnEvents();
-    EXPECT_EQ(shown(before), c.boxes) << "action " << c.action;
-    Player* who = nullptr;
-    EXPECT_EQ(takeResult(&who), c.result) << "action " << c.action;
-    EXPECT_EQ(who, c.result ? red : nullptr);
-    EXPECT_EQ(guidesOpened, c.guides);
-    EXPECT_EQ(e->done, 1);  // closed, effect or none
+  // Only a human reads: for a computer (red) the same actions fire and close, but show nothing.
+  for (Player* p : {blue, red}) {
+    const bool human = p == blue;
+    turnOf(p);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(human ? "a human's" : "a computer's") + " action " + std::to_string(c.action));
+      size_t before = standin::messageBoxes().size();
+      guidesOpened = 0;
+      mission.turn = 1;
+      GameEvent* e = event(p->id, EventTurnReached, c.action);
+      e->turn = 1;
+      mission.checkTurnEvents();
+      EXPECT_EQ(shown(before), human ? c.boxes : std::vector<std::wstring>{});
+      Player* who = nullptr;
+      EXPECT_EQ(takeResult(&who), c.result);
+      EXPECT_EQ(who, c.result ? p : nullptr);
+      EXPECT_EQ(guidesOpened, human ? c.guides : 0);
+      EXPECT_EQ(e->done, 1);  // closed, effect or none
+    }
   }
 }
 

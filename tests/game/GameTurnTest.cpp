@@ -2,11 +2,13 @@
 // turn end, a campaign moving on with its veterans and playing a lost map again, and the score
 // codes of the high-score offer.
 #include <filesystem>
+#include <tuple>
 
 #include "engine/TextTable.h"
 #include "game/GameEvent.h"
 #include "game/GameRig.h"
 #include "game/HistoryEvent.h"
+#include "standin.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -57,11 +59,21 @@ TEST_F(GameTurns, AWholeGameOfTwoHumansToAVictory) {
 }
 
 // The computer sides' turns run inside the human's turn end, one after the other, and the call
-// returns with the human's next turn begun: one round further, one automatic save.
+// returns with the human's next turn begun: one round further, one automatic save. Each side's
+// first turn has its objective to read: only the human's is shown; a computer's fires and closes
+// unseen, so that its turn waits on no box and tells the human nothing of its plans.
 TEST_F(GameTurns, ComputerTurnsNestInsideTheTurnEnd) {
   Mission* m = newMission(MapSingle, {{0, PlayerHuman, 0, L"Ann"}, {1, PlayerComputer, 1, L"Cid"},
                                       {2, PlayerComputer, 1, L"Cy"}});
   for (int id = 0; id < 3; ++id) put(*m, L"tank", id, CellPos(id * 3, 1));
+  std::vector<GameEvent*> objectives;
+  for (const auto& [id, key, text] : {std::tuple{0, L"AnnGoal", L"Take the hill."},
+                                      {1, L"CidGoal", L"Take Ann's fort."}, {2, L"CyGoal", L"Take Ann's field."}}) {
+    ::texts.table[key] = text;
+    objectives.push_back(atTurn(*m, id, 1, ActionShowText));
+    objectives.back()->textKey = key;
+  }
+  const size_t boxesBefore = standin::messageBoxes().size();
   play(m);
   std::vector<std::wstring> played;
   game.computerTurn = [&](Mission& mission) {
@@ -75,6 +87,10 @@ TEST_F(GameTurns, ComputerTurnsNestInsideTheTurnEnd) {
   EXPECT_EQ(m->turn, 2);
   EXPECT_EQ(game.turnRunning, 1);
   EXPECT_EQ(texts(view), (std::vector<std::wstring>{L"Turn 1 - Ann", L"Turn 2 - Ann"}));
+  std::vector<std::wstring> read;
+  for (size_t i = boxesBefore; i < standin::messageBoxes().size(); ++i) read.push_back(standin::messageBoxes()[i].text);
+  EXPECT_EQ(read, std::vector<std::wstring>{L"Take the hill."});
+  for (const GameEvent* e : objectives) EXPECT_EQ(e->done, 1);
   EXPECT_TRUE(exists("savegames/auto1.sav"));
   EXPECT_FALSE(exists("savegames/auto0.sav")) << "one save, Ann's";
   // Without a computer player a computer side only ends its turn.

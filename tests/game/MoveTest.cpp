@@ -36,6 +36,23 @@ TEST_F(Moves, EveryHexCostsOneFuelAndOneMovePointWhateverItsTerrain) {
   EXPECT_EQ(u->fuel, 47);
 }
 
+// A second move on a range built before the first (the computer's tasks once did this) is not
+// made: having moved, the unit has no range left; nor is a move that ends off the path laid.
+TEST_F(Moves, AMoveTheRangeDoesNotAllowIsNotMade) {
+  seeAll();
+  Unit* u = world.addUnit(tank, blue, {4, 3});
+  mission.buildMoveMap(u);
+  MoveMap& range = *mission.moveMap;
+  ASSERT_GE(range.tracePath({4, 6}), 0);
+  EXPECT_EQ(game.moveUnit(u, {6, 3}, &range), 1);  // not where the path leads
+  EXPECT_EQ(u->cell, CellPos(4, 3));
+  EXPECT_EQ(game.moveUnit(u, {4, 4}, &range), 1);  // on the way: a move
+  EXPECT_EQ(u->cell, CellPos(4, 4));
+  EXPECT_EQ(game.moveUnit(u, {4, 6}, &range), 1);
+  EXPECT_EQ(u->cell, CellPos(4, 4));
+  EXPECT_EQ(u->fuel, 49);
+}
+
 // The last unit of fuel takes the unit one hex, and then it goes nowhere more.
 TEST_F(Moves, TheLastUnitOfFuelIsSpentOnTheLastHex) {
   seeAll();

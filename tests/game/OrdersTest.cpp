@@ -5,6 +5,7 @@
 
 #include "game/GameEvent.h"
 #include "game/PlayKit.h"
+#include "game/Soundness.h"
 
 namespace {
 class Orders : public PlayKit {
@@ -228,6 +229,9 @@ TEST_F(Orders, TableOfOrders) {
          EXPECT_EQ(other->troopers, 10);
          EXPECT_TRUE(view.battles.empty());
        }},
+      {"a weapon the unit has not, whatever the screen answered, counts as cancelled", tank, OrderAttack, {4, 5},
+       [&](Unit*) { other = world.addUnit(tank, red, {4, 5}); view.weaponAnswer = [](Unit*, Unit*) { return 1; }; },
+       false, 0, 0, turnMarks, [&](Unit*) { EXPECT_TRUE(view.battles.empty()); }},
       {"a tanker with 3 charges fills a tank missing 10: it may serve more", tanker, OrderRefuel, {4, 5},
        [&](Unit*) {
          other = world.addUnit(tank, blue, {4, 5});
@@ -320,6 +324,72 @@ TEST_F(Orders, TableOfOrders) {
   }
 }
 
+// Orders that a screen should never have offered, or that the map no longer allows since the
+// unit's ranges were built: each is checked where it is carried out and does nothing; every unit
+// stays where the map's grid holds it.
+struct RefusedOrder {
+  const char* what;
+  UnitType* kind;
+  int order;
+  CellPos target;
+  std::function<void(Unit* actor)> before;  // the scene, before the unit is selected
+  std::function<void(Unit* actor)> after;   // what changes once it is
+  std::function<void(Unit* actor)> check;
+};
+
+TEST_F(Orders, AnOrderThatBreaksARuleIsNotCarriedOut) {
+  const CellPos at(4, 4);
+  Unit* other = nullptr;
+  const uint32_t turnMarks = StateActed | StateMoved | StateAttacked | StateDone;
+  const RefusedOrder cases[] = {
+      {"a move onto a unit of its side, which it may only pass", tank, OrderMove, {4, 5},
+       [&](Unit*) { other = world.addUnit(tank, blue, {4, 5}); }, nullptr,
+       [&](Unit*) { EXPECT_EQ(world.map().unitAt({4, 5}), other); }},
+      {"a move onto a carrier that has no room left", tank, OrderMove, {4, 6},
+       [&](Unit*) {
+         other = world.addUnit(truck, blue, {4, 6});
+         for (int i = 0; i < 4; ++i) world.addUnit(tank, blue, {4, 6});
+       },
+       nullptr, [&](Unit*) { EXPECT_EQ(asTransport(other)->unitCount(), 4); }},
+      {"a move onto a cell another unit took since the range was built", tank, OrderMove, {4, 6}, nullptr,
+       [&](Unit*) { other = world.addUnit(tank, blue, {4, 6}); },
+       [&](Unit*) { EXPECT_EQ(world.map().unitAt({4, 6}), other); }},
+      {"a refuel of a unit that lacks nothing any more", tanker, OrderRefuel, {4, 5},
+       [&](Unit*) {
+         other = world.addUnit(tank, blue, {4, 5});
+         other->fuel = 40;
+       },
+       [&](Unit*) { other->fuel = 50; }, [&](Unit* u) { EXPECT_EQ(u->ammo[0], 3); }},
+      {"a dive inside a port", sub, OrderDive, at,
+       [&](Unit*) {
+         world.paint({"wwwwww", "wwwwww", "wwwwww", "wwwwww", "wwwwww", "wwwwww"});
+         world.addBuilding(shelf.building(ShopNavy), blue, at);
+       },
+       nullptr, [&](Unit* u) { EXPECT_EQ(u->layer, LayerSurface); }},
+  };
+  for (const RefusedOrder& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearMap();
+    other = nullptr;
+    seed(5);
+    if (c.before) c.before(nullptr);
+    Unit* actor = world.addUnit(c.kind, blue, at);
+    seeAll();
+    if (actor->hasFlag(StateInside))
+      game.selectContainedUnit(actor);
+    else
+      game.clickCell(at);
+    ASSERT_EQ(game.selected, actor);
+    ASSERT_EQ(blue->orderMode, 1);
+    if (c.after) c.after(actor);
+    game.doOrder(c.order, c.target);
+    EXPECT_EQ(actor->cell, at);
+    EXPECT_EQ(actor->flags & turnMarks, 0u);
+    EXPECT_EQ(misplacedUnit(mission), "");
+    if (c.check) c.check(actor);
+  }
+}
+
 TEST_F(Orders, AUnitThatLeavesATransportEndsItsTurnThere) {
   seeAll();
   Unit* carrier = world.addUnit(truck, blue, {4, 4});
@@ -345,6 +415,9 @@ TEST_F(Orders, OnlyTheCurrentPlayersOwnUnitsComeOutOfAContainer) {
   game.selectContainedUnit(foreign);
   EXPECT_EQ(game.selected, nullptr);
   EXPECT_EQ(blue->orderMode, 0);
+  // Nor does one that stands on the map.
+  game.selectContainedUnit(world.addUnit(tank, blue, {8, 8}));
+  EXPECT_EQ(game.selected, nullptr);
   // Nor does a unit come out while another waits for its order.
   world.addUnit(truck, blue, {6, 6});
   Unit* own = world.addUnit(tank, blue, {6, 6});

@@ -16,6 +16,7 @@
 #include "game/Mission.h"
 #include "game/MoveMap.h"
 #include "game/Player.h"
+#include "game/Soundness.h"
 #include "game/TutorialHints.h"
 #include "game/Unit.h"
 #include "game/UnitType.h"
@@ -266,7 +267,8 @@ void ScriptedPlayer::step() {
     return;
   }
   if (modal == ui.root) {
-    if (humanTurn() && onMap) onMap();
+    if (humanTurn()) checkTurnStart();
+    if (humanTurn() && onMap && !stopped_) onMap();
     return;
   }
   if (!onDialog || !onDialog(modal)) {
@@ -274,6 +276,21 @@ void ScriptedPlayer::step() {
                   << narrow(modal->textKey) << "; " << lastNotes();
     stop();
   }
+}
+
+void ScriptedPlayer::checkTurnStart() {
+  const Mission& m = *game.mission;
+  const Player* p = m.current();
+  const std::tuple<const Mission*, int, int> turn{&m, m.turn, p->id};
+  if (turn == lastTurn_) return;
+  lastTurn_ = turn;
+  // Every unit stands where the map's grid holds it, and the game saves and loads the same.
+  const std::string unsound =
+      unsoundnessNow(m, stage_.dir.folder() + L"turn-check.bim", stage_.dir.folder() + L"turn-check-again.bim");
+  if (unsound.empty()) return;
+  ADD_FAILURE() << "unsound at the start of turn " << m.turn << " of " << narrow(p->name) << ": " << unsound << "; "
+                << lastNotes();
+  stop();
 }
 
 // ---- What a player works out ----

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/Hex.h"
@@ -86,6 +87,8 @@ class ScriptedPlayer {
   void step();
   void again(uint32_t after);
   void noteHint();
+  // At the start of each human turn: the game is sound (game/Soundness.h), or the play fails.
+  void checkTurnStart();
   void answerBox(UIWnd* box);
   // The time the input posted so far will have arrived by.
   uint32_t posted(uint32_t at);
@@ -98,6 +101,7 @@ class ScriptedPlayer {
   uint64_t lastBoxAt_ = 0;
   std::vector<std::vector<int>> menuPaths_;
   std::vector<std::string> notes_;
+  std::tuple<const Mission*, int, int> lastTurn_{nullptr, -1, -1};  // mission, turn, player checked last
 };
 
 // ---- What a player works out from the map ----

@@ -12,12 +12,14 @@
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
 #include "engine/UIButton.h"
+#include "engine/UIMenu.h"
 #include "game/Building.h"
 #include "game/Game.h"
 #include "game/Map.h"
 #include "game/Mission.h"
 #include "game/MoveMap.h"
 #include "game/Player.h"
+#include "game/Soundness.h"
 #include "game/Unit.h"
 #include "game/UnitType.h"
 #include "screens/ScreenHooks.h"
@@ -468,6 +470,93 @@ TEST_F(ScreenInput, KeysMoveTheCursorAndActAsThisBuildHasThem) {
     EXPECT_EQ(tank->cell, CellPos(4, 3));
     EXPECT_EQ(k.screen().onKeyDown(KeyDigit0 + 5), 1);  // given to it anyway, a digit does nothing
     EXPECT_EQ(game.cursor, CellPos(4, 2));
+  }
+}
+
+// A pop-up gives its order for the cell it was made for, and a cursor move closes the pop-ups:
+// the cursor leaving the cell by a key (the view follows it across the wide map, so the button
+// would lie under it still) sends no unit onto the cell it comes to, where a unit of its side
+// stands. The squall below is selected; b is a cell above it it can reach; two cells left of b
+// stands a thistle.
+TEST_F(ScreenInput, APopUpActsOnTheCellItWasMadeForAndACursorMoveClosesThem) {
+  const CellPos from(6, 5), b(6, 4), friendly(4, 4);
+  // Presses at a pixel that stays as the view follows the cursor.
+  auto pressAt = [&](CellPos c) {
+    const int x = k.screen().cellPixelX(c) + 8, y = k.screen().cellPixelY(c) + 8;
+    press(x, y);
+    return std::pair<int, int>(x, y);
+  };
+  auto walk = [&](int key, int times) {
+    for (int i = 0; i < times; ++i) {
+      keyDown(key);
+      keyUp(key);
+    }
+  };
+  // The cursor onto b by a key, which centres the view on it.
+  auto toB = [&] {
+    game.cursor = from;
+    walk(KeyUp, 1);
+  };
+  struct {
+    const char* what;
+    std::function<void()> input;
+    CellPos ends;  // where the squall ends
+  } cases[] = {
+      {"the action key held while the cursor walks onto the thistle",
+       [&] {
+         toB();
+         keyDown(KeyAction);
+         walk(KeyLeft, 2);
+         keyUp(KeyAction);
+       },
+       from},
+      {"a press held while a held cursor key repeats",
+       [&] {
+         const auto pen = pressAt(b);
+         keyDown(KeyLeft);
+         k.stage.s.tick += 200;  // past the first repeat
+         k.stage.ui.updateKeyRepeat();
+         keyUp(KeyLeft);
+         release(pen.first, pen.second);
+       },
+       from},
+      {"the digits: 8 the pop-ups, 7 the cursor left, 1 the move's hotkey (the smartphone's)",
+       [&] {
+         toB();
+         walk(KeyDigit0 + 8, 1);
+         walk(KeyDigit0 + 7, 2);
+         walk(KeyDigit0 + 1, 1);
+         // With no pop-up left, 1 is the menu bar's hotkey: the Game menu opens, and goes.
+         EXPECT_EQ(mainMenu && mainMenu->popup, kDigits);
+         if (mainMenu) mainMenu->closeSubmenu();
+       },
+       from},
+      {"a tap on the pop-up once the cursor went elsewhere",
+       [&] {
+         toB();
+         keyDown(KeyAction);
+         const Rect r = k.screen().popupButtons.at(0)->getScreenRect();
+         game.cursor = friendly;
+         tap(r.left + 4, r.top + 4);
+         keyUp(KeyAction);
+       },
+       b},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Unit* squall = k.unit(L"squall", human, from);
+    Unit* thistle = k.unit(L"thistle", human, friendly);
+    k.screen().centerOn(from.x, from.y);
+    tapCell(from);
+    ASSERT_EQ(game.selected, squall);
+    c.input();
+    EXPECT_EQ(squall->cell, c.ends);
+    EXPECT_EQ(thistle->cell, friendly);
+    EXPECT_TRUE(popups().empty());
+    EXPECT_EQ(unsoundnessNow(k.mission(), k.stage.dir.folder() + L"a.bim", k.stage.dir.folder() + L"b.bim"), "");
+    unselect();
+    game.destroyUnit(squall);
+    game.destroyUnit(thistle);
   }
 }
 

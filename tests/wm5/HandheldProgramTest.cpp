@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <chrono>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "engine/GenericUI.h"
 #include "game/Mission.h"
 #include "game/Player.h"
+#include "game/Soundness.h"
 #include "game/Unit.h"
 #include "game/UnitType.h"
 #include "gx.h"
@@ -319,27 +321,44 @@ struct UnitRecord {
   }
 };
 
-// The units of a map or saved game in a program folder, read by the game's own loader.
-std::multiset<UnitRecord> unitsOf(const TempDir& folder, const std::wstring& file) {
+// A map or saved game in a program folder, read by the game's own loader and given to `look`.
+void readMission(const TempDir& folder, const std::wstring& file, const std::function<void(const Mission&)>& look) {
   standin::reset();
   standin::selectBackend(standin::Backend::Headless);
   standin::setModulePath(folder.folder() + L"reader.exe");
-  std::multiset<UnitRecord> units;
-  TestSys app;
-  auto* renderer = new RenderPPC;  // the types' pictures are loaded with them
-  EXPECT_TRUE(app.attachRenderer(renderer));
-  EXPECT_TRUE(loadCheckFile());
-  std::unique_ptr<Mission> mission(Mission::loadFile((folder.folder() + file).c_str(), nullptr));
-  EXPECT_NE(mission, nullptr) << standin::toUtf8(file);
-  if (mission)
-    for (Unit* u : each<Unit>(mission->units))
-      units.insert({u->type->name, u->owner ? u->owner->id : -1, u->cell.x, u->cell.y, u->fuel});
-  mission.reset();
-  freeCheckFile();
-  app.renderer = nullptr;
-  delete renderer;
+  {
+    TestSys app;
+    auto* renderer = new RenderPPC;  // the types' pictures are loaded with them
+    EXPECT_TRUE(app.attachRenderer(renderer));
+    EXPECT_TRUE(loadCheckFile());
+    std::unique_ptr<Mission> mission(Mission::loadFile((folder.folder() + file).c_str(), nullptr));
+    EXPECT_NE(mission, nullptr) << standin::toUtf8(file);
+    if (mission) look(*mission);
+    mission.reset();
+    freeCheckFile();
+    app.renderer = nullptr;
+    delete renderer;
+  }
   standin::reset();
+}
+
+// The units of a map or saved game in a program folder.
+std::multiset<UnitRecord> unitsOf(const TempDir& folder, const std::wstring& file) {
+  std::multiset<UnitRecord> units;
+  readMission(folder, file, [&](const Mission& mission) {
+    for (const Unit* u : each<Unit>(mission.units))
+      units.insert({u->type->name, u->owner ? u->owner->id : -1, u->cell.x, u->cell.y, u->fuel});
+  });
   return units;
+}
+
+// Why the saved game in the program folder, as loaded, is unsound (game/Soundness.h), or empty.
+std::string unsoundSave(const TempDir& folder, const std::wstring& file) {
+  std::string why = "it does not load";
+  readMission(folder, file, [&](const Mission& mission) {
+    why = unsoundnessNow(mission, folder.folder() + L"check.bim", folder.folder() + L"again.bim");
+  });
+  return why;
 }
 
 // Two pictures of the handheld screen alike but for the clock and the battery at the right of
@@ -397,10 +416,45 @@ TEST_P(HandheldGame, FirstStartASingleMapAMoveASaveAndTheQuit) {
     return -1;
   };
   EXPECT_LT(fuelAt(saved, come[0]), fuelAt(map, gone[0]));
+  EXPECT_EQ(unsoundSave(run.folder, L"savegames\\save0.sav"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, HandheldGame,
                          ::testing::Combine(::testing::Values(kSmartphone, kPocketPC), ::testing::Bool()), nameOf);
+
+// On Frontier, Blue's first turn: the squall at (8,14) selected, the action key pressed on (8,15)
+// (the move button comes under the cursor), the cursor walked up twice to (8,13) where a thistle
+// stands (the view follows, so the button lies under the cursor still) and the key released; then
+// a press on (8,15) held while a held cursor key repeats, and its release. The cursor's moves
+// close the pop-ups: the squall stays where it is, and the saved game is sound.
+TEST_P(HandheldStart, OnFrontierNoHeldKeyOrPressSendsAUnitOntoAnother) {
+  const bool smartphone = GetParam().smartphone;
+  const std::string open = smartphone ? "key 1\nkey 2\nkey Down\nkey Down\nkey Down\nkey Down\nkey 1\n"
+                                      : "tap 20 308\ntap 40 126\ntap 60 150\ntap 65 273\n";
+  const std::string save =
+      smartphone ? "key 1\nkey 5\nkey 1\nkey 1\n" : "tap 20 308\ntap 40 206\ntap 60 273\ntap 118 165\n";
+  const std::string quit = smartphone ? "key 1\nkey 8\nkey 1\n" : "tap 20 308\ntap 40 286\ntap 97 166\n";
+  const std::string script = open +                                   // Game, Single map, Frontier: OK
+                             "key Return\nkey Return\n"               // its objective, "Turn 1 - Blue": Ok
+                             "key Down\nkey Down\nkey Return\n"       // the squall selected
+                             "key Down\nkey Return down\nkey Up\nkey Up\nkey Return up\n"
+                             "shot keys.ppm\n"
+                             // The view centred on the cursor at (8,13): (8,15) at 16 * 7, 24 * 7.
+                             "pen down 120 180\nkey Up down\nwait 300\nkey Up up\npen up 120 180\n" +
+                             save + quit;
+  ProgramRun run(GetParam().program);
+  run.folder.write("config.xml", "<Var name=\"WasStarted\" value=\"1\"/>\n");
+  EXPECT_EQ(run.run(script, headlessRun()), kNormalExit) << run.output();
+  EXPECT_FALSE(run.folder.read("keys.ppm").empty()) << "the script lost its way";
+  readMission(run.folder, L"savegames\\save0.sav", [](const Mission& saved) {
+    const Unit* squall = saved.unitById(116);
+    const Unit* thistle = saved.unitById(104);
+    ASSERT_TRUE(squall && thistle);
+    EXPECT_EQ(squall->cell, CellPos(8, 14));
+    EXPECT_EQ(thistle->cell, CellPos(8, 13));
+  });
+  EXPECT_EQ(unsoundSave(run.folder, L"savegames\\save0.sav"), "");
+}
 
 TEST(HandheldGameScene, TheSmartphoneThroughDirectDrawShowsWhatRenderPPCDrawsThroughGapi) {
   ownInstanceScope();

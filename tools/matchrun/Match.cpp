@@ -26,6 +26,7 @@
 #include "game/MoveMap.h"
 #include "game/Player.h"
 #include "game/RuleCounters.h"
+#include "game/Soundness.h"
 #include "game/Unit.h"
 #include "game/UnitType.h"
 #include "standin.h"
@@ -173,12 +174,16 @@ class Recorder : public AITurnListener {
   void moving(const Unit& u, CellPos from, CellPos to) override {
     pending_ = playerText(mover_) + " move " + label(&u) + " " + cellText(from) + "->" + cellText(to);
     movingUnit_ = &u;
+    movingFrom_ = from;
     moved_ = from != to;
   }
   void moved(int result) override {
     if (moved_) {
-      line(pending_ + (result == 0 ? " ambushed" : ""));
-      acted(movingUnit_);
+      // A move the rules do not allow (a second one in a turn, on a range built before the first)
+      // leaves the unit where it stood.
+      const bool refused = result == 1 && movingUnit_->cell == movingFrom_;
+      line(pending_ + (result == 0 ? " ambushed" : refused ? " refused" : ""));
+      if (!refused) acted(movingUnit_);
     }
     if (game.mission) noteBuildings(*game.mission);
   }
@@ -258,6 +263,7 @@ class Recorder : public AITurnListener {
   int lastSerial_ = 0;
   std::string pending_;
   const Unit* movingUnit_ = nullptr;
+  CellPos movingFrom_;
   bool moved_ = false;
   const Unit* attacker_ = nullptr;
   const Unit* defender_ = nullptr;
@@ -301,34 +307,13 @@ int buildingsWithinWalk(const Mission& m, int team, int& held) {
   return reachable;
 }
 
-// Why the mission is unsound, or empty: its grid holds its units where they stand, and the saved
-// mission reads back and saves to the same bytes.
-std::string soundness(const Mission& m, const fs::path& saved, const fs::path& folder) {
-  for (const Unit* u : each<Unit>(m.units)) {
-    if (u->troopers == 0) return "a unit without troopers: " + narrow(u->type->name);
-    if (u->hasFlag(StateInside)) {
-      if (!u->container) return "a unit inside nothing at " + cellText(u->cell);
-      const MapObject* holder = u->container->holder();
-      if (!holder || holder->cell != u->cell) return "a unit away from its container at " + cellText(u->cell);
-    } else if (m.map->objectAt(u->cell) != u) {
-      return "a unit missing from the grid at " + cellText(u->cell);
-    }
-  }
-  if (saved.empty()) return "the mission does not save";
-  const fs::path again = folder / "again.bim";
-  std::unique_ptr<Mission> loaded(Mission::loadFile(standin::fromUtf8(saved.string()).c_str(), nullptr));
-  if (!loaded) return "the saved mission does not load";
-  if (!loaded->saveFile(standin::fromUtf8(again.string()).c_str(), nullptr)) return "the loaded mission does not save";
-  if (readFile(saved) != readFile(again)) return "the loaded mission saves differently";
-  return "";
-}
-
 // The mission's state as the report gives it at the end: hash, soundness and holdings.
 void takeStock(const Mission& m, const fs::path& folder, MatchReport& report) {
   const fs::path file = folder / "stock.bim";
   const bool saved = m.saveFile(standin::fromUtf8(file.string()).c_str(), nullptr);
   report.hash = saved ? fnv1a(readFile(file)) : 0;
-  report.unsound = soundness(m, saved ? file : fs::path(), folder);
+  report.unsound = unsoundness(m, saved ? standin::fromUtf8(file.string()) : std::wstring(),
+                               standin::fromUtf8((folder / "again.bim").string()));
   report.soundChecked = true;
   report.holdings.clear();
   auto describe = [&](const Player* p) {
