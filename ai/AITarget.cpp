@@ -112,7 +112,8 @@ Unit* AIPlayer::chooseVisibleTarget(const Unit* a) {
   if (!a->bestWeapon(UnitClasses, nullptr, 0)) return nullptr;
   int best = 0;
   Unit* chosen = nullptr;
-  for (Unit* t : each<Unit>(mission->units)) {
+  // Only what its weapons reach from where it stands.
+  for (Unit* t : unitsOnMapNear(a->cell, a->longestRangeWeapon(UnitClasses)->maxrange)) {
     if (t->isFriendOf(player) || t->hasFlag(StateInside) || !visible(t->cell)) continue;
     const WeaponType* w = a->weaponAgainst(*t, nullptr);
     if (!w) continue;

@@ -37,6 +37,7 @@ enum UnitAbility : uint32_t {
   AbilityRefuel = 32,
   AbilityMineSweeper = 64,
   AbilityReammo = 128,
+  AbilityBits = 0xFF,
 };
 
 enum UnitTrait : uint32_t {
