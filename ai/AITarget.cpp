@@ -15,11 +15,9 @@
 
 namespace {
 bool hasToolWithCharges(const Unit& u, uint32_t tool) {
-  for (int i = 0; i < MaxWeapons; ++i) {
-    const WeaponType* w = u.weaponAt(i);
-    if (w && u.ammo[i] > 0 && (w->targets & tool)) return true;
-  }
-  return false;
+  bool has = false;
+  u.type->forEachWeapon([&](int i, const WeaponType* w) { has |= u.ammo[i] > 0 && (w->targets & tool); });
+  return has;
 }
 }  // namespace
 
