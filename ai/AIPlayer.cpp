@@ -28,32 +28,35 @@ int listIndex(const NodeList& list, const Node* node) {
   return -1;
 }
 
-// Candidates are ordered by (distance, list index); the search takes the smallest key above the
-// key of `after`, so that chaining the results lists every candidate exactly once.
+// Candidates are ordered by (distance, place in the list); the search takes the smallest key above
+// the key of `after`, so that chaining the results lists every candidate exactly once.
 struct SearchKey {
   int distance;
-  int index;
-  bool operator>(const SearchKey& o) const { return distance > o.distance || (distance == o.distance && index > o.index); }
+  int64_t place;
+  bool operator<(const SearchKey& o) const { return distance < o.distance || (distance == o.distance && place < o.place); }
 };
 
-// The element of the list nearest p that `accept` takes, after `after` in that order.
-template <class T, class Accept>
-T* nearestAfter(const NodeList& list, CellPos p, const T* after, Accept accept) {
+// The candidate nearest p that `accept` takes, after `after` in that order. place(x, i) is the
+// list place of the i-th candidate met, afterPlace that of `after`.
+template <class T, class Range, class Place, class Accept>
+T* nearestAfter(const Range& candidates, CellPos p, const T* after, int64_t afterPlace, Place place, Accept accept) {
   SearchKey floor{-1, -1};
-  if (after) floor = {cellDistance(after->cell, p), listIndex(list, after)};
+  if (after) floor = {cellDistance(after->cell, p), afterPlace};
   T* best = nullptr;
-  int bestDistance = FarAway;
-  int i = 0;
-  for (T* x : each<T>(list)) {
-    const int index = i++;
+  SearchKey bestKey{FarAway, 0};
+  int64_t i = 0;
+  for (T* x : candidates) {
+    const int64_t at = place(*x, i++);
     if (!accept(*x)) continue;
-    const int d = cellDistance(x->cell, p);
-    if (d >= bestDistance || !(SearchKey{d, index} > floor)) continue;
+    const SearchKey key{cellDistance(x->cell, p), at};
+    if (!(key < bestKey) || !(floor < key)) continue;
     best = x;
-    bestDistance = d;
+    bestKey = key;
   }
   return best;
 }
+
+int64_t unitPlace(const Unit& u, int64_t) { return u.serial; }
 }  // namespace
 
 AIPlayer::AIPlayer(Game& owner, Mission* forMission)
@@ -96,13 +99,19 @@ void AIPlayer::initProgress() {
 // ---- Searches ----
 
 Unit* AIPlayer::findNearestUnit(bool own, CellPos p, uint32_t required, uint32_t excluded, const Unit* after) const {
-  return nearestAfter<Unit>(mission->units, p, after, [&](const Unit& u) {
+  const auto accept = [&](const Unit& u) {
     return (u.owner == player) == own && (u.flags & required) == required && (u.flags & excluded) == 0;
-  });
+  };
+  const int64_t afterPlace = after ? after->serial : 0;
+  // Only the units of a required ability can answer: those filed under it are looked at.
+  if (required & AbilityBits) return nearestAfter<Unit>(mission->unitsWith(required), p, after, afterPlace, unitPlace, accept);
+  return nearestAfter<Unit>(each<Unit>(mission->units), p, after, afterPlace, unitPlace, accept);
 }
 
 Building* AIPlayer::findNearestBuilding(const Player* owner, CellPos p, const Building* after) const {
-  return nearestAfter<Building>(mission->buildings, p, after, [&](const Building& b) { return b.owner == owner; });
+  return nearestAfter<Building>(
+      each<Building>(mission->buildings), p, after, after ? listIndex(mission->buildings, after) : 0,
+      [](const Building&, int64_t i) { return i; }, [&](const Building& b) { return b.owner == owner; });
 }
 
 AIObjective* AIPlayer::findObjective(uint32_t type, CellPos p) const {
@@ -122,8 +131,20 @@ bool AIPlayer::canReach(const Unit* u, CellPos p, int min, int max) {
 }
 
 bool AIPlayer::enemyCapturerNear(const Building* b) const {
-  const Unit* c = findNearestUnit(false, b->cell, AbilityCapture, StateInside, nullptr);
-  return c && cellDistance(c->cell, b->cell) < ThreatDistance;
+  for (const Unit* u : unitsOnMapNear(b->cell, ThreatDistance - 1))
+    if (u->owner != player && u->hasFlag(AbilityCapture)) return true;
+  return false;
+}
+
+std::vector<Unit*> AIPlayer::unitsOnMapNear(CellPos p, int radius) const {
+  std::vector<Unit*> found;
+  auto take = [&](CellPos c) {
+    if (Unit* u = map->unitAt(c); u && !u->hasFlag(StateInside)) found.push_back(u);
+  };
+  if (map->contains(p)) take(p);
+  for (int r = 1; r <= std::min(radius, map->width + map->height); ++r) map->forEachRingCell(p, r, take);
+  std::sort(found.begin(), found.end(), [](const Unit* a, const Unit* b) { return a->serial < b->serial; });
+  return found;
 }
 
 bool AIPlayer::ownBuildingNear(const Unit* u) const {

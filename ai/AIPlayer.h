@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "ai/AIObjective.h"
 #include "engine/NodeList.h"
@@ -101,6 +102,9 @@ class AIPlayer {
   bool canReach(const Unit* u, CellPos p, int min, int max);
   // An enemy capturer not inside anything stands less than 6 from the building.
   bool enemyCapturerNear(const Building* b) const;
+  // The units out on the map (none inside anything) within `radius` of p, in list order. The
+  // object grid holds each of them on its cell, so only the cells around p are looked at.
+  std::vector<Unit*> unitsOnMapNear(CellPos p, int radius) const;
   // A building of the side stands less than 6 from the unit.
   bool ownBuildingNear(const Unit* u) const;
 

@@ -15,11 +15,9 @@
 
 namespace {
 bool hasToolWithCharges(const Unit& u, uint32_t tool) {
-  for (int i = 0; i < MaxWeapons; ++i) {
-    const WeaponType* w = u.weaponAt(i);
-    if (w && u.ammo[i] > 0 && (w->targets & tool)) return true;
-  }
-  return false;
+  bool has = false;
+  u.type->forEachWeapon([&](int i, const WeaponType* w) { has |= u.ammo[i] > 0 && (w->targets & tool); });
+  return has;
 }
 }  // namespace
 
@@ -112,7 +110,8 @@ Unit* AIPlayer::chooseVisibleTarget(const Unit* a) {
   if (!a->bestWeapon(UnitClasses, nullptr, 0)) return nullptr;
   int best = 0;
   Unit* chosen = nullptr;
-  for (Unit* t : each<Unit>(mission->units)) {
+  // Only what its weapons reach from where it stands.
+  for (Unit* t : unitsOnMapNear(a->cell, a->longestRangeWeapon(UnitClasses)->maxrange)) {
     if (t->isFriendOf(player) || t->hasFlag(StateInside) || !visible(t->cell)) continue;
     const WeaponType* w = a->weaponAgainst(*t, nullptr);
     if (!w) continue;

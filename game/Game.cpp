@@ -338,7 +338,10 @@ void Game::destroyUnit(Unit* unit) {
     if (!unit->container && map && map->objectAt(unit->cell) == unit) map->placeUnit(nullptr, unit->cell);
   }
   if (unit->container) unit->container->remove(unit);
-  unit->unlink();
+  if (mission)
+    mission->removeUnit(unit);
+  else
+    unit->unlink();
   delete unit;
 }
 

@@ -217,11 +217,12 @@ bool Mission::loadUnit(BinaryFile& file) {
     return false;
   }
   Unit* u = type->hasAbility(AbilityTransport) ? new Transport(type, owner, cell) : new Unit(type, owner, cell);
-  units.append(u);
   if (!u->load(file)) {
+    delete u;
     writeLog(L"Mission: bad unit record (%s)\n", typeName.c_str());
     return false;
   }
+  addUnit(u);  // once read: it is filed by the abilities its record gives it
   if (formatFlags == FormatExtraUnitByte) file.readU8();
   if (!map->contains(cell)) {
     writeLog(L"Mission: unit at (%d, %d), outside the map\n", x, y);
@@ -368,11 +369,32 @@ void Mission::addHistory(HistoryEvent* event) {
   if (event) history.append(event);
 }
 
+void Mission::addUnit(Unit* unit) {
+  units.append(unit);
+  unit->serial = nextSerial_++;
+  for (int bit = 0; bit < 8; ++bit)
+    if (unit->flags & AbilityBits & (1u << bit)) withAbility_[bit].push_back(unit);
+}
+
+void Mission::removeUnit(Unit* unit) {
+  unit->unlink();
+  for (std::vector<Unit*>& filed : withAbility_) {
+    auto it = std::find(filed.begin(), filed.end(), unit);
+    if (it != filed.end()) filed.erase(it);
+  }
+}
+
+const std::vector<Unit*>& Mission::unitsWith(uint32_t ability) const {
+  int bit = 0;
+  while (bit < 7 && !(ability & (1u << bit))) ++bit;
+  return withAbility_[bit];
+}
+
 Unit* Mission::createUnit(const UnitType* type, int ownerId, CellPos cell) {
   if (units.count() >= MaxUnits) return nullptr;
   Player* owner = playerById(ownerId);
   Unit* unit = type->hasAbility(AbilityTransport) ? new Transport(type, owner, cell) : new Unit(type, owner, cell);
-  units.append(unit);
+  addUnit(unit);
   if (map && map->objectAt(cell))
     unit->setFlag(StateInside);
   else if (map)

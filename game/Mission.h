@@ -90,6 +90,15 @@ class Mission {
   // one after him. A player who is not in the turn order is left alone.
   void removePlayer(Player* player);
   void addHistory(HistoryEvent* event);
+  // Takes the unit into the unit list, at its end (numbered after every unit there), and files it
+  // under each ability it has. The abilities are the unit's kind: fixed once it is in the mission.
+  void addUnit(Unit* unit);
+  // Takes the unit out of the list and its ability files, on its one way out (Game::destroyUnit);
+  // the caller deletes it.
+  void removeUnit(Unit* unit);
+  // The units that have the lowest ability bit of `ability` (UnitAbility), in list order: what a
+  // search for units of one ability (capturers, suppliers) goes through instead of every unit.
+  const std::vector<Unit*>& unitsWith(uint32_t ability) const;
   // Makes a unit (a Transport when the type carries) for the player with that id and appends it to
   // the unit list. On a cell the object grid already holds (the producing building) it is only
   // marked Inside and the caller hands it over; otherwise it is placed on the map. Null, and no
@@ -166,4 +175,6 @@ class Mission {
 
   Player* resultPlayer_ = nullptr;  // the event player of the win or lose that set the result
   std::vector<std::unique_ptr<TeamSight>> sights_;  // by team, in the order the teams first looked
+  std::vector<Unit*> withAbility_[8];  // by bit of AbilityBits, in list order
+  uint32_t nextSerial_ = 0;
 };

@@ -23,8 +23,15 @@ void Mission::updateVisibility() {
                                  return true;
                                }),
                 sights_.end());
-  std::vector<const TeamSight*> updated;
-  for (Player* p : each<Player>(players)) {
+  // Every player's team, once each, in the order of the players.
+  std::vector<TeamSight*> teams;
+  auto teamOf = [&](const Player* p) -> TeamSight* {
+    for (TeamSight* s : teams)
+      if (s->team == p->team) return s;
+    return nullptr;
+  };
+  for (const Player* p : each<Player>(players)) {
+    if (teamOf(p)) continue;
     TeamSight* team = nullptr;
     for (const std::unique_ptr<TeamSight>& s : sights_)
       if (s->team == p->team) team = s.get();
@@ -32,12 +39,10 @@ void Mission::updateVisibility() {
       sights_.push_back(std::make_unique<TeamSight>(p->team));
       team = sights_.back().get();
     }
-    if (std::find(updated.begin(), updated.end(), team) == updated.end()) {
-      team->update(*this);
-      updated.push_back(team);
-    }
-    p->updateVisibility(*team);
+    teams.push_back(team);
   }
+  TeamSight::update(*this, teams);
+  for (Player* p : each<Player>(players)) p->updateVisibility(*teamOf(p));
 }
 
 void Mission::buildMoveMap(Unit* unit) {

@@ -57,28 +57,40 @@ void TeamSight::reset(const Map& map) {
   unitSight_.assign(n, 0);
 }
 
-void TeamSight::collect(const Mission& mission) {
+void TeamSight::collect(const Mission& mission, const std::vector<TeamSight*>& teams) {
   const Map& map = *mission.map;
-  nextLookers_.clear();
-  nextJammers_.clear();
-  nextBuildings_.clear();
+  for (TeamSight* s : teams) {
+    s->nextLookers_.clear();
+    s->nextJammers_.clear();
+    s->nextBuildings_.clear();
+    s->nextSubmarines_.clear();
+  }
+  // Each unit looks for its own team and jams every other (one without owner only jams); one
+  // under water on the grid hides from every other.
   for (const Unit* u : each<Unit>(mission.units)) {
     if (!map.contains(u->cell)) continue;
     const UnitType& t = *u->type;
-    if (u->isOfTeam(team)) {
-      const int height = sight::lookHeight(t.whereMove, map.cellAt(u->cell).terrain);
-      nextLookers_.push_back({id(u), u->cell, t.sightRange, height, t.hasTrait(TraitSeeUboat)});
-    } else if (t.jamming != 0 && !u->hasFlag(StateInside)) {
-      nextJammers_.push_back({id(u), u->cell, t.jamming, 0, false});
+    const int team = u->owner ? u->owner->team : -1;
+    const bool jams = t.jamming != 0 && !u->hasFlag(StateInside);
+    const size_t cell = static_cast<size_t>(map.index(u->cell));
+    const bool submarine = u->layer == LayerUnderwater && map.objects[cell] == u;
+    const Source looker{id(u), u->cell, t.sightRange, sight::lookHeight(t.whereMove, map.cells[cell].terrain),
+                        t.hasTrait(TraitSeeUboat)};
+    const Source jammer{id(u), u->cell, t.jamming, 0, false};
+    for (TeamSight* s : teams) {
+      if (team == s->team) {
+        s->nextLookers_.push_back(looker);
+        continue;
+      }
+      if (jams) s->nextJammers_.push_back(jammer);
+      if (submarine) s->nextSubmarines_.push_back(cell);
     }
   }
-  for (const Building* b : each<Building>(mission.buildings))
-    if (b->isOfTeam(team) && map.contains(b->cell)) nextBuildings_.push_back({id(b), b->cell, b->type->sight, 0, false});
-  nextSubmarines_.clear();
-  const MapObject* const* objects = map.objects.data();
-  const size_t n = map.objects.size();
-  for (size_t i = 0; i < n; ++i)
-    if (objects[i] && sight::isEnemySubmarine(objects[i], team)) nextSubmarines_.push_back(i);
+  for (const Building* b : each<Building>(mission.buildings)) {
+    if (!map.contains(b->cell)) continue;
+    for (TeamSight* s : teams)
+      if (b->isOfTeam(s->team)) s->nextBuildings_.push_back({id(b), b->cell, b->type->sight, 0, false});
+  }
 }
 
 bool sight::isEnemySubmarine(const MapObject* o, uint8_t team) {
@@ -120,12 +132,17 @@ void TeamSight::jam(const Source& s, int32_t sign) {
   sight::forEachCellAround(*map_, s.cell, s.range, [&](size_t i) { jamming_[i] += j; });
 }
 
-void TeamSight::update(const Mission& mission) {
+void TeamSight::update(const Mission& mission, const std::vector<TeamSight*>& teams) {
   if (!mission.map) return;
   const Map& map = *mission.map;
-  if (map_ != &map || width_ != map.width || height_ != map.height || looks_.size() != map.cells.size()) reset(map);
-  collect(mission);
+  for (TeamSight* s : teams)
+    if (s->map_ != &map || s->width_ != map.width || s->height_ != map.height || s->looks_.size() != map.cells.size())
+      s->reset(map);
+  collect(mission, teams);
+  for (TeamSight* s : teams) s->apply(map);
+}
 
+void TeamSight::apply(const Map& map) {
   // Jammers that left, moved or came change the jamming over their reach.
   jamChanges_.clear();
   jamSigns_.clear();

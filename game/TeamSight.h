@@ -67,10 +67,11 @@ class TeamSight {
  public:
   explicit TeamSight(uint8_t team) : team(team) {}
 
-  // Brings the grids to what the team sees in the mission as it stands now. The terrain is read
-  // when the team first looks at a map (or at one of another size): it does not change while a
-  // mission runs.
-  void update(const Mission& mission);
+  // Brings the grids of each team to what it sees in the mission as it stands now. The units and
+  // the buildings are gone through once for all the teams: an update follows every move, and the
+  // mission's units are many. The terrain is read when a team first looks at
+  // a map (or at one of another size): it does not change while a mission runs.
+  static void update(const Mission& mission, const std::vector<TeamSight*>& teams);
   // What the team sees as of the last update (Player::updateVisibility shows it to a player); empty
   // before the first.
   const std::vector<uint8_t>& visible() const { return visible_; }
@@ -102,7 +103,10 @@ class TeamSight {
   };
 
   void reset(const Map& map);
-  void collect(const Mission& mission);
+  // Fills the sources of this update of every team.
+  static void collect(const Mission& mission, const std::vector<TeamSight*>& teams);
+  // Counts what changed since the last update, from the sources collected.
+  void apply(const Map& map);
   void look(const Source& s, uint32_t delta);
   void lookFromBuilding(const Source& s, uint32_t delta);
   void jam(const Source& s, int32_t sign);

@@ -118,16 +118,15 @@ const WeaponType* Unit::bestWeapon(uint32_t mask, int* slot, int distance) const
   const WeaponType* best = nullptr;
   int bestSlot = -1;
   int bestPower = -1;
-  for (int i = 0; i < MaxWeapons; ++i) {
-    const WeaponType* w = type->weapon(i);
-    if (!w || ammo[i] == 0 || (w->targets & mask) == 0) continue;
-    if (distance != 0 && (distance < w->minrange || distance > w->maxrange)) continue;
+  type->forEachWeapon([&](int i, const WeaponType* w) {
+    if (ammo[i] == 0 || (w->targets & mask) == 0) return;
+    if (distance != 0 && (distance < w->minrange || distance > w->maxrange)) return;
     if (w->power > bestPower) {
       best = w;
       bestSlot = i;
       bestPower = w->power;
     }
-  }
+  });
   if (slot) *slot = bestSlot;
   return best;
 }
@@ -139,11 +138,10 @@ int Unit::bestWeaponPower(uint32_t mask) const {
 
 const WeaponType* Unit::longestRangeWeapon(uint32_t mask) const {
   const WeaponType* best = nullptr;
-  for (int i = 0; i < MaxWeapons; ++i) {
-    const WeaponType* w = type->weapon(i);
-    if (!w || ammo[i] == 0 || (w->targets & mask) == 0) continue;
+  type->forEachWeapon([&](int i, const WeaponType* w) {
+    if (ammo[i] == 0 || (w->targets & mask) == 0) return;
     if (!best || w->maxrange > best->maxrange || (w->maxrange == best->maxrange && w->power > best->power)) best = w;
-  }
+  });
   return best;
 }
 

@@ -109,6 +109,10 @@ class Unit : public Node, public MapObject {
   int32_t movePointsLeft = 0;
   // The container holding the unit, kept by UnitContainer::add and UnitContainer::remove.
   UnitContainer* container = nullptr;
+  // Its place in the mission's unit list, which only grows at its end: a unit that joined later
+  // has a higher number (Mission::addUnit). Searches that meet units in another order break
+  // ties by it as the list would.
+  uint32_t serial = 0;
 };
 
 class Transport : public Unit, public UnitContainer {

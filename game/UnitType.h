@@ -37,6 +37,7 @@ enum UnitAbility : uint32_t {
   AbilityRefuel = 32,
   AbilityMineSweeper = 64,
   AbilityReammo = 128,
+  AbilityBits = 0xFF,
 };
 
 enum UnitTrait : uint32_t {
@@ -94,6 +95,16 @@ class UnitType : public Node {
   const WeaponType* weapon(int slot) const {
     if (slot < 0 || slot >= MaxWeapons) return nullptr;
     return static_cast<const WeaponType*>(weapons.at(static_cast<uint16_t>(slot)));
+  }
+  // Calls fn(slot, weapon) for each slot that has a weapon, in slot order: one walk of the list,
+  // where weapon(slot) walks it from its head every time (the computer weighs every enemy's).
+  template <class Fn>
+  void forEachWeapon(Fn fn) const {
+    int slot = 0;
+    for (const WeaponType* w : each<WeaponType>(weapons)) {
+      if (slot >= MaxWeapons) return;
+      fn(slot++, w);
+    }
   }
   bool hasAbility(uint32_t bits) const { return (ability & bits) != 0; }
   bool hasTrait(uint32_t bits) const { return (traits & bits) != 0; }

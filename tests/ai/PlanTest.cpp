@@ -97,7 +97,8 @@ TEST_F(Objectives, ACarriedEnemyCapturerNearerThanSixCountsForDefend) {
 // ---- Searches ----
 
 // Chaining the nearest-unit search lists every candidate exactly once, nearest first and in
-// unit-list order among equals, on layouts crowded with equal distances.
+// unit-list order among equals, on layouts crowded with equal distances, after units of every
+// ability were lost.
 TEST(Searches, ChainedNearestUnitsListEveryCandidateOnce) {
   TypeShelf shelf;
   UnitType* tank = shelf.unit({});
@@ -105,6 +106,11 @@ TEST(Searches, ChainedNearestUnitsListEveryCandidateOnce) {
   capturer.name = L"rifle";
   capturer.ability = AbilityCapture;
   UnitType* rifle = shelf.unit(capturer);
+  TypeSpec mender;
+  mender.name = L"truck";
+  mender.ability = AbilityRepair | AbilityRefuel;
+  UnitType* truck = shelf.unit(mender);
+  const UnitType* const kinds[] = {tank, rifle, truck};
   std::mt19937 random(7);
   for (int round = 0; round < 40; ++round) {
     World world(9, 9);
@@ -115,14 +121,21 @@ TEST(Searches, ChainedNearestUnitsListEveryCandidateOnce) {
     for (int x = 0; x < 9; ++x)
       for (int y = 0; y < 9; ++y) cells.emplace_back(x, y);
     std::shuffle(cells.begin(), cells.end(), random);
-    for (int i = 0; i < 30; ++i) {
-      Unit* u = world.addUnit(random() % 2 ? tank : rifle, random() % 3 ? computer : human, cells[static_cast<size_t>(i)]);
-      if (random() % 4 == 0) u->setFlag(StateDone);
+    std::vector<Unit*> made;
+    for (int i = 0; i < 36; ++i) {
+      made.push_back(world.addUnit(kinds[random() % 3], random() % 3 ? computer : human, cells[static_cast<size_t>(i)]));
+      if (random() % 4 == 0) made.back()->setFlag(StateDone);
+    }
+    for (int i = 0; i < 6; ++i) {
+      const auto lost = made.begin() + static_cast<long>(random() % made.size());
+      game.destroyUnit(*lost);
+      made.erase(lost);
     }
     AIPlayer ai(game, world.mission);
     const CellPos p(static_cast<int>(random() % 9), static_cast<int>(random() % 9));
     for (bool own : {true, false}) {
-      for (auto [required, excluded] : {std::pair<uint32_t, uint32_t>{0, 0}, {AbilityCapture, StateDone}}) {
+      for (auto [required, excluded] : {std::pair<uint32_t, uint32_t>{0, 0}, {AbilityCapture, StateDone},
+                                        {AbilityRefuel, StateDone}, {AbilityRepair | AbilityRefuel, 0}}) {
         std::vector<std::tuple<int, int, Unit*>> expected;
         int index = 0;
         for (Unit* u : each<Unit>(world.mission->units)) {
@@ -132,7 +145,7 @@ TEST(Searches, ChainedNearestUnitsListEveryCandidateOnce) {
         }
         std::sort(expected.begin(), expected.end());
         std::vector<Unit*> listed;
-        for (Unit* u = ai.findNearestUnit(own, p, required, excluded, nullptr); u && listed.size() <= 30;
+        for (Unit* u = ai.findNearestUnit(own, p, required, excluded, nullptr); u && listed.size() <= 36;
              u = ai.findNearestUnit(own, p, required, excluded, u))
           listed.push_back(u);
         ASSERT_EQ(listed.size(), expected.size()) << "round " << round;
@@ -353,6 +366,34 @@ TEST_F(Targets, TheBestReachableTargetTheEarlierAmongEquals) {
   unit(shelf.unit(watcher), human, 19, 10);
   ai().buildRange(a);
   EXPECT_EQ(ai().chooseTarget(a), first);
+}
+
+// What it can hit from where it stands, out to its weapon's last ring; among targets alike the
+// one earlier in the unit list, wherever the search around the unit meets it first.
+TEST_F(Targets, TheVisibleTargetIsTheBestWithinReachTheEarlierAmongEquals) {
+  struct Row {
+    const char* what;
+    const UnitType* attacker;
+    CellPos at;
+    std::vector<CellPos> enemies;
+    int expected;  // index in enemies, -1 none
+  };
+  const Row rows[] = {
+      {"two alike next to it", tank, {3, 3}, {{3, 2}, {3, 4}}, 0},
+      {"on the gun's last ring", howitzer, {12, 5}, {{12, 9}}, 0},
+      {"one ring past it", howitzer, {12, 14}, {{12, 19}}, -1},
+  };
+  std::vector<Unit*> attackers;
+  std::vector<std::vector<Unit*>> enemies;
+  for (const Row& r : rows) {
+    attackers.push_back(unit(r.attacker, computer, r.at.x, r.at.y));
+    enemies.emplace_back();
+    for (CellPos c : r.enemies) enemies.back().push_back(unit(tank, human, c.x, c.y));
+  }
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    Unit* expected = rows[i].expected < 0 ? nullptr : enemies[i][static_cast<size_t>(rows[i].expected)];
+    EXPECT_EQ(ai().chooseVisibleTarget(attackers[i]), expected) << rows[i].what;
+  }
 }
 
 TEST_F(Targets, OutOfReachOnlyDamageAgainstCounterCounts) {

@@ -48,9 +48,7 @@ class Tasks : public AITurnFixture {
   }
   // Takes every unit off the map and out of the mission, for the next row of a table.
   void clearUnits() {
-    game.selected = nullptr;
-    for (Unit* u : each<Unit>(world.mission->units)) world.map().placeUnit(nullptr, u->cell);
-    world.mission->units.deleteAll();
+    world.removeUnits();
   }
   AIObjective& objective(uint32_t type) {
     if (planner().objectives.empty()) planner().buildObjectives();

@@ -1,7 +1,9 @@
 // One computer player's whole turn on the shipped 64 x 64 map "Frontier" (four players, about 220
 // units at the start), with the pacing removed: the screen draws nothing and its waits take no time, the clock
-// is virtual, the battle window is off. Goal: a median of at most 20 ms. Beside the time, what the
-// turn did: movement ranges built, paths laid, sight recomputed for every player, fights, frames.
+// is virtual, the battle window is off. Goal: a median of at most 20 ms, and a late turn that costs
+// no more than its units make it: at round 200 at most three times its round-40 time and within
+// 10 ms. Beside the time, what the turn did: movement ranges built, paths laid, sight recomputed
+// for every player, fights, frames.
 //
 //   build/tests/benchmarks/computer_turn_benchmark --benchmark_repetitions=9
 #include <benchmark/benchmark.h>
@@ -34,9 +36,9 @@ struct Frontier {
   std::unique_ptr<WindowlessSys> app;
   GenericUI ui;
   MatchView view;
-  // The positions a turn starts from: the map as shipped, and the same after ten and after forty
-  // rounds of its computers against a passive first player.
-  std::wstring start, midGame, lateGame;
+  // The positions a turn starts from: the map as shipped, and the same after ten, forty and two
+  // hundred rounds of its computers against a passive first player.
+  std::wstring start, midGame, lateGame, longGame;
   bool ready = false;
 
   Frontier() {
@@ -52,6 +54,7 @@ struct Frontier {
     start = std::wstring(app->folder) + L"maps\\frontier.bim";
     midGame = std::wstring(app->folder) + L"midgame.bim";
     lateGame = std::wstring(app->folder) + L"lategame.bim";
+    longGame = std::wstring(app->folder) + L"longgame.bim";
     ready = loadCheckFile() && playRounds() && load(start, 1);
     if (!ready) std::fprintf(stderr, "computer_turn_benchmark: data/maps/frontier.bim does not load or play\n");
   }
@@ -70,14 +73,14 @@ struct Frontier {
     installComputerPlayer(game);
     crt::srand(1);
     game.startTurn();
-    bool saved = true;
-    for (int r = 1; r <= 40 && game.mission && saved; ++r) {
+    int saved = 0;
+    for (int r = 1; r <= 200 && game.mission; ++r) {
       game.endTurn();
-      if (r == 10) saved = game.mission && game.mission->saveFile(midGame.c_str(), nullptr);
+      const std::wstring* position = r == 10 ? &midGame : r == 40 ? &lateGame : r == 200 ? &longGame : nullptr;
+      if (position && game.mission && game.mission->saveFile(position->c_str(), nullptr)) ++saved;
     }
-    saved = saved && game.mission && game.mission->saveFile(lateGame.c_str(), nullptr);
     game.terminate();
-    return saved;
+    return saved == 3;
   }
 
   // A position with the given player to move, the units' marks of the turn cleared as his turn's
@@ -100,8 +103,8 @@ struct Frontier {
 Frontier* frontier = nullptr;
 
 // Args: the player whose turn it is (1 Green, 2 Yellow, 3 Red: the computer's sides), and the
-// rounds played before (0: the map as shipped, 10: armies in contact, 40: 140 to 160 units a side,
-// factories building every turn).
+// rounds played before (0: the map as shipped, 10: armies in contact, 40: 80 to 160 units a side,
+// factories building every turn, 200: three to four times as many).
 void BM_ComputerTurn(benchmark::State& state) {
   if (!frontier || !frontier->ready) {
     state.SkipWithError("no map");
@@ -109,7 +112,10 @@ void BM_ComputerTurn(benchmark::State& state) {
   }
   const int player = static_cast<int>(state.range(0));
   const int64_t rounds = state.range(1);
-  const std::wstring& position = rounds == 40 ? frontier->lateGame : rounds == 10 ? frontier->midGame : frontier->start;
+  const std::wstring& position = rounds == 200 ? frontier->longGame
+                                 : rounds == 40 ? frontier->lateGame
+                                 : rounds == 10 ? frontier->midGame
+                                                : frontier->start;
   RuleCounters work;
   uint64_t frames = 0;
   int64_t turns = 0;
@@ -146,7 +152,7 @@ void BM_ComputerTurn(benchmark::State& state) {
   state.counters["fights"] = perTurn(work.fights);
   state.counters["frames"] = perTurn(frames);
 }
-BENCHMARK(BM_ComputerTurn)->ArgsProduct({{1, 2, 3}, {0, 10, 40}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputerTurn)->ArgsProduct({{1, 2, 3}, {0, 10, 40, 200}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "engine/CheckFile.h"
 #include "engine/TextTable.h"
 #include "engine/Texture.h"
+#include "game/Game.h"
 
 UnitType* TypeShelf::unit(const TypeSpec& spec) {
   auto t = std::make_unique<UnitType>();
@@ -72,6 +73,10 @@ Unit* World::addUnit(const UnitType* type, Player* owner, CellPos cell) {
   Unit* u = mission->createUnit(type, owner ? owner->id : 0xFF, cell);
   if (u->hasFlag(StateInside)) map().placeUnit(u, cell);  // the cell held something: hand it over
   return u;
+}
+
+void World::removeUnits() {
+  while (Unit* u = static_cast<Unit*>(mission->units.first())) game.destroyUnit(u);
 }
 
 Building* World::addBuilding(const BuildingType* type, Player* owner, CellPos cell) {

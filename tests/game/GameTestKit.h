@@ -56,6 +56,8 @@ class World {
   Player* addPlayer(int id, int team, int type = PlayerHuman);
   // A unit made and placed as production and loading make them.
   Unit* addUnit(const UnitType* type, Player* owner, CellPos cell);
+  // Takes every unit off the map and out of the mission, the way the game does (Game::destroyUnit).
+  void removeUnits();
   Building* addBuilding(const BuildingType* type, Player* owner, CellPos cell);
   Map& map() { return *mission->map; }
   // Terrain from rows of one letter per cell: . plains, f forest, ~ water-shallow, w water,

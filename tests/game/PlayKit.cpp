@@ -91,8 +91,7 @@ void PlayKit::blueSees(const std::vector<CellPos>& cells) {
 }
 
 void PlayKit::clearMap() {
-  for (Unit* u : each<Unit>(mission.units)) world.map().placeUnit(nullptr, u->cell);
-  mission.units.deleteAll();
+  world.removeUnits();
   for (Building* b : each<Building>(mission.buildings)) world.map().setBuilding(nullptr, b->cell);
   mission.buildings.deleteAll();
   for (MapCell& c : world.map().cells) c = MapCell();

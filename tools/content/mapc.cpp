@@ -706,7 +706,7 @@ std::unique_ptr<Mission> compile(const Source& src, const MapSrc& m, const fs::p
     if (u->fuel >= 0) unit->fuel = static_cast<uint8_t>(u->fuel);
     if (u->ammo >= 0)
       for (int w = 0; w < MaxWeapons; ++w) unit->ammo[w] = std::min(unit->ammo[w], u->ammo);
-    ms.units.append(unit);
+    ms.addUnit(unit);
     map.placeUnit(unit, u->at);
   }
 
