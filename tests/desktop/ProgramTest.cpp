@@ -273,11 +273,15 @@ TEST_F(DesktopProgram, ADisplayThatGoesAwayEndsItAtOnce) {
   }
 }
 
-// The headless backend has no OpenGL: the start ends with 0 and says why, as without a display.
+// The headless backend has no OpenGL: the start ends with 0 and says why, as without a display;
+// its log holds what it logged and the reason (before, a start that ended was logged without it).
 TEST_F(DesktopProgram, OnTheHeadlessBackendTheStartEndsWithZeroAndSaysWhy) {
   ProgramRun game("tvn-pc");
+  game.folder.write("config.xml", "<Var name=\"Logging\" value=\"1\"/>\n<Var name=\"WasStarted\" value=\"1\"/>\n");
   EXPECT_EQ(game.run("close\n", headlessRun()), 0);
   EXPECT_TRUE(holds(game.output(), "tvn-pc: no OpenGL: the headless backend draws none")) << game.output();
+  EXPECT_TRUE(holds(game.log(), "VMode(0): ")) << game.log();
+  EXPECT_TRUE(holds(game.log(), "tvn-pc: no OpenGL: the headless backend draws none")) << game.log();
 }
 
 TEST_F(DesktopProgram, WithoutADisplayTheStartEndsWithZeroAndItsReasonAndALaterStartPlays) {
@@ -289,6 +293,8 @@ TEST_F(DesktopProgram, WithoutADisplayTheStartEndsWithZeroAndItsReasonAndALaterS
     const size_t reason = output.find("tvn-pc: no display: ");
     ASSERT_NE(reason, std::string::npos) << output;
     EXPECT_EQ(output.find("tvn-pc: ", reason + 1), std::string::npos) << "one line tells why:\n" << output;
+    // Its log says so too, and nothing else (before, it said nothing of why).
+    EXPECT_EQ(game.log(), output.substr(reason, output.find('\n', reason) + 1 - reason));
     EXPECT_FALSE(std::filesystem::exists(game.folder.file("config.xml")));
     EXPECT_FALSE(std::filesystem::exists(game.folder.file("savegames")));
     // Nothing of it stays to stop a start on a display.

@@ -163,6 +163,8 @@ TEST_P(HandheldStart, WithoutADisplayEndsWithZeroAndItsReasonAndALaterStartPlays
     const size_t reason = output.find(program + ": no display: ");
     ASSERT_NE(reason, std::string::npos) << output;
     EXPECT_EQ(output.find(program + ": ", reason + 1), std::string::npos) << "one line tells why:\n" << output;
+    // Its log says so too, and nothing else (before, it said nothing of why).
+    EXPECT_EQ(run.log(), output.substr(reason, output.find('\n', reason) + 1 - reason));
     EXPECT_FALSE(std::filesystem::exists(run.folder.file("config.xml")));
     EXPECT_FALSE(std::filesystem::exists(run.folder.file("savegames")));
     // Nothing of it stays to stop a start on a display.
