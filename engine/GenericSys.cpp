@@ -70,6 +70,7 @@ bool GenericSys::createMainWindow(int showCommand, HICON icon) {
     return false;
   }
   if (HWND running = FindWindowW(className, title)) {
+    dropLog();  // the running copy's log is its own
     window = running;
     activate();
     return false;
@@ -82,7 +83,10 @@ bool GenericSys::createMainWindow(int showCommand, HICON icon) {
   if (!window) {
     // Started at the same moment as another copy, which took the window's name first: this is
     // the second start after all.
-    if (GetLastError() == ERROR_ALREADY_EXISTS && (window = FindWindowW(className, title))) activate();
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+      dropLog();
+      if ((window = FindWindowW(className, title))) activate();
+    }
     return false;
   }
   // The window holds the name: this start is the one that plays, and its log may begin.

@@ -15,7 +15,8 @@
 namespace {
 
 bool firstWritePending = true;
-bool held = false;
+enum class Held { No, Yes, Dropped };
+Held held = Held::No;
 std::string heldLines;  // what the log says while it is held
 
 void writeFile(const std::string& text) {
@@ -34,24 +35,45 @@ void writeFile(const std::string& text) {
   std::fclose(f);
 }
 
+bool loggingOff() { return sys && sys->ui && sys->ui->getIntVar(L"Logging") == 0; }
+
+void keep(const std::string& line) {
+  if (held == Held::Yes) heldLines += line;
+  else if (held == Held::No) writeFile(line);
+}
+
+const bool noticesLogged = (standin::setNoticeHook(logNotice), true);
+
 }  // namespace
 
 void writeLog(const wchar_t* format, ...) {
-  if (sys && sys->ui && sys->ui->getIntVar(L"Logging") == 0) return;
+  if (loggingOff()) return;
   static wchar_t line[sharedTextSize];
   va_list ap;
   va_start(ap, format);
   formatWideV(line, sharedTextSize, format, ap);
   va_end(ap);
   OutputDebugStringW(line);
-  if (held) heldLines += standin::toUtf8(line);
-  else writeFile(standin::toUtf8(line));
+  keep(standin::toUtf8(line));
 }
 
-void holdLog() { held = true; }
+void logNotice(const char* line) {
+  if (!loggingOff()) keep(line);
+}
+
+void holdLog() {
+  held = Held::Yes;
+  heldLines.clear();
+}
 
 void releaseLog() {
-  held = false;
+  if (held != Held::Yes) return;
+  held = Held::No;
   if (!heldLines.empty()) writeFile(heldLines);
+  heldLines.clear();
+}
+
+void dropLog() {
+  held = Held::Dropped;
   heldLines.clear();
 }

@@ -31,8 +31,6 @@ constexpr UINT kIcon = 107;
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
-  // Until the window shows this is no second start, the log leaves the running copy's file alone.
-  holdLog();
   SysX86 desktop;
   desktop.instance = instance;
   desktop.loadWindowStrings(kTitle, kClassName);
@@ -86,11 +84,18 @@ int main(int argc, char** argv) {
   // Started from anywhere, the game works in its program folder.
   const std::string folder = standin::toUtf8(GenericSys::programFolder());
   if (!folder.empty() && chdir(folder.c_str()) != 0) perror(folder.c_str());
-  // A desktop's display: without one the start ends before anything is read or written, as one
-  // whose window cannot be made does (the stand-in has said why).
-  if (!standin::useDesktopDisplay()) return 0;
-  // The resources of this build.
-  standin::setStringResource(kTitle, L"Tarvenn");
-  standin::setStringResource(kClassName, L"KVRX86");
-  return WinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
+  // Until its window shows this may be a second start: the log leaves the running copy's file
+  // alone. A start that ends early for another reason writes what it held, which says why.
+  holdLog();
+  // A desktop's display: without one the start ends before anything else is read or written, as
+  // one whose window cannot be made does (the stand-in has said why).
+  int code = 0;
+  if (standin::useDesktopDisplay()) {
+    // The resources of this build.
+    standin::setStringResource(kTitle, L"Tarvenn");
+    standin::setStringResource(kClassName, L"KVRX86");
+    code = WinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
+  }
+  releaseLog();
+  return code;
 }

@@ -133,14 +133,71 @@ TEST_F(DesktopProgram, OnADisplayWithOnlyItsOwnModeTheFirstWindowFitsWithItsFram
   EXPECT_EQ(h, 768);
 }
 
-// The system's and the terminal's requests to end it (the terminal closed too).
+// The system's and the terminal's requests to end it (the terminal closed too), also when its
+// parent blocked every signal (before, they then had no effect).
 TEST_F(DesktopProgram, TerminationInterruptionAndHangUpEndItLikeItsCloseButton) {
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  for (bool blocked : {false, true}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + (blocked ? ", every signal blocked by the parent" : ""));
+      ProgramRun game("tvn-pc");
+      game.signalsBlocked = blocked;
+      ASSERT_TRUE(game.start("", desktop()));
+      ASSERT_TRUE(game.firstFrame());
+      ASSERT_EQ(kill(game.pid(), signal), 0);
+      EXPECT_EQ(game.finish(), 1) << game.output();
+    }
+  }
+}
+
+// A display that takes the connection and never answers: the start ends within the stand-in's
+// bound with 0 and one line, a termination ends it at once, and meanwhile another start plays.
+TEST_F(DesktopProgram, ADisplayThatNeverAnswersEndsTheStartAndHoldsNoName) {
+  expectSilentDisplayStarts("tvn-pc", [](const Environment& e) { return desktop(e); }, 1);
+}
+
+// A SIGSEGV or SIGBUS that was sent is no fault of the OpenGL driver's: it ends the game as the
+// crash it stands for (before, the guard took it for the driver's or dropped it, and the game
+// played on).
+TEST_F(DesktopProgram, ASentSegmentationFaultIsACrashNotTheDriversFault) {
+  for (int signal : {SIGSEGV, SIGBUS}) {
     SCOPED_TRACE(strsignal(signal));
     ProgramRun game("tvn-pc");
-    ASSERT_TRUE(game.start("", desktop()));
+    ASSERT_TRUE(game.start("wait 3000\nclose\n", desktop()));
     ASSERT_TRUE(game.firstFrame());
     ASSERT_EQ(kill(game.pid(), signal), 0);
+    EXPECT_EQ(game.finish(), -1) << game.output();
+    EXPECT_NE(game.endSignal(), 0);
+    EXPECT_FALSE(holds(game.output(), "OpenGL")) << game.output();
+  }
+}
+
+// Another client of the display resizes the game's window to the largest size X allows, where
+// Mesa's software renderer crashed drawing into it: the window goes back to the game's size, in a
+// window and full screen, and the game plays on.
+TEST_F(DesktopProgram, AWindowResizedByAnotherClientKeepsItsSize) {
+  XServer x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  struct Case {
+    const char* what;
+    const char* config;
+    std::pair<int, int> size;
+  };
+  const Case cases[] = {
+      {"a window", "<Var name=\"WasStarted\" value=\"1\" />\n", {1024, 768}},
+      {"full screen", "<Var name=\"WasStarted\" value=\"1\" />\n<Var name=\"Windowed\" value=\"0\" />\n"
+                      "<Var name=\"Resolution\" value=\"0\" />\n", {1280, 1024}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramRun game("tvn-pc");
+    game.folder.write("config.xml", c.config);
+    ASSERT_TRUE(game.start("", desktop(displayRun(x.display()))));
+    ASSERT_TRUE(game.firstFrame());
+    const std::vector<std::pair<int, int>> chosen{c.size};
+    ASSERT_EQ(x.windowSizes(), chosen);
+    x.resizeWindows(32767, 32767);
+    EXPECT_TRUE(keepsWindowSizes(x, game, chosen)) << game.output();
+    ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
     EXPECT_EQ(game.finish(), 1) << game.output();
   }
 }
@@ -244,11 +301,15 @@ TEST_F(DesktopProgram, ADisplayThatGoesAwayEndsItAtOnce) {
   }
 }
 
-// The headless backend has no OpenGL: the start ends with 0 and says why, as without a display.
+// The headless backend has no OpenGL: the start ends with 0 and says why, as without a display;
+// its log holds what it logged and the reason (before, a start that ended was logged without it).
 TEST_F(DesktopProgram, OnTheHeadlessBackendTheStartEndsWithZeroAndSaysWhy) {
   ProgramRun game("tvn-pc");
+  game.folder.write("config.xml", "<Var name=\"Logging\" value=\"1\"/>\n<Var name=\"WasStarted\" value=\"1\"/>\n");
   EXPECT_EQ(game.run("close\n", headlessRun()), 0);
   EXPECT_TRUE(holds(game.output(), "tvn-pc: no OpenGL: the headless backend draws none")) << game.output();
+  EXPECT_TRUE(holds(game.log(), "VMode(0): ")) << game.log();
+  EXPECT_TRUE(holds(game.log(), "tvn-pc: no OpenGL: the headless backend draws none")) << game.log();
 }
 
 TEST_F(DesktopProgram, WithoutADisplayTheStartEndsWithZeroAndItsReasonAndALaterStartPlays) {
@@ -260,6 +321,8 @@ TEST_F(DesktopProgram, WithoutADisplayTheStartEndsWithZeroAndItsReasonAndALaterS
     const size_t reason = output.find("tvn-pc: no display: ");
     ASSERT_NE(reason, std::string::npos) << output;
     EXPECT_EQ(output.find("tvn-pc: ", reason + 1), std::string::npos) << "one line tells why:\n" << output;
+    // Its log says so too, and nothing else (before, it said nothing of why).
+    EXPECT_EQ(game.log(), output.substr(reason, output.find('\n', reason) + 1 - reason));
     EXPECT_FALSE(std::filesystem::exists(game.folder.file("config.xml")));
     EXPECT_FALSE(std::filesystem::exists(game.folder.file("savegames")));
     // Nothing of it stays to stop a start on a display.

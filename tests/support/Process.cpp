@@ -25,17 +25,18 @@ pid_t startProcess(const std::string& exe, const std::vector<std::string>& args)
   return pid;
 }
 
-int finishProcess(pid_t pid, std::chrono::seconds limit) {
+int finishProcess(pid_t pid, std::chrono::seconds limit, int* signal) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      return -1;
+      break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  if (signal) *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -18,8 +18,8 @@ constexpr std::chrono::seconds kHangGuard{600};
 pid_t startProcess(const std::string& exe, const std::vector<std::string>& args = {});
 
 // The exit code, or -1 when the process was killed by a signal or has not ended within `limit`
-// (it is then killed).
-int finishProcess(pid_t pid, std::chrono::seconds limit = kHangGuard);
+// (it is then killed with SIGKILL); `signal`, when given, gets the signal that ended it (0 for an exit).
+int finishProcess(pid_t pid, std::chrono::seconds limit = kHangGuard, int* signal = nullptr);
 
 // Whether the process runs (one that ended and was not yet waited for does not).
 bool processRunning(pid_t pid);

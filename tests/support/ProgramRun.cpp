@@ -1,5 +1,7 @@
 #include "support/ProgramRun.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,8 +10,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <thread>
 #include <vector>
+
+#include "standin.h"
+#include "support/XServer.h"
 
 namespace fs = std::filesystem;
 
@@ -94,15 +102,20 @@ bool ProgramRun::start(const std::string& script, const Environment& environment
     now.rlim_cur = l.value;
     setrlimit(l.resource, &now);
   }
-  // Started as a shell starts it: with the signals this test program ignores at their defaults.
+  // Started as a shell starts a command in the foreground: with the signals this test program
+  // ignores, and those its own parent may have it ignore (a background job's SIGINT), at their
+  // defaults; with nothing blocked, unless the test asks for a parent that blocks everything.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t signals;
   sigemptyset(&signals);
-  sigaddset(&signals, SIGPIPE);
-  sigaddset(&signals, SIGXFSZ);
+  for (int s : {SIGPIPE, SIGXFSZ, SIGTERM, SIGINT, SIGQUIT, SIGHUP}) sigaddset(&signals, s);
   posix_spawnattr_setsigdefault(&attributes, &signals);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  sigset_t mask;
+  if (signalsBlocked) sigfillset(&mask);
+  else sigemptyset(&mask);
+  posix_spawnattr_setsigmask(&attributes, &mask);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   const int result = posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv, envp.data());
   posix_spawnattr_destroy(&attributes);
   for (const Lowered& l : lowered)
@@ -115,7 +128,7 @@ bool ProgramRun::start(const std::string& script, const Environment& environment
 
 int ProgramRun::finish(std::chrono::seconds limit) {
   if (pid_ <= 0) return -1;
-  const int code = finishProcess(pid_, limit);
+  const int code = finishProcess(pid_, limit, &endSignal_);
   pid_ = -1;
   return code;
 }
@@ -148,4 +161,45 @@ std::vector<Environment> noDisplayRuns() {
   Environment unknown = none;
   unknown["SDL_VIDEODRIVER"] = "nosuch";
   return {none, unknown};
+}
+
+bool keepsWindowSizes(const XServer& x, const ProgramRun& game, const std::vector<std::pair<int, int>>& sizes) {
+  const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+  while (x.windowSizes() != sizes) {
+    if (!processRunning(game.pid()) || std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return processRunning(game.pid());
+}
+
+void expectSilentDisplayStarts(const std::string& program, Environment (*environment)(const Environment&),
+                               int playedExit) {
+  SilentDisplay silent;
+  ASSERT_FALSE(silent.display().empty()) << "no display number free";
+  const std::vector<int> endings = {0, SIGTERM, SIGINT, SIGHUP};  // 0: the bound's
+  std::vector<std::unique_ptr<ProgramRun>> runs;
+  for (size_t i = 0; i < endings.size(); ++i) {
+    runs.push_back(std::make_unique<ProgramRun>(program));
+    ASSERT_TRUE(runs.back()->start("close\n", environment(displayRun(silent.display()))));
+  }
+  ASSERT_TRUE(silent.connections(runs.size())) << "not all of them asked the display";
+  for (size_t i = 0; i < endings.size(); ++i)
+    if (endings[i]) kill(runs[i]->pid(), endings[i]);
+  ProgramRun elsewhere(program);
+  EXPECT_EQ(elsewhere.run("close\n", environment(offscreenRun())), playedExit) << "it found a start that has no window\n"
+                                                                             << elsewhere.output();
+  for (size_t i = 0; i < endings.size(); ++i) {
+    SCOPED_TRACE(endings[i] ? strsignal(endings[i]) : "no signal");
+    const int code = runs[i]->finish();
+    const std::string output = runs[i]->output();
+    if (endings[i]) {
+      EXPECT_EQ(runs[i]->endSignal(), endings[i]) << output;
+      continue;
+    }
+    EXPECT_EQ(code, standin::kStartFailedExit) << output;
+    const std::string line = program + ": no display: DISPLAY=" + silent.display() + " gives no answer within ";
+    const size_t reason = output.find(line);
+    ASSERT_NE(reason, std::string::npos) << output;
+    EXPECT_EQ(output.find(program + ": ", reason + 1), std::string::npos) << "one line tells why:\n" << output;
+  }
 }

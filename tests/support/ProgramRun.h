@@ -45,6 +45,8 @@ class ProgramRun {
   bool start(const std::string& script, const Environment& environment = {});
   int finish(std::chrono::seconds limit = kHangGuard);
   pid_t pid() const { return pid_; }
+  // The signal that ended the last run finished, 0 when it exited (SIGKILL when it had to be killed).
+  int endSignal() const { return endSignal_; }
   // Waits until the run's first frame is on the screen.
   bool firstFrame(std::chrono::seconds limit = kHangGuard) const;
   std::string output() const { return folder.read("output.txt"); }
@@ -62,10 +64,27 @@ class ProgramRun {
   // Its output and error output go to a pipe whose reader has gone, as into `| head -c 1`
   // (output() then holds nothing).
   bool closedOutput = false;
+  // Started by a parent that blocks every signal, which the program inherits.
+  bool signalsBlocked = false;
 
  private:
   pid_t pid_ = -1;
+  int endSignal_ = 0;
 };
+
+class XServer;
+
+// Whether the top-level windows of the display come back to `sizes` while the game runs (it may
+// have to undo another client's resize first); false when the game ended first.
+bool keepsWindowSizes(const XServer& x, const ProgramRun& game, const std::vector<std::pair<int, int>>& sizes);
+
+// Starts of `program` on a display that takes the connection and never answers (SilentDisplay):
+// one ends within the stand-in's bound with kStartFailedExit and one line; SIGTERM, SIGINT and
+// SIGHUP each end one at once, as their own ending; and meanwhile a start on SDL's offscreen
+// driver plays to its close (`playedExit`): none of them holds the name. `environment` makes the
+// environment of the program's runs from the display's.
+void expectSilentDisplayStarts(const std::string& program, Environment (*environment)(const Environment&),
+                               int playedExit);
 
 // A headless run; one on SDL's offscreen driver with silent sound; one on the display of an X
 // server (XServer.h) with silent sound.

@@ -1,14 +1,19 @@
 #include "support/XServer.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "support/Process.h"
@@ -59,4 +64,84 @@ void XServer::crash() {
   kill(pid_, SIGKILL);
   finishProcess(pid_);
   pid_ = -1;
+}
+
+namespace {
+
+// Each top-level window of the display that is shown, through a connection of its own.
+template <typename Visit>
+void eachShownWindow(const std::string& name, Visit visit) {
+  Display* display = XOpenDisplay(name.c_str());
+  if (!display) return;
+  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable) visit(display, children[i], a);
+    }
+    XFree(children);
+  }
+  XSync(display, False);
+  XCloseDisplay(display);
+}
+
+}  // namespace
+
+void XServer::resizeWindows(int width, int height) const {
+  eachShownWindow(display_, [&](Display* d, Window w, const XWindowAttributes&) {
+    XResizeWindow(d, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  });
+}
+
+std::vector<std::pair<int, int>> XServer::windowSizes() const {
+  std::vector<std::pair<int, int>> sizes;
+  eachShownWindow(display_, [&](Display*, Window, const XWindowAttributes& a) { sizes.emplace_back(a.width, a.height); });
+  return sizes;
+}
+
+SilentDisplay::SilentDisplay() {
+  for (int number = 600; number < 700 && display_.empty(); ++number) {
+    const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+    const int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+    if (fd < 0) continue;
+    char pid[16];
+    const int n = std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(getpid()));
+    const bool written = write(fd, pid, static_cast<size_t>(n)) == n;
+    close(fd);
+    // The address Xlib tries first for ":N": the abstract one.
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    std::memcpy(addr.sun_path + 1, path.data(), path.size());
+    const socklen_t len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (written && listener >= 0 && bind(listener, reinterpret_cast<sockaddr*>(&addr), len) == 0 && listen(listener, 64) == 0) {
+      listener_ = listener;
+      lock_ = lock;
+      display_ = ":" + std::to_string(number);
+      break;
+    }
+    if (listener >= 0) close(listener);
+    unlink(lock.c_str());
+  }
+}
+
+SilentDisplay::~SilentDisplay() {
+  for (int fd : taken_) close(fd);
+  if (listener_ >= 0) close(listener_);
+  if (!lock_.empty()) unlink(lock_.c_str());
+}
+
+bool SilentDisplay::connections(size_t count, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (taken_.size() < count && listener_ >= 0) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    pollfd p{listener_, POLLIN, 0};
+    if (poll(&p, 1, 100) > 0) {
+      const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0) taken_.push_back(fd);
+    }
+  }
+  return taken_.size() >= count;
 }

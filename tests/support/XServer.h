@@ -4,7 +4,12 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "support/Process.h"
 
 class XServer {
  public:
@@ -17,8 +22,32 @@ class XServer {
   const std::string& display() const { return display_; }
   // Kills the server at once, as a crash of it would, and waits until it has ended.
   void crash();
+  // As another client of the display may: every top-level window given this size.
+  void resizeWindows(int width, int height) const;
+  // The sizes of the top-level windows that are shown.
+  std::vector<std::pair<int, int>> windowSizes() const;
 
  private:
   pid_t pid_ = -1;
   std::string display_;
+};
+
+// A display that takes every connection and never says a word (a server that has stopped, a
+// forwarding whose far end is gone): an X display number of its own, on an abstract local socket,
+// its lock file taken as X servers take theirs so that no Xvfb of another test chooses it.
+class SilentDisplay {
+ public:
+  SilentDisplay();
+  ~SilentDisplay();
+  SilentDisplay(const SilentDisplay&) = delete;
+  SilentDisplay& operator=(const SilentDisplay&) = delete;
+  // ":N", or empty when no number was free.
+  const std::string& display() const { return display_; }
+  // Waits until `count` connections in all have come (each kept open, unanswered).
+  bool connections(size_t count, std::chrono::seconds limit = kHangGuard);
+
+ private:
+  int listener_ = -1;
+  std::string display_, lock_;
+  std::vector<int> taken_;
 };

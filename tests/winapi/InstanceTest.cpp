@@ -1,6 +1,7 @@
 // The rendezvous of second starts: a socket per top-level window, in a folder closed to other users.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,6 +24,8 @@
 #include "windows.h"
 
 namespace fs = std::filesystem;
+
+extern char** environ;
 
 namespace {
 
@@ -316,4 +319,37 @@ TEST(InstanceScope, EveryTestProcessHasItsOwnWhateverTheShellSays) {
   const std::string seen = dir.read("scope");
   EXPECT_NE(seen, "set in the shell");
   EXPECT_NE(seen, own);
+}
+
+// The end at once (out of memory here) allocates nothing: it removes the names this process holds
+// and ends with its line and code also when every allocation fails, and when the instance step
+// ended early (no usable folder). Before, its first call made the table of names with an
+// allocation, which recursed into the end again and aborted the program with a core.
+TEST(InstanceSocket, TheEndAtOnceRemovesTheNamesWhenNoAllocationSucceeds) {
+  struct Case {
+    const char* what;
+    bool folderUsable;
+  };
+  for (const Case& c : {Case{"no usable folder: no name", false}, Case{"a window's name taken", true}}) {
+    SCOPED_TRACE(c.what);
+    Places p;
+    p.xdg.emplace("XDG_RUNTIME_DIR", std::nullopt);
+    if (!c.folderUsable) p.temp.write("tarvenn-" + std::to_string(geteuid()), "a file, not a folder");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string output = p.temp.file("output.txt");
+    posix_spawn_file_actions_addopen(&actions, 2, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string exe = TVN_STANDIN_HELPER_EXE, mode = "starve", name = "name";
+    char* argv[] = {exe.data(), mode.data(), c.folderUsable ? name.data() : nullptr, nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int signal = 0;
+    EXPECT_EQ(finishProcess(pid, kHangGuard, &signal), standin::kOutOfMemoryExit);
+    EXPECT_EQ(signal, 0);
+    EXPECT_NE(p.temp.read("output.txt").find("standin_helper: out of memory\n"), std::string::npos) << p.temp.read("output.txt");
+    if (c.folderUsable) {
+      EXPECT_TRUE(sockets(p.fallback()).empty()) << "the name outlived the program";
+    }
+  }
 }

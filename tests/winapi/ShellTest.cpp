@@ -1,6 +1,8 @@
 // Shell execution and the platform type query.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
+#include <string.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -13,6 +15,8 @@
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "windows.h"
+
+extern char** environ;
 
 namespace {
 
@@ -45,24 +49,64 @@ TEST(ShellExecute, StartsTheProgramItselfWithoutArguments) {
   EXPECT_FALSE(CloseHandle(info.hProcess));
 }
 
-// The program started has every signal at its default, whatever this one ignores for its own sake.
-TEST(ShellExecute, TheProgramGetsTheDefaultSignalsBack) {
-  TempDir dir;
-  std::ofstream(dir.file("signals")) << "#!/bin/sh\ngrep '^SigIgn:' /proc/$$/status > \"$0.writing\"\n"
-                                     << "mv \"$0.writing\" \"$0.seen\"\n";
-  std::filesystem::permissions(dir.file("signals"), std::filesystem::perms::owner_all);
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
-  const std::wstring file = dir.folder() + L"signals";
-  SHELLEXECUTEINFO info = openInfo(file);
-  ASSERT_TRUE(ShellExecuteEx(&info));
-  ASSERT_TRUE(waitForFile(dir.file("signals.seen")));
-  CloseHandle(info.hProcess);
-  std::istringstream seen(dir.read("signals.seen"));
-  for (std::string name, mask; seen >> name >> mask;) {
-    const unsigned long long bits = std::stoull(mask, nullptr, 16);
-    EXPECT_EQ(bits & (1ull << (SIGPIPE - 1)), 0u) << name;
-    EXPECT_EQ(bits & (1ull << (SIGXFSZ - 1)), 0u) << name;
+// The program started gets the signal state the game was started with: what the game changed
+// for itself (SIGPIPE and SIGXFSZ ignored, the signals it acts on unblocked) is undone, and what
+// it inherited stays, an ignore (nohup) and a mask (a parent that blocks every signal) alike.
+TEST(ShellExecute, TheProgramGetsTheSignalStateTheGameWasStartedWith) {
+  struct Case {
+    const char* what;
+    std::vector<int> ignored;
+    bool everythingBlocked;
+  };
+  const std::vector<Case> cases = {
+      {"a shell's defaults", {}, false},
+      {"nohup", {SIGHUP}, false},
+      {"a writer into a pipe that ignores SIGPIPE", {SIGPIPE}, false},
+      {"a parent that blocks every signal", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    // The shell blocks every signal while it waits for a command: what it passes on is read.
+    std::ofstream(dir.file("signals")) << "#!/bin/sh\nexec grep '^Sig\\(Blk\\|Ign\\):' /proc/self/status > \"$0.seen\"\n";
+    std::filesystem::permissions(dir.file("signals"), std::filesystem::perms::owner_all);
+    // The helper is the game: started with the case's state, which an ignore passes on to it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults, mask;
+    sigfillset(&defaults);
+    for (int signal : c.ignored) sigdelset(&defaults, signal);
+    sigdelset(&defaults, SIGKILL);
+    sigdelset(&defaults, SIGSTOP);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    if (c.everythingBlocked) sigfillset(&mask);
+    else sigemptyset(&mask);
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    std::vector<struct sigaction> kept(c.ignored.size());
+    for (size_t i = 0; i < c.ignored.size(); ++i) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(c.ignored[i], &ignore, &kept[i]);
+    }
+    std::string exe = TVN_STANDIN_HELPER_EXE, mode = "open", folder = dir.path(), program = dir.file("signals");
+    char* argv[] = {exe.data(), mode.data(), folder.data(), program.data(), nullptr};
+    pid_t pid = -1;
+    const int started = posix_spawn(&pid, exe.c_str(), nullptr, &attributes, argv, environ);
+    for (size_t i = 0; i < c.ignored.size(); ++i) sigaction(c.ignored[i], &kept[i], nullptr);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_EQ(started, 0);
+    ASSERT_EQ(finishProcess(pid), 0);
+    const std::string inherited = dir.read("inherited");
+    ASSERT_NE(inherited.find("SigBlk:"), std::string::npos) << inherited;
+    EXPECT_EQ(dir.read("signals.seen"), inherited);
+    // Meanwhile the game itself has the signals it acts on unblocked.
+    std::istringstream entered(dir.read("entered"));
+    std::string name, bits;
+    ASSERT_TRUE(entered >> name >> bits);
+    const unsigned long long blocked = std::stoull(bits, nullptr, 16);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGSEGV, SIGBUS})
+      EXPECT_EQ(blocked & (1ull << (signal - 1)), 0u) << strsignal(signal);
   }
 }
 

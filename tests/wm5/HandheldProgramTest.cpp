@@ -165,6 +165,8 @@ TEST_P(HandheldStart, WithoutADisplayEndsWithZeroAndItsReasonAndALaterStartPlays
     const size_t reason = output.find(program + ": no display: ");
     ASSERT_NE(reason, std::string::npos) << output;
     EXPECT_EQ(output.find(program + ": ", reason + 1), std::string::npos) << "one line tells why:\n" << output;
+    // Its log says so too, and nothing else (before, it said nothing of why).
+    EXPECT_EQ(run.log(), output.substr(reason, output.find('\n', reason) + 1 - reason));
     EXPECT_FALSE(std::filesystem::exists(run.folder.file("config.xml")));
     EXPECT_FALSE(std::filesystem::exists(run.folder.file("savegames")));
     // Nothing of it stays to stop a start on a display.
@@ -202,16 +204,44 @@ TEST_P(HandheldStart, AFileSizeLimitCutsTheLogAndTheGamePlaysOn) {
 }
 
 // The system's and the terminal's requests to end it (the terminal closed too) end it as its close
-// button does, with its exit code.
+// button does, with its exit code, also when its parent blocked every signal (before, they then
+// had no effect).
 TEST_P(HandheldStart, TerminationInterruptionAndHangUpEndItAsItsCloseButton) {
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signal));
-    ProgramRun run(GetParam().program);
-    ASSERT_TRUE(run.start("", offscreenRun()));
-    ASSERT_TRUE(run.firstFrame());
-    ASSERT_EQ(kill(run.pid(), signal), 0);
-    EXPECT_EQ(run.finish(), kNormalExit) << run.output();
+  for (bool blocked : {false, true}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + (blocked ? ", every signal blocked by the parent" : ""));
+      ProgramRun run(GetParam().program);
+      run.signalsBlocked = blocked;
+      ASSERT_TRUE(run.start("", offscreenRun()));
+      ASSERT_TRUE(run.firstFrame());
+      ASSERT_EQ(kill(run.pid(), signal), 0);
+      EXPECT_EQ(run.finish(), kNormalExit) << run.output();
+    }
   }
+}
+
+// A display that takes the connection and never answers: the start ends within the stand-in's
+// bound with 0 and one line, a termination ends it at once, and meanwhile another start plays
+// (before, each waited for ever, deaf to the signals, and held the name the other found).
+TEST_P(HandheldStart, ADisplayThatNeverAnswersEndsTheStartAndHoldsNoName) {
+  expectSilentDisplayStarts(GetParam().program, [](const Environment& e) { return e; }, kNormalExit);
+}
+
+// Another client of the display resizes the game's window: it goes back to its size.
+TEST_P(HandheldStart, AWindowResizedByAnotherClientKeepsItsSize) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  ProgramRun run(GetParam().program);
+  Environment shown = displayRun(x.display());
+  shown["TVN_SCALE"] = "1";
+  ASSERT_TRUE(run.start("", shown));
+  ASSERT_TRUE(run.firstFrame());
+  const std::vector<std::pair<int, int>> chosen{{240, 320}};
+  ASSERT_EQ(x.windowSizes(), chosen);
+  x.resizeWindows(32767, 32767);
+  EXPECT_TRUE(keepsWindowSizes(x, run, chosen)) << run.output();
+  ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+  EXPECT_EQ(run.finish(), kNormalExit) << run.output();
 }
 
 // A display that goes away under the game (its server crashed, the session over) ends it at once,

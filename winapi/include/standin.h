@@ -23,21 +23,32 @@ enum class Backend { Headless, Sdl };
 // dummy driver named by SDL_VIDEODRIVER, as the tests and benchmarks do. Without one (SDL finds no
 // display and falls back to a driver that shows nothing, or the named driver cannot start),
 // CreateWindowExW makes no top-level window and useDesktopDisplay is false, and the reason is
-// written to stderr once. Message boxes show only on a display a player sees; otherwise their text
-// goes to stderr and their first button answers. A box on a display that gives no answer (it
-// cannot be shown or started, or its process dies) counts as its safe button. SIGTERM, SIGINT and SIGHUP close every
-// window on the screen, as their close buttons do, a message box included (it then gives its
-// cancel answer); the headless backend keeps the signals' default actions.
+// written to stderr once. A display that takes the connection and gives no answer ends the start
+// at once after ten seconds, with one line and kStartFailedExit. A top-level window takes its
+// instance name only once the display has answered. Message boxes show only on a display a player
+// sees; otherwise their text goes to stderr and their first button answers. A box on a display
+// that gives no answer (it cannot be shown or started, or its process dies) counts as its safe
+// button. SIGTERM, SIGINT and SIGHUP close every window on the screen, as their close buttons do,
+// a message box included (it then gives its cancel answer); before the first window is on the
+// screen, with no box up, they end the program at once by their own ending. A window that another
+// client of the display resizes gets the size the game gave it back. The headless backend keeps
+// the signals' default actions.
 void selectBackend(Backend kind);
 // The exit code of a program whose display went away under it (SDL backend, X11), and of one
 // whose allocation the system refused (any backend): it ends at once, with one line on stderr.
 constexpr int kDisplayGoneExit = 1;
 constexpr int kOutOfMemoryExit = 1;
+// The exit code of a start that ends before the game could play (no display, one that gives no
+// answer, no OpenGL), and of a run whose OpenGL driver failed under it (SDL backend, desktop).
+constexpr int kStartFailedExit = 0;
+constexpr int kDriverFailedExit = 1;
 Backend backend();
 
 // The first call of every program's main, before anything else runs: a write past the process's
 // file size limit then fails as on a full disk, and one to a pipe nobody reads fails with EPIPE,
-// instead of ending the program (the programs the stand-in starts get both signals back); an
+// instead of ending the program; the signals the stand-in acts on (SIGTERM, SIGINT, SIGHUP,
+// SIGSEGV, SIGBUS) are unblocked, whatever the parent blocked; the programs the stand-in starts
+// get back the signal state the program was started with (an ignore, as nohup's, kept); an
 // allocation that fails ends it with one line (kOutOfMemoryExit), never by abort(); a start that is
 // a message box's own process (SDL backend; started by the stand-in with an argument only it
 // passes) shows the box and ends there. Only a program that calls it can show the system's boxes;
@@ -248,6 +259,14 @@ void setAvailableMemory(uint64_t bytes);
 // closed to other users. The folder ($XDG_RUNTIME_DIR/tarvenn, else tarvenn-<uid> in the temporary
 // folder), made when missing; empty when none is the user's own with no access for others.
 std::string instanceFolder();
+
+// ---- Notices ----
+// What keeps the program from what it asked for (no display or window, no OpenGL, a lock it could
+// not take, a request the display refused) the stand-in says in one line "<program>: ..." on
+// stderr, and hands the line to the hook (null removes it): the game's log keeps it. The ends at
+// once (out of memory, a display gone or silent, the OpenGL driver's fault) say theirs on stderr
+// alone, since they allocate nothing.
+void setNoticeHook(void (*hook)(const char* line));
 
 // ---- Platform calls without effect here ----
 // Calls such as SHFullScreen or GXOpenInput are recorded as one line each: "SHFullScreen 0x2a",

@@ -24,13 +24,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <thread>
 #include <vector>
 
@@ -103,21 +103,29 @@ int connectTo(const std::string& path) {
 }
 
 // The socket files this process made, to remove them when their window goes or the process ends.
+// A table of fixed size: the end at once (Program.cpp), which may run in a signal handler, walks
+// it without allocating or taking a lock. A slot is filled before its descriptor marks it used, and
+// marked free before it is emptied again.
 struct Bound {
-  std::string path;
+  std::atomic<int> fd{-1};  // the listening socket; -1 while the slot is free
+  char path[sizeof(sockaddr_un::sun_path)];
   dev_t device;
   ino_t inode;
   pid_t owner;  // a child forked later must not remove the parent's files
 };
-std::map<int, Bound>& boundSockets() {
-  static auto* bound = new std::map<int, Bound>;  // outlives every exit handler
-  return *bound;
+constexpr size_t kMaxNames = 16;  // top-level windows of one process that have a name
+Bound bound[kMaxNames];
+
+Bound* boundTo(int fd) {
+  for (Bound& b : bound)
+    if (b.fd.load(std::memory_order_acquire) == fd) return &b;
+  return nullptr;
 }
 
 void unlinkIfOurs(const Bound& b) {
   struct stat st;
-  if (b.owner == getpid() && lstat(b.path.c_str(), &st) == 0 && st.st_dev == b.device && st.st_ino == b.inode)
-    unlink(b.path.c_str());
+  if (b.owner == getpid() && lstat(b.path, &st) == 0 && st.st_dev == b.device && st.st_ino == b.inode)
+    unlink(b.path);
 }
 
 void unlinkAllAtExit() { removeInstanceNames(); }
@@ -125,15 +133,19 @@ void unlinkAllAtExit() { removeInstanceNames(); }
 // Holds the folder's lock file: the check for a listener and the replacement of a socket file that
 // nobody listens on any more happen as one step, so two starts at once never both take the name.
 // A start holds it for a moment; one held longer is another process's that has stopped (or means
-// harm), and is given up after `patience`.
+// harm), and is given up after `patience`. A lock file that cannot be opened or locked at all (a
+// link at its name, say) is given up at once.
 class FolderLock {
  public:
   FolderLock(const std::string& socketPath, std::chrono::milliseconds patience) {
     std::string lock = socketPath.substr(0, socketPath.rfind('/')) + "/lock";
     fd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd_ < 0) error_ = errno;
     const auto giveUp = std::chrono::steady_clock::now() + patience;
     while (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= giveUp) {
+      const bool busy = errno == EWOULDBLOCK || errno == EINTR;
+      if (!busy || std::chrono::steady_clock::now() >= giveUp) {
+        error_ = busy ? 0 : errno;
         close(fd_);
         fd_ = -1;
         break;
@@ -147,9 +159,12 @@ class FolderLock {
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
   bool held() const { return fd_ >= 0; }
+  // Why it is not held: 0 when another process held it all the time, else what the system said.
+  int error() const { return error_; }
 
  private:
   int fd_ = -1;
+  int error_ = 0;
 };
 
 constexpr std::chrono::seconds kLockPatience{3};
@@ -177,7 +192,8 @@ void handleCommand(HWND window, char command) {
 }  // namespace
 
 void removeInstanceNames() {
-  for (auto& [fd, b] : boundSockets()) unlinkIfOurs(b);
+  for (const Bound& b : bound)
+    if (b.fd.load(std::memory_order_acquire) >= 0) unlinkIfOurs(b);
 }
 
 InstanceName takeInstanceName(WindowRec& rec) {
@@ -185,17 +201,23 @@ InstanceName takeInstanceName(WindowRec& rec) {
   if (path.empty()) return InstanceName::NoFolder;
   FolderLock lock(path, kLockPatience);
   if (!lock.held()) {
-    std::fprintf(stderr, "%s: the lock of %s is held by another process: this copy plays, and later starts will not find it\n",
-                 program_invocation_short_name, path.substr(0, path.rfind('/')).c_str());
+    const std::string folder = path.substr(0, path.rfind('/'));
+    if (lock.error())
+      say("the lock of %s cannot be taken (%s): this copy plays, and later starts will not find it", folder.c_str(),
+          std::strerror(lock.error()));
+    else
+      say("the lock of %s is held by another process: this copy plays, and later starts will not find it", folder.c_str());
     return InstanceName::NoLock;
   }
-  for (const auto& [fd, bound] : boundSockets())
-    if (bound.path == path && bound.owner == getpid()) return InstanceName::OwnAlready;
+  for (const Bound& b : bound)
+    if (b.fd.load(std::memory_order_acquire) >= 0 && b.owner == getpid() && path == b.path) return InstanceName::OwnAlready;
   int other = connectTo(path);
   if (other != -1) {
     if (other >= 0) close(other);
     return InstanceName::HeldByAnother;
   }
+  Bound* slot = boundTo(-1);
+  if (!slot) return InstanceName::NotBound;
   unlink(path.c_str());  // left by a process that ended without removing it
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return InstanceName::NotBound;
@@ -206,9 +228,13 @@ InstanceName takeInstanceName(WindowRec& rec) {
     close(fd);
     return InstanceName::NotBound;
   }
-  static bool cleanupSet = (boundSockets(), std::atexit(unlinkAllAtExit), true);
+  static bool cleanupSet = (std::atexit(unlinkAllAtExit), true);
   (void)cleanupSet;
-  boundSockets()[fd] = Bound{path, st.st_dev, st.st_ino, getpid()};
+  std::memcpy(slot->path, path.c_str(), path.size() + 1);  // it fits: makeAddress took it
+  slot->device = st.st_dev;
+  slot->inode = st.st_ino;
+  slot->owner = getpid();
+  slot->fd.store(fd, std::memory_order_release);
   rec.instanceSocket = fd;
   return InstanceName::Taken;
 }
@@ -224,10 +250,9 @@ void instanceClose(WindowRec& rec) {
     close(p->fd);
     p = waiting.erase(p);
   }
-  auto found = boundSockets().find(rec.instanceSocket);
-  if (found != boundSockets().end()) {
-    unlinkIfOurs(found->second);  // before the close: nobody may take the name while it is ours
-    boundSockets().erase(found);
+  if (Bound* b = boundTo(rec.instanceSocket)) {
+    unlinkIfOurs(*b);  // before the close: nobody may take the name while it is ours
+    b->fd.store(-1, std::memory_order_release);
   }
   close(rec.instanceSocket);
   rec.instanceSocket = -1;

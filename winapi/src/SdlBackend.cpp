@@ -1,5 +1,10 @@
 // The SDL backend: real windows, keyboard and mouse, and message boxes, for playing the game.
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -17,6 +22,63 @@ namespace standin::detail {
 namespace {
 
 const auto processStart = std::chrono::steady_clock::now();
+
+// A display that takes the connection and never answers would hold SDL's video start for ever
+// (the display libraries' first calls wait without end, whatever signal comes). The start is given
+// this long, far more than a display across a slow network needs, then it ends at once with one
+// line, as a start without a display does (SIGTERM ends it before). A thread of its own keeps the
+// time, so that no signal or timer of the process changes for it.
+constexpr int kDisplayPatienceSeconds = 10;
+
+class DisplayDeadline {
+ public:
+  DisplayDeadline() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* which = x11 && *x11 ? "DISPLAY" : wayland && *wayland ? "WAYLAND_DISPLAY" : nullptr;
+    if (which)
+      std::snprintf(why_, sizeof why_, "no display: %s=%s gives no answer within %d s", which, std::getenv(which),
+                    kDisplayPatienceSeconds);
+    else
+      std::snprintf(why_, sizeof why_, "no display: the display gives no answer within %d s", kDisplayPatienceSeconds);
+    if (pipe2(done_, O_CLOEXEC) != 0) return;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 64 * 1024);
+    watching_ = pthread_create(&thread_, &attributes, watch, this) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!watching_) close(done_[0]), close(done_[1]);  // the start goes on unwatched
+  }
+  ~DisplayDeadline() {
+    if (!watching_) return;
+    close(done_[1]);  // the start is over: the watch ends
+    pthread_join(thread_, nullptr);
+    close(done_[0]);
+  }
+  DisplayDeadline(const DisplayDeadline&) = delete;
+  DisplayDeadline& operator=(const DisplayDeadline&) = delete;
+
+ private:
+  static void* watch(void* self) {
+    auto* deadline = static_cast<DisplayDeadline*>(self);
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long end = now.tv_sec * 1000LL + now.tv_nsec / 1000000 + kDisplayPatienceSeconds * 1000LL;
+    for (;;) {
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      const long long left = end - (now.tv_sec * 1000LL + now.tv_nsec / 1000000);
+      if (left <= 0) endAtOnce(deadline->why_, kStartFailedExit);
+      pollfd done{deadline->done_[0], POLLIN, 0};
+      const int n = poll(&done, 1, static_cast<int>(left));
+      if (n > 0 || (n < 0 && errno != EINTR)) return nullptr;
+    }
+  }
+
+  char why_[160] = {};
+  int done_[2] = {-1, -1};
+  pthread_t thread_{};
+  bool watching_ = false;
+};
 
 class SdlBackend : public BackendImpl {
  public:
@@ -72,11 +134,12 @@ class SdlBackend : public BackendImpl {
     SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale_,
                                        h * scale_, rec.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     if (!win) {
-      std::fprintf(stderr, "%s: no window: %s\n", program_invocation_short_name, SDL_GetError());
+      say("no window: %s", SDL_GetError());
       return false;
     }
     rec.native = win;
     byId_[SDL_GetWindowID(win)] = handle;
+    noteWindowOnScreen();
     return true;
   }
 
@@ -138,14 +201,13 @@ class SdlBackend : public BackendImpl {
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (initVideoWithoutComposeTable() != 0) {
-      std::fprintf(stderr, "%s: no display: SDL video: %s\n", program_invocation_short_name, SDL_GetError());
+      say("no display: SDL video: %s", SDL_GetError());
       return false;
     }
     const std::string driver = SDL_GetCurrentVideoDriver();
     screenless_ = driver == "offscreen" || driver == "dummy" || driver == "evdev";
     if (screenless_ && !named(driver)) {
-      std::fprintf(stderr, "%s: no display: SDL found none to open (DISPLAY, WAYLAND_DISPLAY) and its %s driver shows nothing\n",
-                   program_invocation_short_name, driver.c_str());
+      say("no display: SDL found none to open (DISPLAY, WAYLAND_DISPLAY) and its %s driver shows nothing", driver.c_str());
       SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
       return false;
     }
@@ -163,12 +225,16 @@ class SdlBackend : public BackendImpl {
   // table, and reading the locale's (thousands of lines, parsed afresh by every X client that
   // opens one) took a third of the video start. The environment is changed only meanwhile, for
   // the programs the game starts; the video starts with the first window, before the sound
-  // library's thread, while the process has no other.
+  // library's thread, while no other thread reads the environment (the deadline's reads none).
   static int initVideoWithoutComposeTable() {
     const char* given = std::getenv("XCOMPOSEFILE");
     const std::string kept = given ? given : "";
     setenv("XCOMPOSEFILE", "/dev/null", 1);
-    const int result = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    int result;
+    {
+      DisplayDeadline deadline;
+      result = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
     if (given)
       setenv("XCOMPOSEFILE", kept.c_str(), 1);
     else
@@ -237,6 +303,14 @@ class SdlBackend : public BackendImpl {
         if (!w) return;
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE: postMessage(w, WM_CLOSE, 0, 0); break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // Another client's resize: the window keeps the size the game chose. Drawn at 32767 x
+            // 32767, Mesa's software renderer crashes.
+            if (WindowRec* rec = findWindow(w); rec && rec->native) {
+              if (ownsDC(*rec)) keepDesktopWindowSize(rec->native, *rec);
+              else windowMoved(w, *rec);
+            }
+            break;
           case SDL_WINDOWEVENT_EXPOSED:
             if (WindowRec* rec = findWindow(w)) refreshWindowSurface(static_cast<SDL_Window*>(rec->native));
             InvalidateRect(w, nullptr, FALSE);

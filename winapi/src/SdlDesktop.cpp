@@ -11,6 +11,7 @@
 #include <string>
 
 #include "State.h"
+#include "X11Display.h"
 
 namespace standin::detail {
 
@@ -51,10 +52,12 @@ bool makeOpenGLWindow(WindowRec& rec) {
                                      std::max(1L, static_cast<long>(client.bottom - client.top)),
                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL | (popup(rec) ? SDL_WINDOW_BORDERLESS : 0));
   if (!win) {
-    std::fprintf(stderr, "%s: no window: %s\n", program_invocation_short_name, SDL_GetError());
+    say("no window: %s", SDL_GetError());
     return false;
   }
   rec.native = win;
+  noteWindowOnScreen();
+  watchOpenGLDriver();  // the driver is loaded now
   placeDesktopWindow(win, rec);
   if (rec.visible) {
     SDL_ShowWindow(win);
@@ -83,6 +86,15 @@ void placeDesktopWindow(void* native, const WindowRec& rec) {
   SDL_SetWindowSize(win, std::max(1L, static_cast<long>(client.right - client.left)),
                     std::max(1L, static_cast<long>(client.bottom - client.top)));
   SDL_SetWindowPosition(win, client.left, client.top);
+}
+
+void keepDesktopWindowSize(void* native, const WindowRec& rec) {
+  if (!native) return;
+  const RECT client = clientArea(rec);
+  const DisplayMode mode = currentDisplayMode();
+  const bool full = popup(rec) && coversDisplay(rec);
+  keepX11WindowSize(native, full ? mode.width : std::max(1L, static_cast<long>(client.right - client.left)),
+                    full ? mode.height : std::max(1L, static_cast<long>(client.bottom - client.top)));
 }
 
 void displayChanged() {

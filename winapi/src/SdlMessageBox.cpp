@@ -206,6 +206,7 @@ int showSdlMessageBox(const MessageBoxRecord& box, const char* driver) {
   auto stalled = std::chrono::steady_clock::now() + kRequestPatience;
   std::string written;
   bool ended = false;
+  noteBoxWaiting(true);
   for (;;) {
     // A negative descriptor (no termination pipe, the request sent) is left out by poll.
     pollfd fds[3] = {{answerPipe[0], POLLIN, 0}, {terminationFd(), POLLIN, 0}, {requestFd, POLLOUT, 0}};
@@ -235,6 +236,7 @@ int showSdlMessageBox(const MessageBoxRecord& box, const char* driver) {
       else if (n == 0 || errno != EINTR) break;  // the box is gone
     }
   }
+  noteBoxWaiting(false);
   if (requestFd >= 0) close(requestFd);
   close(answerPipe[0]);
   while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Notice.h"
 #include "gx.h"
 #include "standin.h"
 #include "windows.h"
@@ -153,6 +154,9 @@ bool ownsDC(const WindowRec& rec);
 bool makeOpenGLWindow(WindowRec& rec);
 // Their size, place and full-screen state.
 void placeDesktopWindow(void* native, const WindowRec& rec);
+// After another client resized it (nothing in X forbids that): back to the size the game gave it,
+// on the display itself before this returns.
+void keepDesktopWindowSize(void* native, const WindowRec& rec);
 // After a display change: every full-screen window follows it.
 void displayChanged();
 // Mouse input inside the client area only: the mouse is not captured.
@@ -160,8 +164,12 @@ bool insideClient(void* native, int x, int y);
 
 // Termination requests of the SDL backend: SIGTERM, SIGINT and SIGHUP (Termination.cpp), caught from the
 // start of its video on. Each closes every window on the screen at the next pump (deliverTermination);
-// terminationFd becomes readable when one comes, for waits that must end then.
+// terminationFd becomes readable when one comes, for waits that must end then. Before the first
+// window is on the screen (noteWindowOnScreen) a request ends the program at once, but while a
+// message box waits for its answer (noteBoxWaiting), which the request cancels.
 void catchTermination();
+void noteWindowOnScreen();
+void noteBoxWaiting(bool waiting);
 void deliverTermination();
 bool terminationPending();
 int terminationFd();
@@ -175,19 +183,23 @@ int showSdlMessageBox(const MessageBoxRecord& box, const char* driver);
 bool runBoxProcess(int argc, char** argv);
 // From now on this program may start box processes: its main lets them in.
 void allowBoxProcesses();
-// Ends the program at once, from anywhere (a signal handler too): one line "<program>: <why>" on
-// stderr, the instance names removed, no exit handler run (Program.cpp).
+// Ends the program at once, from anywhere (a signal handler, a thread besides the main one): one line
+// "<program>: <why>" on stderr, the instance names removed, no exit handler run. It allocates
+// nothing and takes no lock (Program.cpp).
 [[noreturn]] void endAtOnce(const char* why, int code);
-// Attributes for a program the stand-in starts, with `flags` besides: every signal unblocked, and
-// those this program ignores or catches at their defaults, as every program expects (Program.cpp).
+// Attributes for a program the stand-in starts, with `flags` besides: the signal state this program
+// was started with (its mask; the signals it ignores or catches back at their defaults, but for one
+// it was started with ignored, as under nohup, which stays ignored) (Program.cpp).
 void initSpawnAttributes(posix_spawnattr_t* attributes, short flags = 0);
 
 // The OpenGL binding (Wgl.cpp).
 void resetGl();
 // The OpenGL driver (Mesa's) does not check every allocation: short of memory it crashes, making
-// a context or compiling a drawing state. From the first OpenGL window on, a crash whose
-// instruction lies in the driver's code ends the program with one line: with 0 before its first
-// frame, as a start without OpenGL, with 1 after. Any other crash goes on to the handler there was.
+// a context or compiling a drawing state. From the first OpenGL window on, a fault the kernel
+// raises at an instruction of the driver's code ends the program with one line: with 0 before its
+// first frame, as a start without OpenGL, with 1 after. Any other crash, and a SIGSEGV or SIGBUS
+// that was sent, goes on to the handler there was. The driver's code is noted at the first call
+// and at each later one: after every step that may load more of the driver.
 void watchOpenGLDriver();
 
 // A cleared frame buffer for `display`, laid out at its first use (Gapi.cpp).
@@ -230,7 +242,7 @@ enum class InstanceName {
   Taken,          // the window listens under its name
   HeldByAnother,  // a live process of the user holds it: this start is a second one
   NoFolder,       // no private folder: the window goes without a name
-  NoLock,         // the folder's lock was not had within a few seconds: without a name too
+  NoLock,         // the folder's lock was not had (another held it a few seconds, or it cannot be opened)
   NotBound,       // the socket could not be made: without a name too
   OwnAlready,     // another window of this process has it: a second one cannot be found from outside
 };

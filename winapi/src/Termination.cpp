@@ -1,9 +1,12 @@
 // Termination requests on the SDL backend, once its video starts (a program without windows keeps
 // the signals' own ending). SIGTERM, SIGINT and SIGHUP (the terminal closed) ask every window on
-// the screen to close, as its close button does, so the game ends by its own way out and with its own exit code. The handler
-// only counts the request and wakes a pipe: the message loop delivers the request at its next
-// pump, and a message box in progress watches the pipe (SdlMessageBox.cpp). A request made while
-// no window is on the screen waits for the first one.
+// the screen to close, as its close button does, so the game ends by its own way out and with its
+// own exit code. The handler only counts the request and wakes a pipe: the message loop delivers
+// the request at its next pump, and a message box in progress watches the pipe (SdlMessageBox.cpp).
+// Until the first window is on the screen there is nothing to close, and the start may be waiting
+// on a display that never answers: a request then ends the program at once, by the signal's own
+// ending, its instance names removed (it has written nothing yet), unless a message box waits,
+// which takes the request as its cancel answer.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -17,10 +20,20 @@ namespace standin::detail {
 namespace {
 
 volatile sig_atomic_t requests = 0;
+volatile sig_atomic_t windowOnScreen = 0;
+volatile sig_atomic_t boxWaiting = 0;
 sig_atomic_t delivered = 0;
 int wake[2] = {-1, -1};
 
-void onTermination(int) {
+void onTermination(int signal) {
+  if (!windowOnScreen && !boxWaiting) {
+    removeInstanceNames();
+    struct sigaction ending {};
+    ending.sa_handler = SIG_DFL;
+    sigaction(signal, &ending, nullptr);
+    raise(signal);  // blocked while this handler runs: it ends the program as the handler returns
+    return;
+  }
   const int saved = errno;
   requests = requests + 1;
   const char byte = 1;
@@ -54,6 +67,10 @@ void catchTermination() {
     sigaction(signal, &action, nullptr);
   }
 }
+
+void noteWindowOnScreen() { windowOnScreen = 1; }
+
+void noteBoxWaiting(bool waiting) { boxWaiting = waiting ? 1 : 0; }
 
 int terminationFd() { return wake[0]; }
 

@@ -2,11 +2,12 @@
 // stands for its SDL window; a context is SDL's, made for that window. The headless backend has
 // no OpenGL: no pixel format is offered there.
 #include <SDL.h>
-#include <dlfcn.h>
+#include <link.h>
 #include <signal.h>
 #include <ucontext.h>
 #include <time.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +70,23 @@ void readBack(int width, int height) {
   recordScreen(width, height, std::move(rgb));
 }
 
+// Another client of the display may resize the window (nothing in X forbids it), and the driver
+// takes the window's size anew for the frame after every swap: at 32767 x 32767 Mesa's software
+// renderer crashes. After each swap the window is given back the size the game chose, and the
+// driver takes that size at once, for a read of one pixel (a clear of nothing takes it too, but
+// kept crashing under a stream of resizes); a resize after that waits for the next swap. Reading
+// the window's events in the message loop sets it back too, but a start draws frames without.
+void keepDrawingSize(HWND window, SDL_Window* win) {
+  WindowRec* rec = findWindow(window);
+  if (!rec) return;
+  keepDesktopWindowSize(win, *rec);
+  if (auto readPixels = glFunction<void (*)(int, int, int, int, unsigned, unsigned, void*)>("glReadPixels")) {
+    uint8_t pixel[4];
+    const unsigned kRgba = 0x1908, kUnsignedByte = 0x1401;
+    readPixels(0, 0, 1, 1, kRgba, kUnsignedByte, pixel);
+  }
+}
+
 // The first frame is on the screen once OpenGL has finished it.
 void finishFirstFrame() {
   GlState& g = gl();
@@ -100,8 +118,7 @@ int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request) {
   if (impl().kind() != Backend::Sdl) {
     // A program that needs OpenGL ends here: say why, once.
     static bool said = false;
-    if (!said) std::fprintf(stderr, "%s: no OpenGL: the headless backend draws none (TVN_BACKEND=sdl does)\n",
-                            program_invocation_short_name);
+    if (!said) say("no OpenGL: the headless backend draws none (TVN_BACKEND=sdl does)");
     said = true;
     return 0;
   }
@@ -140,14 +157,46 @@ namespace standin::detail {
 namespace {
 
 struct sigaction previousSegv, previousBus;
+volatile sig_atomic_t framesShown = 0;
 
-// Whether the instruction lies in the code of the OpenGL driver or the libraries it brings.
-bool inDriver(const void* instruction) {
-  Dl_info where;
-  if (!instruction || !dladdr(instruction, &where) || !where.dli_fname) return false;
-  const char* file = where.dli_fname;
+// The executable code of the OpenGL driver and of the libraries it brings, from the loader's list
+// of loaded objects: noted when the guard starts and after each step that loads more of it, so
+// that the crash handler only reads it (it allocates nothing and takes no lock, where dladdr takes
+// the loader's). Entries are written before the count that shows them.
+struct CodeRange {
+  uintptr_t start, end;
+};
+constexpr size_t kMaxDriverRanges = 64;
+CodeRange driverCode[kMaxDriverRanges];
+std::atomic<size_t> driverRanges{0};
+
+bool driverLibrary(const char* file) {
   for (const char* part : {"/dri/", "libGL", "libEGL", "libgallium", "libLLVM", "libglapi"})
     if (std::strstr(file, part)) return true;
+  return false;
+}
+
+int noteObject(dl_phdr_info* object, size_t, void*) {
+  if (!object->dlpi_name || !driverLibrary(object->dlpi_name)) return 0;
+  for (int i = 0; i < object->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = object->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_X)) continue;
+    const CodeRange range{object->dlpi_addr + segment.p_vaddr, object->dlpi_addr + segment.p_vaddr + segment.p_memsz};
+    const size_t count = driverRanges.load(std::memory_order_relaxed);
+    bool known = false;
+    for (size_t k = 0; k < count; ++k) known = known || (driverCode[k].start == range.start && driverCode[k].end == range.end);
+    if (known || count == kMaxDriverRanges) continue;
+    driverCode[count] = range;
+    driverRanges.store(count + 1, std::memory_order_release);
+  }
+  return 0;
+}
+
+bool inDriver(const void* instruction) {
+  const auto at = reinterpret_cast<uintptr_t>(instruction);
+  const size_t count = driverRanges.load(std::memory_order_acquire);
+  for (size_t i = 0; i < count; ++i)
+    if (at >= driverCode[i].start && at < driverCode[i].end) return true;
   return false;
 }
 
@@ -163,28 +212,33 @@ const void* instructionOf(void* context) {
 #endif
 }
 
-void crashed(int signal, siginfo_t*, void* context) {
-  if (!inDriver(instructionOf(context))) {
-    // Not the driver's: the handler there was takes it when the instruction runs again.
-    sigaction(signal, signal == SIGBUS ? &previousBus : &previousSegv, nullptr);
-    return;
+void crashed(int signal, siginfo_t* info, void* context) {
+  // The driver's only when the kernel raised it (si_code above 0; a kill has 0 or less) at an
+  // instruction of the driver's code.
+  if (info && info->si_code > 0 && inDriver(instructionOf(context))) {
+    if (framesShown) endAtOnce("the OpenGL driver failed (short of memory?)", kDriverFailedExit);
+    endAtOnce("no OpenGL: its driver failed", kStartFailedExit);
   }
-  if (state().firstFrameMarked) endAtOnce("the OpenGL driver failed (short of memory?)", 1);
-  endAtOnce("no OpenGL: its driver failed", 0);
+  // Any other goes on as it would have: the handler there was takes it, when the faulting
+  // instruction runs again, or at once for a signal that was sent.
+  sigaction(signal, signal == SIGBUS ? &previousBus : &previousSegv, nullptr);
+  if (!info || info->si_code <= 0) raise(signal);
 }
 
 }  // namespace
 
 void watchOpenGLDriver() {
   static bool watching = false;
-  if (watching) return;
-  watching = true;
-  struct sigaction action {};
-  action.sa_sigaction = crashed;
-  action.sa_flags = SA_SIGINFO;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGSEGV, &action, &previousSegv);
-  sigaction(SIGBUS, &action, &previousBus);
+  if (!watching) {
+    watching = true;
+    struct sigaction action {};
+    action.sa_sigaction = crashed;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, &previousSegv);
+    sigaction(SIGBUS, &action, &previousBus);
+  }
+  dl_iterate_phdr(noteObject, nullptr);
 }
 
 }  // namespace standin::detail
@@ -197,9 +251,10 @@ HGLRC wglCreateContext(HDC dc) {
   SDL_GLContext previous = SDL_GL_GetCurrentContext();
   SDL_GLContext native = SDL_GL_CreateContext(win);
   if (!native) {
-    std::fprintf(stderr, "OpenGL: %s\n", SDL_GetError());
+    say("no OpenGL context: %s", SDL_GetError());
     return nullptr;
   }
+  watchOpenGLDriver();  // the context may have loaded more of the driver
   // SDL makes a new context current; wglCreateContext does not.
   SDL_GL_MakeCurrent(previousWindow, previous);
   auto handle = reinterpret_cast<HGLRC>(native);
@@ -251,6 +306,8 @@ BOOL SwapBuffers(HDC dc) {
   GetClientRect(window, &client);
   if (screenPictureWanted()) readBack(client.right - client.left, client.bottom - client.top);
   SDL_GL_SwapWindow(win);
+  framesShown = 1;
+  keepDrawingSize(window, win);
   finishFirstFrame();
   frameShown();
   return TRUE;

@@ -98,14 +98,20 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
   s.windows.emplace(handle, rec);
   WindowRec& stored = s.windows[handle];
   if (!parent) {
-    // The name first: when another process took it since the caller looked for it, this is a
+    // Without a display there is no window, and no second start may find one: the display first,
+    // so that a start that waits on its display holds no name meanwhile.
+    if (!impl().hasDisplay()) {
+      s.windows.erase(handle);
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
+    // Then the name: when another process took it since the caller looked for it, this is a
     // second start, and no window of it appears.
     if (takeInstanceName(stored) == InstanceName::HeldByAnother) {
       s.windows.erase(handle);
       SetLastError(ERROR_ALREADY_EXISTS);
       return nullptr;
     }
-    // Without a display there is no window, and no second start may find one.
     if (!impl().windowCreated(handle, stored)) {
       instanceClose(stored);
       s.windows.erase(handle);
