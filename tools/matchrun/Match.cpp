@@ -396,8 +396,10 @@ MatchReport playMatch(const MatchOptions& options) {
       game.init();
       report.loaded = game.loadMap(L"maps\\" + standin::fromUtf8(options.map) + L".bim");
     }
-    if (report.loaded) report.players = static_cast<int>(game.mission->players.count());
-    if (report.loaded && options.sides.size() <= static_cast<size_t>(report.players)) {
+    if (report.loaded && options.sides.size() > game.mission->players.count())
+      report.refused = "--sides gives " + std::to_string(options.sides.size()) + " letters, and " + options.map +
+                       " has " + std::to_string(game.mission->players.count()) + " players";
+    if (report.loaded && report.refused.empty()) {
       firstTurn = game.mission->turn;
       crt::srand(options.seed);
       std::vector<char> sides;
@@ -463,6 +465,10 @@ std::string formatReport(const MatchReport& report, bool stats) {
   std::ostringstream out;
   if (!report.loaded) {
     out << "the map does not load\n";
+    return out.str();
+  }
+  if (!report.refused.empty()) {
+    out << "not played: " << report.refused << "\n";
     return out.str();
   }
   for (const std::string& l : report.trace) out << l << "\n";
