@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "ai/ComputerPlayer.h"
@@ -33,7 +34,9 @@ constexpr UINT kIcon = 107;
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
   // Until the window shows this is no second start, the log leaves the running copy's file alone.
   holdLog();
-  SysX86 desktop;
+  // The application object holds path buffers of kilobytes: on the heap, so a small stack does.
+  auto owner = std::make_unique<SysX86>();
+  SysX86& desktop = *owner;
   desktop.instance = instance;
   desktop.loadWindowStrings(kTitle, kClassName);
   auto* ui = new GenericUI;

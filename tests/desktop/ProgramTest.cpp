@@ -273,7 +273,10 @@ TEST_F(DesktopProgram, WithoutADisplayTheStartEndsWithZeroAndItsReasonAndALaterS
 // the interface 240 pixels wide in the middle, the menu bar at the bottom, the map (cells 16
 // pixels apart, 24 high, odd columns 12 lower) centred in whole cells above the information
 // panel's place, for Two Bridges' 20 x 14 cells are smaller than the window.
-TEST_F(DesktopProgram, AFirstStartASingleMapAMoveASaveAndTheQuitCommand) {
+namespace {
+
+// A first start, a single map, a move, a save and the quit command, on a window of 800 x 600.
+std::string gameScript() {
   const int cx = kWidth / 2, cy = kHeight / 2, bottom = kHeight;
   const int panelTop = kHeight - 24 - 88;  // above the bar's strip, the panel's 88 rows
   const int left = 16 * ((kWidth - (16 * 20 + 8)) / 2 / 16), top = 24 * ((panelTop - (24 * 14 + 12)) / 2 / 24);
@@ -306,8 +309,14 @@ TEST_F(DesktopProgram, AFirstStartASingleMapAMoveASaveAndTheQuitCommand) {
   };
   std::string script;
   for (const std::string& step : steps) script += step + "\n";
+  return script;
+}
+
+}  // namespace
+
+TEST_F(DesktopProgram, AFirstStartASingleMapAMoveASaveAndTheQuitCommand) {
   ProgramRun game("tvn-pc");
-  EXPECT_EQ(game.run(script, desktop()), 1) << game.output();
+  EXPECT_EQ(game.run(gameScript(), desktop()), 1) << game.output();
 
   int w = 0, h = 0;
   std::vector<uint32_t> pixels;
@@ -365,4 +374,13 @@ TEST_F(DesktopProgram, OnFrontierNoHeldKeyOrPressSendsAUnitOntoAnother) {
     EXPECT_EQ(squall->cell, CellPos(8, 14));
     EXPECT_EQ(thistle->cell, CellPos(8, 13));
   });
+}
+
+// No buffer of the game's own lives on the stack so large that a small stack limit ends it.
+TEST_F(DesktopProgram, PlaysOnASmallStack) {
+  ProgramRun game("tvn-pc");
+  game.stackLimit = kSmallStack;
+  EXPECT_EQ(game.run(gameScript(), desktop()), 1) << game.output();
+  EXPECT_FALSE(game.folder.read("moved.ppm").empty()) << "the script lost its way before the move";
+  EXPECT_FALSE(game.folder.read("savegames/save0.sav").empty());
 }

@@ -419,6 +419,16 @@ TEST_P(HandheldGame, FirstStartASingleMapAMoveASaveAndTheQuit) {
   EXPECT_EQ(unsoundSave(run.folder, L"savegames\\save0.sav"), "");
 }
 
+// No buffer of the game's own lives on the stack so large that a small stack limit ends the
+// program: a first start, a move and a save as above.
+TEST_P(HandheldGame, PlaysOnASmallStack) {
+  ProgramRun run(build().program);
+  run.stackLimit = kSmallStack;
+  EXPECT_EQ(run.run(gameScript(build().smartphone, "moved.ppm"), environment()), kNormalExit) << run.output();
+  EXPECT_FALSE(run.folder.read("moved.ppm").empty()) << "the script lost its way before the move";
+  EXPECT_FALSE(run.folder.read("savegames/save0.sav").empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, HandheldGame,
                          ::testing::Combine(::testing::Values(kSmartphone, kPocketPC), ::testing::Bool()), nameOf);
 

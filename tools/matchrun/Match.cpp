@@ -357,7 +357,9 @@ MatchReport playMatch(const MatchOptions& options) {
   const uint32_t startTick = standin::clockNow();
   {
     PictureLoader pictures;  // outlives the application object, which does not own it
-    WindowlessSys app;
+    // Its path buffers of kilobytes on the heap, so a small stack does.
+    auto owner = std::make_unique<WindowlessSys>();
+    WindowlessSys& app = *owner;
     app.attachRenderer(&pictures);
     app.loadingScreen = 0;
     GenericUI ui;
