@@ -34,13 +34,6 @@ std::string at(const char* verb, int x, int y) { return std::string(verb) + " " 
 constexpr int kWidth = 800, kHeight = 600;
 constexpr int kDisplayWidth = 1024, kDisplayHeight = 768;
 
-// Under the sanitizers the OpenGL driver is unloaded before the leak check, which then cannot tell
-// its leaks from the game's (the game's own are checked by the headless tests).
-Environment desktop(Environment env = offscreenRun()) {
-  if (std::getenv("ASAN_OPTIONS")) env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
-  return env;
-}
-
 class DesktopProgram : public ::testing::Test {
  protected:
   void SetUp() override { ownInstanceScope(); }
@@ -74,7 +67,7 @@ void readSave(const ProgramRun& game, const std::function<void(const Mission&)>&
 
 TEST_F(DesktopProgram, AFirstStartPlaysInAWindowAndRecordsIt) {
   ProgramRun game("tvn-pc");
-  EXPECT_EQ(game.run("shot first.ppm\nclose\n", desktop()), 1) << "a run that was played ends with 1\n" << game.output();
+  EXPECT_EQ(game.run("shot first.ppm\nclose\n", offscreenRun()), 1) << "a run that was played ends with 1\n" << game.output();
   int w = 0, h = 0;
   ASSERT_TRUE(readPpm(game.folder.file("first.ppm"), &w, &h));
   EXPECT_EQ(w, kWidth);
@@ -89,7 +82,7 @@ TEST_F(DesktopProgram, AFirstStartPlaysInAWindowAndRecordsIt) {
 TEST_F(DesktopProgram, AFileSizeLimitFailsAWriteAndTheGamePlaysOn) {
   ProgramRun game("tvn-pc");
   game.fileSizeLimit = 64;
-  EXPECT_EQ(game.run("close\n", desktop()), 1) << game.output();
+  EXPECT_EQ(game.run("close\n", offscreenRun()), 1) << game.output();
   EXPECT_FALSE(std::filesystem::exists(game.folder.file("config.xml")));
   for (const auto& e : std::filesystem::directory_iterator(game.folder.path()))
     EXPECT_EQ(e.path().filename().string().find("config.xml"), std::string::npos) << "left behind: " << e.path();
@@ -103,7 +96,7 @@ TEST_F(DesktopProgram, MemoryRefusedEndsItWithALineNeverACrash) {
   if (std::getenv("ASAN_OPTIONS")) GTEST_SKIP() << "the sanitizers take more address space than any limit here";
   XServer x;
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  for (const Environment& where : {desktop(), desktop(displayRun(x.display()))}) {
+  for (const Environment& where : {offscreenRun(), displayRun(x.display())}) {
     SCOPED_TRACE(where.at("SDL_VIDEODRIVER").value_or("on the display"));
     for (unsigned long megabytes : {150, 200, 250, 300, 400, 500, 1000}) {
       SCOPED_TRACE(std::to_string(megabytes) + " MB");
@@ -126,7 +119,7 @@ TEST_F(DesktopProgram, OnADisplayWithOnlyItsOwnModeTheFirstWindowFitsWithItsFram
   XServer x("1280x1024x24");
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
   ProgramRun game("tvn-pc");
-  EXPECT_EQ(game.run("shot first.ppm\nclose\n", desktop(displayRun(x.display()))), 1) << game.output();
+  EXPECT_EQ(game.run("shot first.ppm\nclose\n", displayRun(x.display())), 1) << game.output();
   int w = 0, h = 0;
   ASSERT_TRUE(readPpm(game.folder.file("first.ppm"), &w, &h));
   EXPECT_EQ(w, 1024);
@@ -138,7 +131,7 @@ TEST_F(DesktopProgram, TerminationInterruptionAndHangUpEndItLikeItsCloseButton) 
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     ProgramRun game("tvn-pc");
-    ASSERT_TRUE(game.start("", desktop()));
+    ASSERT_TRUE(game.start("", offscreenRun()));
     ASSERT_TRUE(game.firstFrame());
     ASSERT_EQ(kill(game.pid(), signal), 0);
     EXPECT_EQ(game.finish(), 1) << game.output();
@@ -150,16 +143,16 @@ TEST_F(DesktopProgram, AClosedPipeEndsNothing) {
   ProgramRun game("tvn-pc");
   game.folder.write("config.xml", "<Var name=\"Logging\" value=\"1\"/>\n<Var name=\"WasStarted\" value=\"1\"/>\n");
   game.closedOutput = true;
-  EXPECT_EQ(game.run("close\n", desktop()), 1);
+  EXPECT_EQ(game.run("close\n", offscreenRun()), 1);
   EXPECT_TRUE(holds(game.log(), "Load texture: mainfont")) << game.log();
 }
 
 TEST_F(DesktopProgram, ASecondStartBringsTheFirstForwardAndEnds) {
   ProgramRun first("tvn-pc"), second("tvn-pc");
-  ASSERT_TRUE(first.start("", desktop()));
+  ASSERT_TRUE(first.start("", offscreenRun()));
   ASSERT_TRUE(first.firstFrame());
   // With the same class and title; a first start would play its script's close and end with 1.
-  EXPECT_EQ(second.run("close\n", desktop()), 0) << second.output();
+  EXPECT_EQ(second.run("close\n", offscreenRun()), 0) << second.output();
   EXPECT_EQ(kill(first.pid(), 0), 0) << "the first copy goes on";
   kill(first.pid(), SIGTERM);
   EXPECT_EQ(first.finish(), 1);
@@ -170,13 +163,13 @@ TEST_F(DesktopProgram, ASecondStartBringsTheFirstForwardAndEnds) {
 TEST_F(DesktopProgram, ASecondStartLeavesTheRunningGamesFilesAlone) {
   ProgramRun first("tvn-pc"), second("tvn-pc");
   first.folder.write("config.xml", "<Var name=\"Logging\" value=\"1\"/>\n<Var name=\"WasStarted\" value=\"1\"/>\n");
-  ASSERT_TRUE(first.start("", desktop()));
+  ASSERT_TRUE(first.start("", offscreenRun()));
   ASSERT_TRUE(first.firstFrame());
   const std::string log = first.log(), config = first.folder.read("config.xml");
   ASSERT_TRUE(holds(log, "Load texture: mainfont")) << log;
   second.executable = first.executable;
   second.startFolder = first.folder.path();
-  EXPECT_EQ(second.run("close\n", desktop()), 0) << second.output();
+  EXPECT_EQ(second.run("close\n", offscreenRun()), 0) << second.output();
   EXPECT_EQ(first.log().compare(0, log.size(), log), 0) << first.log();
   EXPECT_EQ(first.folder.read("config.xml"), config);
   kill(first.pid(), SIGTERM);
@@ -186,7 +179,7 @@ TEST_F(DesktopProgram, ASecondStartLeavesTheRunningGamesFilesAlone) {
 TEST_F(DesktopProgram, MissingDataEndsTheStartWithZero) {
   ProgramRun game("tvn-pc");
   std::filesystem::remove(game.folder.file("checkfile.bin"));
-  EXPECT_EQ(game.run("close\n", desktop()), 0);
+  EXPECT_EQ(game.run("close\n", offscreenRun()), 0);
   // No display to show the box on: its text reaches the terminal.
   EXPECT_TRUE(holds(game.output(), "Game data is corrupted")) << game.output();
 }
@@ -195,7 +188,7 @@ TEST_F(DesktopProgram, FullScreenCoversTheDisplay) {
   ProgramRun game("tvn-pc");
   game.folder.write("config.xml", "<Var name=\"WasStarted\" value=\"1\" />\n<Var name=\"Windowed\" value=\"0\" />\n"
                                   "<Var name=\"Resolution\" value=\"0\" />\n");
-  EXPECT_EQ(game.run("shot full.ppm\nclose\n", desktop()), 1) << game.output();
+  EXPECT_EQ(game.run("shot full.ppm\nclose\n", offscreenRun()), 1) << game.output();
   int w = 0, h = 0;
   ASSERT_TRUE(readPpm(game.folder.file("full.ppm"), &w, &h));
   EXPECT_EQ(w, kDisplayWidth);
@@ -209,7 +202,7 @@ TEST_F(DesktopProgram, TerminationEndsItWhileAMessageBoxIsUp) {
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
   ProgramRun game("tvn-pc");
   std::filesystem::remove(game.folder.file("checkfile.bin"));
-  ASSERT_TRUE(game.start("", desktop(displayRun(x.display()))));
+  ASSERT_TRUE(game.start("", displayRun(x.display())));
   const pid_t box = waitForChild(game.pid(), "message box");
   ASSERT_GT(box, 0) << "no message box came up\n" << game.output();
   ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
@@ -228,7 +221,7 @@ TEST_F(DesktopProgram, ADisplayThatGoesAwayEndsItAtOnce) {
     ProgramRun game("tvn-pc");
     game.folder.write("config.xml", "<Var name=\"WasStarted\" value=\"1\"/>\n");
     if (box) std::filesystem::remove(game.folder.file("checkfile.bin"));
-    ASSERT_TRUE(game.start("", desktop(displayRun(x.display()))));
+    ASSERT_TRUE(game.start("", displayRun(x.display())));
     pid_t shown = -1;
     if (box) {
       shown = waitForChild(game.pid(), "message box");
@@ -255,7 +248,7 @@ TEST_F(DesktopProgram, WithoutADisplayTheStartEndsWithZeroAndItsReasonAndALaterS
   for (const Environment& none : noDisplayRuns()) {
     SCOPED_TRACE(none.at("SDL_VIDEODRIVER").value_or("SDL_VIDEODRIVER unset"));
     ProgramRun game("tvn-pc");
-    EXPECT_EQ(game.run("close\n", desktop(none)), 0);
+    EXPECT_EQ(game.run("close\n", none), 0);
     const std::string output = game.output();
     const size_t reason = output.find("tvn-pc: no display: ");
     ASSERT_NE(reason, std::string::npos) << output;
@@ -263,7 +256,7 @@ TEST_F(DesktopProgram, WithoutADisplayTheStartEndsWithZeroAndItsReasonAndALaterS
     EXPECT_FALSE(std::filesystem::exists(game.folder.file("config.xml")));
     EXPECT_FALSE(std::filesystem::exists(game.folder.file("savegames")));
     // Nothing of it stays to stop a start on a display.
-    EXPECT_EQ(game.run("close\n", desktop()), 1) << game.output();
+    EXPECT_EQ(game.run("close\n", offscreenRun()), 1) << game.output();
     EXPECT_TRUE(std::filesystem::exists(game.folder.file("config.xml")));
   }
 }
@@ -316,7 +309,7 @@ std::string gameScript() {
 
 TEST_F(DesktopProgram, AFirstStartASingleMapAMoveASaveAndTheQuitCommand) {
   ProgramRun game("tvn-pc");
-  EXPECT_EQ(game.run(gameScript(), desktop()), 1) << game.output();
+  EXPECT_EQ(game.run(gameScript(), offscreenRun()), 1) << game.output();
 
   int w = 0, h = 0;
   std::vector<uint32_t> pixels;
@@ -365,7 +358,7 @@ TEST_F(DesktopProgram, OnFrontierNoHeldKeyOrPressSendsAUnitOntoAnother) {
   for (const std::string& step : steps) script += step + "\n";
   ProgramRun game("tvn-pc");
   game.folder.write("config.xml", "<Var name=\"WasStarted\" value=\"1\"/>\n");
-  EXPECT_EQ(game.run(script, desktop()), 1) << game.output();
+  EXPECT_EQ(game.run(script, offscreenRun()), 1) << game.output();
   EXPECT_FALSE(game.folder.read("keys.ppm").empty()) << "the script lost its way";
   readSave(game, [](const Mission& saved) {
     const Unit* squall = saved.unitById(116);
@@ -380,7 +373,7 @@ TEST_F(DesktopProgram, OnFrontierNoHeldKeyOrPressSendsAUnitOntoAnother) {
 TEST_F(DesktopProgram, PlaysOnASmallStack) {
   ProgramRun game("tvn-pc");
   game.stackLimit = kSmallStack;
-  EXPECT_EQ(game.run(gameScript(), desktop()), 1) << game.output();
+  EXPECT_EQ(game.run(gameScript(), offscreenRun()), 1) << game.output();
   EXPECT_FALSE(game.folder.read("moved.ppm").empty()) << "the script lost its way before the move";
   EXPECT_FALSE(game.folder.read("savegames/save0.sav").empty());
 }

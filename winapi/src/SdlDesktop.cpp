@@ -55,6 +55,7 @@ bool makeOpenGLWindow(WindowRec& rec) {
     return false;
   }
   rec.native = win;
+  keepLoadedLibraries();  // the OpenGL driver among them
   placeDesktopWindow(win, rec);
   if (rec.visible) {
     SDL_ShowWindow(win);

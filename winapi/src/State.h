@@ -189,6 +189,10 @@ void resetGl();
 // instruction lies in the driver's code ends the program with one line: with 0 before its first
 // frame, as a start without OpenGL, with 1 after. Any other crash goes on to the handler there was.
 void watchOpenGLDriver();
+// Keeps every library loaded so far to the end of the process (Libraries.cpp). The OpenGL driver
+// that the display loads is unloaded with it otherwise, at the end of a run, and what the driver
+// still holds would then count as leaked under the leak checker, with no names left to tell whose.
+void keepLoadedLibraries();
 
 // A cleared frame buffer for `display`, laid out at its first use (Gapi.cpp).
 void layOutFrame(State& s);
