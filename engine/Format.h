@@ -15,9 +15,9 @@ size_t formatNarrowV(char* out, size_t size, const char* format, va_list args);
 size_t formatWide(wchar_t* out, size_t size, const wchar_t* format, ...);
 size_t formatNarrow(char* out, size_t size, const char* format, ...);
 
-// The arguments a wide format reads (the only width of format that comes from files), a letter each in order: 'd' an int (also a '*' width or
-// precision, and a character), 'l' a 64-bit integer, 'f' a double, 's' a wide string, 'S' a narrow
-// one, 'p' a pointer. A format that comes from a file is used only when it reads exactly what the
+// The arguments a wide format reads (wide formats are the only kind that comes from files), a
+// letter each in order: 'd' an int (also a '*' width or precision, and a character), 'l' a 64-bit
+// integer, 'f' a double, 's' a wide string, 'S' a narrow one, 'p' a pointer. A format that comes from a file is used only when it reads exactly what the
 // code passes: formatTakes(text, "s") for one wide string.
 std::string formatArguments(const wchar_t* format);
 bool formatTakes(const wchar_t* format, const char* arguments);

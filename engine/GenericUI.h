@@ -42,7 +42,7 @@ enum UIKey {
   KeyDigit9 = 17,
 };
 
-// Makes one widget of a class, hidden and outside the tree; null when it cannot.
+// Makes one widget of a class, hidden and outside the tree.
 typedef UIWnd* (*WidgetFactory)();
 UIWnd* newUIWnd();
 
@@ -117,12 +117,10 @@ class GenericUI {
   // String settings; reading a missing one adds it empty.
   const std::wstring& getStrVar(const std::wstring& name);
   void setStrVar(const std::wstring& name, const std::wstring& value);
-  // Gives a string setting that is missing or empty the value, so that config.xml shows it.
-  void addStrVar(const std::wstring& name, const std::wstring& value);
-  // A string setting that holds a web page's address: the setting when it is an http or https
-  // address, else `builtIn` (an empty or missing one too), so that a setting never names a program
-  // to start. It changes no setting.
-  std::wstring getWebAddress(const std::wstring& name, const wchar_t* builtIn) const;
+  // The web page that a string setting names. A setting that is missing or empty takes `builtIn`
+  // first, so that config.xml shows it; one that is no http or https address gives `builtIn` and
+  // is kept as it is, so that a setting never names a program to start.
+  std::wstring webPageSetting(const std::wstring& name, const wchar_t* builtIn);
   // Reads config.xml from the program folder; a missing or broken file leaves the settings as
   // they are with Language 0. One that is there but could not be read does too, and is said on
   // one line; the run then counts as no first start and never writes the file. Always true.

@@ -62,14 +62,10 @@ const std::wstring& GenericUI::getStrVar(const std::wstring& name) { return strV
 
 void GenericUI::setStrVar(const std::wstring& name, const std::wstring& value) { strVars[name] = value; }
 
-void GenericUI::addStrVar(const std::wstring& name, const std::wstring& value) {
+std::wstring GenericUI::webPageSetting(const std::wstring& name, const wchar_t* builtIn) {
   std::wstring& stored = strVars[name];
-  if (stored.empty()) stored = value;
-}
-
-std::wstring GenericUI::getWebAddress(const std::wstring& name, const wchar_t* builtIn) const {
-  auto found = strVars.find(name);
-  return found != strVars.end() && isWebAddress(found->second) ? found->second : builtIn;
+  if (stored.empty()) stored = builtIn;
+  return isWebAddress(stored) ? stored : builtIn;
 }
 
 bool GenericUI::loadConfig() {

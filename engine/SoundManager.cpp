@@ -2,6 +2,7 @@
 
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
+#include "engine/Log.h"
 #include "engine/Text.h"
 #include "standin.h"
 
@@ -115,12 +116,14 @@ void SoundManager::setSoundLevel(int level) {
   for (int channel = 1; channel <= effectChannels; ++channel) FSOUND_SetVolume(channel, soundVolume * volumeStep);
 }
 
-// A name is loaded once: a second call reports the first outcome, and a failure stays silent.
+// A name is loaded once: a second call reports the first outcome, and a failure stays silent,
+// with one line in the log (none while there is no sound at all).
 bool SoundManager::loadSample(const std::wstring& name) {
   auto it = samples.find(name);
   if (it != samples.end()) return it->second->handle != nullptr;
   SampleCell* cell = (samples[name] = std::make_unique<SampleCell>()).get();
   if (bareName(name)) cell->handle = FSOUND_Sample_Load(FSOUND_FREE, soundPath(name).c_str(), 0, 0, 0);
+  if (!cell->handle) notLoaded(name);
   return cell->handle != nullptr;
 }
 
@@ -129,5 +132,10 @@ bool SoundManager::loadStream(const std::wstring& name) {
   if (it != streams.end()) return it->second->handle != nullptr;
   StreamCell* cell = (streams[name] = std::make_unique<StreamCell>()).get();
   if (bareName(name)) cell->handle = FSOUND_Stream_Open(soundPath(name).c_str(), 0, 0, 0);
+  if (!cell->handle) notLoaded(name);
   return cell->handle != nullptr;
+}
+
+void SoundManager::notLoaded(const std::wstring& name) const {
+  if (started) writeLog(L"Sound sounds\\%s.ogg is missing or damaged: it stays silent\n", name.c_str());
 }

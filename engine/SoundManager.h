@@ -47,6 +47,8 @@ class SoundManager {
   int soundVolume = 0;  // 10 - the `Sound` level
 
  private:
+  void notLoaded(const std::wstring& name) const;
+
   bool started = false;
 };
 

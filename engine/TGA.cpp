@@ -109,8 +109,7 @@ bool loadTGA(const wchar_t* path, int32_t* width, int32_t* height, int32_t* byte
 
   const size_t rowBytes = static_cast<size_t>(w) * bpp;
   const size_t total = rowBytes * static_cast<size_t>(ht);
-  std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[total > 0 ? total : 1]);
-  if (!out) return false;
+  std::unique_ptr<uint8_t[]> out(new uint8_t[total > 0 ? total : 1]);
   // Where file row r lands in the buffer. Only uncompressed 24-bit files take the descriptor's
   // bit 5 as the format means it (set: top row first); 32-bit, grey and run-length files are
   // placed the other way round. The game's pictures are made for this order (the content tools

@@ -3,7 +3,6 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <new>
 
 #include "engine/GenericRender.h"
 #include "engine/GenericSys.h"
@@ -119,6 +118,6 @@ void UIButton::loadFromXML(const TiXmlElement* e) {
   if (textKey == L"SEPARATOR") separator = 1;
 }
 
-UIWnd* newUIButton() { return new (std::nothrow) UIButton; }
+UIWnd* newUIButton() { return new UIButton; }
 
 void registerButtonClasses(GenericUI& ui) { ui.registerWidgetClass(L"UIButton", newUIButton); }

@@ -2,8 +2,6 @@
 
 #include <tinyxml.h>
 
-#include <new>
-
 #include "engine/GenericRender.h"
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
@@ -108,6 +106,6 @@ void UIDialog::draw() {
   UIWnd::draw();
 }
 
-UIWnd* newUIDialog() { return new (std::nothrow) UIDialog; }
+UIWnd* newUIDialog() { return new UIDialog; }
 
 void registerDialogClass(GenericUI& ui) { ui.registerWidgetClass(L"UIDialog", newUIDialog); }

@@ -1,7 +1,5 @@
 #include "engine/UIMessageBox.h"
 
-#include <new>
-
 #include "engine/GenericRender.h"
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
@@ -52,7 +50,7 @@ void UIMessageBox::draw() {
   UIWnd::draw();
 }
 
-UIWnd* newUIMessageBox() { return new (std::nothrow) UIMessageBox; }
+UIWnd* newUIMessageBox() { return new UIMessageBox; }
 
 int showMessageBox(const wchar_t* text, int kind) {
   if (kind != MessageOk && kind != MessageOkCancel) return 0;
@@ -73,8 +71,7 @@ int showMessageBox(const wchar_t* text, int kind) {
   ui->addWindow(box, ui->root);
   int left = (boxWidth + buttonStep - buttonWidth - buttonStep * buttons) / 2;  // the row centred
   for (int i = 0; i < buttons; ++i) {
-    auto* b = new (std::nothrow) UIButton;
-    if (!b) break;
+    auto* b = new UIButton;
     b->id = buttonTable[i].id;
     b->flags |= WndVisible;
     b->setCallback(UIDialog::onButton);

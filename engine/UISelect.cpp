@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
@@ -85,6 +84,6 @@ void UISelect::reloadText() {
   if (value >= 0 && static_cast<size_t>(value) < labels.size()) setText(labels[static_cast<size_t>(value)]);
 }
 
-UIWnd* newUISelect() { return new (std::nothrow) UISelect; }
+UIWnd* newUISelect() { return new UISelect; }
 
 void registerSelectClass(GenericUI& ui) { ui.registerWidgetClass(L"UISelect", newUISelect); }

@@ -2,8 +2,6 @@
 
 #include <tinyxml.h>
 
-#include <new>
-
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
 #include "engine/Text.h"
@@ -53,6 +51,6 @@ void UIStatic::loadFromXML(const TiXmlElement* e) {
   if (!e->Attribute("wrap", &wrap)) wrap = 0;
 }
 
-UIWnd* newUIStatic() { return new (std::nothrow) UIStatic; }
+UIWnd* newUIStatic() { return new UIStatic; }
 
 void registerStaticClass(GenericUI& ui) { ui.registerWidgetClass(L"UIStatic", newUIStatic); }

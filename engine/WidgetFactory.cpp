@@ -101,7 +101,6 @@ UIWnd* GenericUI::createWidget(const TiXmlElement* element) {
     return nullptr;
   }
   UIWnd* w = found->second();
-  if (!w) return nullptr;
   element->Attribute("id", &w->id);
   // A missing coordinate or size keeps what the widget's constructor chose.
   int x = w->rect.left, y = w->rect.top, width = w->rect.width(), height = w->rect.height();

@@ -343,10 +343,7 @@ void Game::proposeHiScore() {
     showMessage(L"Cannot open hiscores file!", 0);
   }
   if (showMessage(announcement(L"HiScorePropose", code), 1) != 1 || !screen) return;
-  GenericUI* ui = sys ? sys->ui : nullptr;
-  if (ui) ui->addStrVar(scorecode::pageSetting, scorecode::defaultPage);  // config.xml shows it
-  screen->openWebPage(ui ? ui->getWebAddress(scorecode::pageSetting, scorecode::defaultPage)
-                         : std::wstring(scorecode::defaultPage));
+  screen->openWebPage(scorecode::pageSetting, scorecode::defaultPage);
 }
 
 std::wstring Game::announcement(const wchar_t* key, const std::wstring& value) {

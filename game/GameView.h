@@ -74,6 +74,7 @@ class GameView {
   virtual void showOptions() = 0;
   virtual void showTutorials() = 0;
   virtual void showUnitGuide() = 0;
-  // Hands the screen to the system and opens the page in the browser.
-  virtual void openWebPage(const std::wstring& address) = 0;
+  // Hands the screen to the system and opens the page that the string setting names in the
+  // browser (GenericUI::webPageSetting), or `builtIn`.
+  virtual void openWebPage(const wchar_t* setting, const wchar_t* builtIn) = 0;
 };

@@ -53,14 +53,6 @@ void setDisabled(UIWnd* w, bool disabled) {
     w->flags &= ~WndDisabled;
 }
 
-// A page address setting, written to config.xml with its default the first time it is used.
-std::wstring pageAddress(const wchar_t* setting, const wchar_t* fallback) {
-  GenericUI* u = ui();
-  if (!u) return fallback;
-  u->addStrVar(setting, fallback);
-  return u->getWebAddress(setting, fallback);
-}
-
 }  // namespace
 
 UIWnd* UIScreen::panelControl(int id) const { return infoPanel && ui() ? ui()->findChild(id, infoPanel, true) : nullptr; }
@@ -168,10 +160,10 @@ void UIScreen::runCommand(int command) {
       showCredits();
       break;
     case CmdHomePage:
-      openWebPage(pageAddress(L"HomePage", kHomePage));
+      openWebPage(L"HomePage", kHomePage);
       break;
     case CmdForum:
-      openWebPage(pageAddress(L"ForumPage", kForumPage));
+      openWebPage(L"ForumPage", kForumPage);
       break;
     case CmdUnitGuide:
       showUnitGuide();

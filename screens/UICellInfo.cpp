@@ -1,7 +1,5 @@
 #include "screens/UICellInfo.h"
 
-#include <new>
-
 #include "engine/GenericRender.h"
 #include "engine/GenericSys.h"
 #include "engine/TextTable.h"
@@ -31,7 +29,7 @@ void bonusBar(GenericRender* r, int mid, int y, int points, Color color) {
 
 }  // namespace
 
-UIWnd* newUICellInfo() { return new (std::nothrow) UICellInfo; }
+UIWnd* newUICellInfo() { return new UICellInfo; }
 
 UICellInfo::UICellInfo() : UIWnd(L"UICellInfo") {
   if (GenericRender* r = sys ? sys->renderer : nullptr) background = r->loadTexture(L"interface\\cellinfo", false);

@@ -1,7 +1,5 @@
 #include "screens/UIContainerWindow.h"
 
-#include <new>
-
 #include "engine/GenericRender.h"
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
@@ -35,7 +33,7 @@ bool needsAmmo(const Unit& u) {
 
 }  // namespace
 
-UIWnd* newUIContainerWindow() { return new (std::nothrow) UIContainerWindow; }
+UIWnd* newUIContainerWindow() { return new UIContainerWindow; }
 
 UIContainerWindow::UIContainerWindow() : UIDialog(L"UIContainerWindow") {
   if (GenericRender* r = sys ? sys->renderer : nullptr) background = r->loadTexture(L"interface\\window", false);

@@ -1,7 +1,6 @@
 #include "screens/UIFightWindow.h"
 
 #include <algorithm>
-#include <new>
 
 #include "engine/GenericRender.h"
 #include "engine/GenericSys.h"
@@ -286,4 +285,4 @@ void UIFightWindow::drawFastPanel(float e) {
   }
 }
 
-UIWnd* newUIFightWindow() { return new (std::nothrow) UIFightWindow; }
+UIWnd* newUIFightWindow() { return new UIFightWindow; }

@@ -1,7 +1,6 @@
 #include "screens/UIMinimap.h"
 
 #include <algorithm>
-#include <new>
 
 #include "engine/GenericRender.h"
 #include "engine/GenericSys.h"
@@ -130,4 +129,4 @@ int UIMinimap::onPenDown(int x, int y) {
   return 1;
 }
 
-UIWnd* newUIMinimap() { return new (std::nothrow) UIMinimap; }
+UIWnd* newUIMinimap() { return new UIMinimap; }

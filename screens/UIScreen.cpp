@@ -83,9 +83,9 @@ bool UIScreen::controlRect(HintPanel panel, int id, Rect& out) const {
 
 int UIScreen::messageBox(const std::wstring& text, int kind) { return showMessageBox(text.c_str(), kind); }
 
-void UIScreen::openWebPage(const std::wstring& address) {
-  // Only a web page: never a program or a file of the machine.
-  if (!sys || !isWebAddress(address)) return;
+void UIScreen::openWebPage(const wchar_t* setting, const wchar_t* builtIn) {
+  if (!sys) return;
+  const std::wstring address = sys->ui ? sys->ui->webPageSetting(setting, builtIn) : builtIn;
   sys->releaseScreen();
   SHELLEXECUTEINFO info{};
   info.cbSize = sizeof info;

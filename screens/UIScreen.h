@@ -242,7 +242,7 @@ class UIScreen : public UIWnd, public GameView {
   void drawExplosionFrame() override;
   bool controlRect(HintPanel panel, int id, Rect& out) const override;
   int messageBox(const std::wstring& text, int kind) override;
-  void openWebPage(const std::wstring& address) override;
+  void openWebPage(const wchar_t* setting, const wchar_t* builtIn) override;
 
   UIWnd* minimap = nullptr;          // child, hidden at first; null without the minimap class
   UIWnd* cellInfo = nullptr;         // child, hidden at first

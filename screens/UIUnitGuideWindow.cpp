@@ -1,7 +1,6 @@
 #include "screens/UIUnitGuideWindow.h"
 
 #include <cwctype>
-#include <new>
 
 #include "engine/GenericRender.h"
 #include "engine/GenericSys.h"
@@ -119,4 +118,4 @@ void UIUnitGuideWindow::draw() {
   }
 }
 
-UIWnd* newUIUnitGuideWindow() { return new (std::nothrow) UIUnitGuideWindow; }
+UIWnd* newUIUnitGuideWindow() { return new UIUnitGuideWindow; }

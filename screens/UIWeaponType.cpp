@@ -2,8 +2,6 @@
 
 #include <tinyxml.h>
 
-#include <new>
-
 #include "engine/GenericRender.h"
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
@@ -26,7 +24,7 @@ constexpr Mark kMarks[] = {{TargetUnderwater, 1}, {TargetWater, 2}, {TargetGroun
 
 }  // namespace
 
-UIWnd* newUIWeaponType() { return new (std::nothrow) UIWeaponType; }
+UIWnd* newUIWeaponType() { return new UIWeaponType; }
 
 void registerScreenClasses(GenericUI& ui) {
   ui.registerWidgetClass(L"UIWeaponType", newUIWeaponType);

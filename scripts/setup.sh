@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need, those that are missing only.
 set -euo pipefail
-packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev libtinyxml-dev libgl-dev
+packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev libvorbis-dev libtinyxml-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth vorbis-tools clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "ai/ComputerPlayer.h"
@@ -31,7 +32,9 @@ constexpr UINT kIcon = 107;
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
-  SysX86 desktop;
+  // The application object holds path buffers of kilobytes: on the heap, so a small stack does.
+  auto owner = std::make_unique<SysX86>();
+  SysX86& desktop = *owner;
   desktop.instance = instance;
   desktop.loadWindowStrings(kTitle, kClassName);
   auto* ui = new GenericUI;

@@ -1,4 +1,6 @@
 // The entry function of tvn-wm5sp.
+#include <memory>
+
 #include "aygshell.h"
 #include "platform/wm5/Entry.h"
 #include "platform/wm5/HandheldMain.h"
@@ -17,7 +19,9 @@ GenericRender* newSmartphoneRenderer() {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
   SHInitExtraControls();
-  SysWM5 app;
+  // The application object holds path buffers of kilobytes: on the heap, so a small stack does.
+  auto owner = std::make_unique<SysWM5>();
+  SysWM5& app = *owner;
   app.instance = instance;
   return runHandheld(app, showCommand, newSmartphoneRenderer);
 }

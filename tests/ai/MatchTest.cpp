@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/Process.h"
+#include "support/ProgramRun.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -206,6 +207,15 @@ TEST(MatchRuns, AFailedDataCheckIsExplained) {
   EXPECT_EQ(finishProcess(startProcess("/bin/sh", {"-c", command}), std::chrono::seconds(60)), 1);
   EXPECT_NE(readAll(data.file("errors.txt")).find("matchrun: Error: Bad file maps\\duel.bim"), std::string::npos)
       << readAll(data.file("errors.txt"));
+}
+
+// No buffer of the runner's own lives on the stack so large that a small stack limit ends it.
+TEST(MatchRuns, PlaysOnASmallStack) {
+  TempDir dir;
+  const std::string command = "ulimit -s " + std::to_string(kSmallStack >> 10) + " && '" +
+                              std::string(TVN_MATCHRUN_EXE) + "' --rounds 2 duel >'" + dir.file("report.txt") + "' 2>&1";
+  EXPECT_EQ(finishProcess(startProcess("/bin/sh", {"-c", command})), 0) << readAll(dir.file("report.txt"));
+  EXPECT_NE(readAll(dir.file("report.txt")).find("\nsound: yes\n"), std::string::npos) << readAll(dir.file("report.txt"));
 }
 
 // The runner's arguments are checked before a game is played (exit code 2, and why), and its report

@@ -34,13 +34,6 @@ std::string at(const char* verb, int x, int y) { return std::string(verb) + " " 
 constexpr int kWidth = 800, kHeight = 600;
 constexpr int kDisplayWidth = 1024, kDisplayHeight = 768;
 
-// Under the sanitizers the OpenGL driver is unloaded before the leak check, which then cannot tell
-// its leaks from the game's (the game's own are checked by the headless tests).
-Environment desktop(Environment env = offscreenRun()) {
-  if (std::getenv("ASAN_OPTIONS")) env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
-  return env;
-}
-
 class DesktopProgram : public ::testing::Test {
  protected:
   void SetUp() override { ownInstanceScope(); }
@@ -74,7 +67,7 @@ void readSave(const ProgramRun& game, const std::function<void(const Mission&)>&
 
 TEST_F(DesktopProgram, AFirstStartPlaysInAWindowAndRecordsIt) {
   ProgramRun game("tvn-pc");
-  EXPECT_EQ(game.run("shot first.ppm\nclose\n", desktop()), 1) << "a run that was played ends with 1\n" << game.output();
+  EXPECT_EQ(game.run("shot first.ppm\nclose\n", offscreenRun()), 1) << "a run that was played ends with 1\n" << game.output();
   int w = 0, h = 0;
   ASSERT_TRUE(readPpm(game.folder.file("first.ppm"), &w, &h));
   EXPECT_EQ(w, kWidth);
@@ -89,7 +82,7 @@ TEST_F(DesktopProgram, AFirstStartPlaysInAWindowAndRecordsIt) {
 TEST_F(DesktopProgram, AFileSizeLimitFailsAWriteAndTheGamePlaysOn) {
   ProgramRun game("tvn-pc");
   game.fileSizeLimit = 64;
-  EXPECT_EQ(game.run("close\n", desktop()), 1) << game.output();
+  EXPECT_EQ(game.run("close\n", offscreenRun()), 1) << game.output();
   EXPECT_FALSE(std::filesystem::exists(game.folder.file("config.xml")));
   for (const auto& e : std::filesystem::directory_iterator(game.folder.path()))
     EXPECT_EQ(e.path().filename().string().find("config.xml"), std::string::npos) << "left behind: " << e.path();
@@ -103,7 +96,7 @@ TEST_F(DesktopProgram, MemoryRefusedEndsItWithALineNeverACrash) {
   if (std::getenv("ASAN_OPTIONS")) GTEST_SKIP() << "the sanitizers take more address space than any limit here";
   XServer x;
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  for (const Environment& where : {desktop(), desktop(displayRun(x.display()))}) {
+  for (const Environment& where : {offscreenRun(), displayRun(x.display())}) {
     SCOPED_TRACE(where.at("SDL_VIDEODRIVER").value_or("on the display"));
     for (unsigned long megabytes : {150, 200, 250, 300, 400, 500, 1000}) {
       SCOPED_TRACE(std::to_string(megabytes) + " MB");
@@ -126,7 +119,7 @@ TEST_F(DesktopProgram, OnADisplayWithOnlyItsOwnModeTheFirstWindowFitsWithItsFram
   XServer x("1280x1024x24");
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
   ProgramRun game("tvn-pc");
-  EXPECT_EQ(game.run("shot first.ppm\nclose\n", desktop(displayRun(x.display()))), 1) << game.output();
+  EXPECT_EQ(game.run("shot first.ppm\nclose\n", displayRun(x.display())), 1) << game.output();
   int w = 0, h = 0;
   ASSERT_TRUE(readPpm(game.folder.file("first.ppm"), &w, &h));
   EXPECT_EQ(w, 1024);
@@ -141,7 +134,7 @@ TEST_F(DesktopProgram, TerminationInterruptionAndHangUpEndItLikeItsCloseButton) 
       SCOPED_TRACE(std::string(strsignal(signal)) + (blocked ? ", every signal blocked by the parent" : ""));
       ProgramRun game("tvn-pc");
       game.signalsBlocked = blocked;
-      ASSERT_TRUE(game.start("", desktop()));
+      ASSERT_TRUE(game.start("", offscreenRun()));
       ASSERT_TRUE(game.firstFrame());
       ASSERT_EQ(kill(game.pid(), signal), 0);
       EXPECT_EQ(game.finish(), 1) << game.output();
@@ -152,7 +145,7 @@ TEST_F(DesktopProgram, TerminationInterruptionAndHangUpEndItLikeItsCloseButton) 
 // A display that takes the connection and never answers: the start ends within the stand-in's
 // bound with 0 and one line, a termination ends it at once, and meanwhile another start plays.
 TEST_F(DesktopProgram, ADisplayThatNeverAnswersEndsTheStartAndHoldsNoName) {
-  expectSilentDisplayStarts("tvn-pc", [](const Environment& e) { return desktop(e); }, 1);
+  expectSilentDisplayStarts("tvn-pc", 1);
 }
 
 // A SIGSEGV or SIGBUS that was sent is no fault of the OpenGL driver's: it ends the game as the
@@ -162,7 +155,7 @@ TEST_F(DesktopProgram, ASentSegmentationFaultIsACrashNotTheDriversFault) {
   for (int signal : {SIGSEGV, SIGBUS}) {
     SCOPED_TRACE(strsignal(signal));
     ProgramRun game("tvn-pc");
-    ASSERT_TRUE(game.start("wait 3000\nclose\n", desktop()));
+    ASSERT_TRUE(game.start("wait 3000\nclose\n", offscreenRun()));
     ASSERT_TRUE(game.firstFrame());
     ASSERT_EQ(kill(game.pid(), signal), 0);
     EXPECT_EQ(game.finish(), -1) << game.output();
@@ -191,7 +184,7 @@ TEST_F(DesktopProgram, AWindowResizedByAnotherClientKeepsItsSize) {
     SCOPED_TRACE(c.what);
     ProgramRun game("tvn-pc");
     game.folder.write("config.xml", c.config);
-    ASSERT_TRUE(game.start("", desktop(displayRun(x.display()))));
+    ASSERT_TRUE(game.start("", displayRun(x.display())));
     ASSERT_TRUE(game.firstFrame());
     const std::vector<std::pair<int, int>> chosen{c.size};
     ASSERT_EQ(x.windowSizes(), chosen);
@@ -207,16 +200,16 @@ TEST_F(DesktopProgram, AClosedPipeEndsNothing) {
   ProgramRun game("tvn-pc");
   game.folder.write("config.xml", "<Var name=\"Logging\" value=\"1\"/>\n<Var name=\"WasStarted\" value=\"1\"/>\n");
   game.closedOutput = true;
-  EXPECT_EQ(game.run("close\n", desktop()), 1);
+  EXPECT_EQ(game.run("close\n", offscreenRun()), 1);
   EXPECT_TRUE(holds(game.log(), "Load texture: mainfont")) << game.log();
 }
 
 TEST_F(DesktopProgram, ASecondStartBringsTheFirstForwardAndEnds) {
   ProgramRun first("tvn-pc"), second("tvn-pc");
-  ASSERT_TRUE(first.start("", desktop()));
+  ASSERT_TRUE(first.start("", offscreenRun()));
   ASSERT_TRUE(first.firstFrame());
   // With the same class and title; a first start would play its script's close and end with 1.
-  EXPECT_EQ(second.run("close\n", desktop()), 0) << second.output();
+  EXPECT_EQ(second.run("close\n", offscreenRun()), 0) << second.output();
   EXPECT_EQ(kill(first.pid(), 0), 0) << "the first copy goes on";
   kill(first.pid(), SIGTERM);
   EXPECT_EQ(first.finish(), 1);
@@ -227,13 +220,13 @@ TEST_F(DesktopProgram, ASecondStartBringsTheFirstForwardAndEnds) {
 TEST_F(DesktopProgram, ASecondStartLeavesTheRunningGamesFilesAlone) {
   ProgramRun first("tvn-pc"), second("tvn-pc");
   first.folder.write("config.xml", "<Var name=\"Logging\" value=\"1\"/>\n<Var name=\"WasStarted\" value=\"1\"/>\n");
-  ASSERT_TRUE(first.start("", desktop()));
+  ASSERT_TRUE(first.start("", offscreenRun()));
   ASSERT_TRUE(first.firstFrame());
   const std::string log = first.log(), config = first.folder.read("config.xml");
   ASSERT_TRUE(holds(log, "Load texture: mainfont")) << log;
   second.executable = first.executable;
   second.startFolder = first.folder.path();
-  EXPECT_EQ(second.run("close\n", desktop()), 0) << second.output();
+  EXPECT_EQ(second.run("close\n", offscreenRun()), 0) << second.output();
   EXPECT_EQ(first.log().compare(0, log.size(), log), 0) << first.log();
   EXPECT_EQ(first.folder.read("config.xml"), config);
   kill(first.pid(), SIGTERM);
@@ -243,7 +236,7 @@ TEST_F(DesktopProgram, ASecondStartLeavesTheRunningGamesFilesAlone) {
 TEST_F(DesktopProgram, MissingDataEndsTheStartWithZero) {
   ProgramRun game("tvn-pc");
   std::filesystem::remove(game.folder.file("checkfile.bin"));
-  EXPECT_EQ(game.run("close\n", desktop()), 0);
+  EXPECT_EQ(game.run("close\n", offscreenRun()), 0);
   // No display to show the box on: its text reaches the terminal.
   EXPECT_TRUE(holds(game.output(), "Game data is corrupted")) << game.output();
 }
@@ -252,7 +245,7 @@ TEST_F(DesktopProgram, FullScreenCoversTheDisplay) {
   ProgramRun game("tvn-pc");
   game.folder.write("config.xml", "<Var name=\"WasStarted\" value=\"1\" />\n<Var name=\"Windowed\" value=\"0\" />\n"
                                   "<Var name=\"Resolution\" value=\"0\" />\n");
-  EXPECT_EQ(game.run("shot full.ppm\nclose\n", desktop()), 1) << game.output();
+  EXPECT_EQ(game.run("shot full.ppm\nclose\n", offscreenRun()), 1) << game.output();
   int w = 0, h = 0;
   ASSERT_TRUE(readPpm(game.folder.file("full.ppm"), &w, &h));
   EXPECT_EQ(w, kDisplayWidth);
@@ -266,7 +259,7 @@ TEST_F(DesktopProgram, TerminationEndsItWhileAMessageBoxIsUp) {
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
   ProgramRun game("tvn-pc");
   std::filesystem::remove(game.folder.file("checkfile.bin"));
-  ASSERT_TRUE(game.start("", desktop(displayRun(x.display()))));
+  ASSERT_TRUE(game.start("", displayRun(x.display())));
   const pid_t box = waitForChild(game.pid(), "message box");
   ASSERT_GT(box, 0) << "no message box came up\n" << game.output();
   ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
@@ -285,7 +278,7 @@ TEST_F(DesktopProgram, ADisplayThatGoesAwayEndsItAtOnce) {
     ProgramRun game("tvn-pc");
     game.folder.write("config.xml", "<Var name=\"WasStarted\" value=\"1\"/>\n");
     if (box) std::filesystem::remove(game.folder.file("checkfile.bin"));
-    ASSERT_TRUE(game.start("", desktop(displayRun(x.display()))));
+    ASSERT_TRUE(game.start("", displayRun(x.display())));
     pid_t shown = -1;
     if (box) {
       shown = waitForChild(game.pid(), "message box");
@@ -316,7 +309,7 @@ TEST_F(DesktopProgram, WithoutADisplayTheStartEndsWithZeroAndItsReasonAndALaterS
   for (const Environment& none : noDisplayRuns()) {
     SCOPED_TRACE(none.at("SDL_VIDEODRIVER").value_or("SDL_VIDEODRIVER unset"));
     ProgramRun game("tvn-pc");
-    EXPECT_EQ(game.run("close\n", desktop(none)), 0);
+    EXPECT_EQ(game.run("close\n", none), 0);
     const std::string output = game.output();
     const size_t reason = output.find("tvn-pc: no display: ");
     ASSERT_NE(reason, std::string::npos) << output;
@@ -326,7 +319,7 @@ TEST_F(DesktopProgram, WithoutADisplayTheStartEndsWithZeroAndItsReasonAndALaterS
     EXPECT_FALSE(std::filesystem::exists(game.folder.file("config.xml")));
     EXPECT_FALSE(std::filesystem::exists(game.folder.file("savegames")));
     // Nothing of it stays to stop a start on a display.
-    EXPECT_EQ(game.run("close\n", desktop()), 1) << game.output();
+    EXPECT_EQ(game.run("close\n", offscreenRun()), 1) << game.output();
     EXPECT_TRUE(std::filesystem::exists(game.folder.file("config.xml")));
   }
 }
@@ -336,7 +329,10 @@ TEST_F(DesktopProgram, WithoutADisplayTheStartEndsWithZeroAndItsReasonAndALaterS
 // the interface 240 pixels wide in the middle, the menu bar at the bottom, the map (cells 16
 // pixels apart, 24 high, odd columns 12 lower) centred in whole cells above the information
 // panel's place, for Two Bridges' 20 x 14 cells are smaller than the window.
-TEST_F(DesktopProgram, AFirstStartASingleMapAMoveASaveAndTheQuitCommand) {
+namespace {
+
+// A first start, a single map, a move, a save and the quit command, on a window of 800 x 600.
+std::string gameScript() {
   const int cx = kWidth / 2, cy = kHeight / 2, bottom = kHeight;
   const int panelTop = kHeight - 24 - 88;  // above the bar's strip, the panel's 88 rows
   const int left = 16 * ((kWidth - (16 * 20 + 8)) / 2 / 16), top = 24 * ((panelTop - (24 * 14 + 12)) / 2 / 24);
@@ -369,8 +365,14 @@ TEST_F(DesktopProgram, AFirstStartASingleMapAMoveASaveAndTheQuitCommand) {
   };
   std::string script;
   for (const std::string& step : steps) script += step + "\n";
+  return script;
+}
+
+}  // namespace
+
+TEST_F(DesktopProgram, AFirstStartASingleMapAMoveASaveAndTheQuitCommand) {
   ProgramRun game("tvn-pc");
-  EXPECT_EQ(game.run(script, desktop()), 1) << game.output();
+  EXPECT_EQ(game.run(gameScript(), offscreenRun()), 1) << game.output();
 
   int w = 0, h = 0;
   std::vector<uint32_t> pixels;
@@ -419,7 +421,7 @@ TEST_F(DesktopProgram, OnFrontierNoHeldKeyOrPressSendsAUnitOntoAnother) {
   for (const std::string& step : steps) script += step + "\n";
   ProgramRun game("tvn-pc");
   game.folder.write("config.xml", "<Var name=\"WasStarted\" value=\"1\"/>\n");
-  EXPECT_EQ(game.run(script, desktop()), 1) << game.output();
+  EXPECT_EQ(game.run(script, offscreenRun()), 1) << game.output();
   EXPECT_FALSE(game.folder.read("keys.ppm").empty()) << "the script lost its way";
   readSave(game, [](const Mission& saved) {
     const Unit* squall = saved.unitById(116);
@@ -428,4 +430,13 @@ TEST_F(DesktopProgram, OnFrontierNoHeldKeyOrPressSendsAUnitOntoAnother) {
     EXPECT_EQ(squall->cell, CellPos(8, 14));
     EXPECT_EQ(thistle->cell, CellPos(8, 13));
   });
+}
+
+// No buffer of the game's own lives on the stack so large that a small stack limit ends it.
+TEST_F(DesktopProgram, PlaysOnASmallStack) {
+  ProgramRun game("tvn-pc");
+  game.stackLimit = kSmallStack;
+  EXPECT_EQ(game.run(gameScript(), offscreenRun()), 1) << game.output();
+  EXPECT_FALSE(game.folder.read("moved.ppm").empty()) << "the script lost its way before the move";
+  EXPECT_FALSE(game.folder.read("savegames/save0.sav").empty());
 }

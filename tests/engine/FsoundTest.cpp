@@ -8,30 +8,22 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "fmod.h"
 #include "standin.h"
 #include "support/HostileFiles.h"
+#include "support/OggFiles.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 TEST(Fsound, NothingWorksBeforeInitOrAfterClose) {
   TempDir dir;
-  dir.write("sounds/click1.ogg", "OggS fixture");
+  dir.write("sounds/click1.ogg", shippedSound("click1"));
   std::string path = dir.path() + "/sounds/click1.ogg";
   EXPECT_EQ(FSOUND_Sample_Load(FSOUND_FREE, path.c_str(), 0, 0, 0), nullptr);
   EXPECT_EQ(FSOUND_SetVolume(1, 100), 0);
@@ -52,7 +44,7 @@ TEST(Fsound, InitFailsWithoutAnAudioDevice) {
 
 TEST(Fsound, GamePathsWithBackslashesAndAnyCaseFindTheFile) {
   TempDir dir;
-  dir.write("sounds/click1.ogg", "OggS fixture");
+  dir.write("sounds/click1.ogg", shippedSound("click1"));
   ASSERT_EQ(FSOUND_Init(22050, 16, 0), 1);
   std::string gamePath = dir.path() + "/Sounds\\CLICK1.Ogg";
   EXPECT_NE(FSOUND_Sample_Load(FSOUND_FREE, gamePath.c_str(), 0, 0, 0), nullptr);
@@ -72,7 +64,7 @@ TEST(Fsound, SoundsThatAreNoFilesDoNotLoad) {
 
 TEST(Fsound, ChannelsOutsideZeroToTwentyAndStrayHandlesAreRefused) {
   TempDir dir;
-  dir.write("a.ogg", "OggS fixture");
+  dir.write("a.ogg", shippedSound("click1"));
   std::string path = dir.path() + "/a.ogg";
   ASSERT_EQ(FSOUND_Init(22050, 16, 0), 1);
   FSOUND_SAMPLE* sample = FSOUND_Sample_Load(FSOUND_FREE, path.c_str(), 0, 0, 0);
@@ -150,10 +142,8 @@ int opensOf(const std::string& path, const std::function<void()>& action) {
 }
 
 TEST(Fsound, EachSoundIsOpenedOnceAndReadThroughThatOpening) {
-  const char* source = std::getenv("TVN_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
   TempDir dir;
-  dir.write("click1.ogg", readFile(std::string(source) + "/data/sounds/click1.ogg"));
+  dir.write("click1.ogg", shippedSound("click1"));
   const std::string path = dir.file("click1.ogg");
   for (standin::Backend backend : {standin::Backend::Headless, standin::Backend::Sdl}) {
     SCOPED_TRACE(backend == standin::Backend::Sdl ? "the mixer" : "the recording device");
@@ -164,6 +154,50 @@ TEST(Fsound, EachSoundIsOpenedOnceAndReadThroughThatOpening) {
     EXPECT_EQ(opensOf(path, [&] { EXPECT_NE(FSOUND_Stream_Open(path.c_str(), 0, 0, 0), nullptr); }), 1);
     FSOUND_Close();
   }
+}
+
+// A sound is bounded by what it decodes to, not by its file's size: an effect holds at most ten
+// seconds, music streams for any length, and either has a rate and channels the game plays. Each
+// of these files is a few kilobytes; the long silence at 8 kHz stands for the 1.9 MB file of 8.4
+// hours that froze every build for half a minute and took it past 5 GB, the rate of 1 Hz for the
+// header that made 280 MB in the mixer. The same on both devices.
+TEST(Fsound, ASoundIsBoundedByWhatItDecodesTo) {
+  std::string renamed = shippedSound("click1");  // its first packet says it is of another codec
+  renamed.replace(28, 8, "OpusHead");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool effect, music;
+  };
+  const Case cases[] = {
+      {"the game's own click", shippedSound("click1"), true, true},
+      {"the game's own music", shippedSound("dreamery"), false, true},
+      {"9 s at 8 kHz", encodeSilence(8000, 1, 9), true, true},
+      {"11 s at 8 kHz", encodeSilence(8000, 1, 11), false, true},
+      {"10 s in stereo at 48 kHz", encodeSilence(48000, 2, 10), true, true},
+      {"1 Hz", encodeSilence(1, 1, 30), false, false},
+      {"96 kHz", encodeSilence(96000, 1, 0.5), false, false},
+      {"3 channels", encodeSilence(22050, 3, 0.5), false, false},
+      {"loop points of its own", encodeSilence(22050, 1, 0.5, {"LOOPSTART=100", "LoopLength=1"}), true, false},
+      {"a chained mono and stereo", encodeSilence(22050, 1, 0.5) + encodeSilence(22050, 2, 0.5, {}, 2), false, true},
+      {"a chained 22 kHz and 1 Hz", encodeSilence(22050, 1, 0.5) + encodeSilence(1, 1, 10, {}, 2), false, false},
+      {"another codec's first packet", renamed, false, false},
+  };
+  TempDir dir;
+  const std::string path = dir.file("sound.ogg");
+  for (standin::Backend backend : {standin::Backend::Headless, standin::Backend::Sdl}) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    standin::selectBackend(backend);
+    ASSERT_EQ(FSOUND_Init(22050, 16, 0), 1);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (backend == standin::Backend::Sdl ? " on the mixer" : " recorded"));
+      dir.write("sound.ogg", c.bytes);
+      EXPECT_EQ(FSOUND_Sample_Load(FSOUND_FREE, path.c_str(), 0, 0, 0) != nullptr, c.effect);
+      EXPECT_EQ(FSOUND_Stream_Open(path.c_str(), 0, 0, 0) != nullptr, c.music);
+    }
+    FSOUND_Close();
+  }
+  unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(Fsound, SdlWithoutAUsableAudioDriverStaysSilent) {

@@ -84,6 +84,32 @@ TEST_F(Settings, ReadingRules) {
   EXPECT_EQ(ui.intVars.count(L""), 0u);
 }
 
+// A page setting gives only a web address; one missing or empty takes the built-in page, which
+// config.xml then shows, and one that names anything else stays as the player wrote it.
+TEST_F(Settings, APageSettingGivesAWebAddressAndShowsItsDefault) {
+  const wchar_t* builtIn = L"https://tarvenn.example.org/";
+  struct {
+    const wchar_t* name;
+    const wchar_t* stored;  // null: no such setting
+    const wchar_t* opened;
+    const wchar_t* kept;
+  } cases[] = {
+      {L"Missing", nullptr, builtIn, builtIn},
+      {L"Empty", L"", builtIn, builtIn},
+      {L"Own", L"http://pages.example.net/x", L"http://pages.example.net/x", L"http://pages.example.net/x"},
+      {L"Program", L"/bin/sh", builtIn, L"/bin/sh"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(standin::toUtf8(c.name));
+    if (c.stored) ui.setStrVar(c.name, c.stored);
+    EXPECT_EQ(ui.webPageSetting(c.name, builtIn), c.opened);
+    EXPECT_EQ(ui.strVars[c.name], c.kept);
+  }
+  ASSERT_TRUE(ui.saveConfig());
+  EXPECT_NE(saved().find("<Var name=\"Missing\" svalue=\"https://tarvenn.example.org/\" />"), std::string::npos)
+      << saved();
+}
+
 TEST_F(Settings, EveryByteOfAFileSurvivesASaveInAnyLanguage) {
   // Names and values with bytes above 127, including one that code page 1252 leaves undefined.
   config("<Var name=\"Spieler\xE4\" svalue=\"\xC0\xE9\x81\xFF &amp; &lt;x&gt;\"/>"

@@ -8,6 +8,7 @@
 #include "engine/GenericUI.h"
 #include "engine/SoundManager.h"
 #include "standin.h"
+#include "support/OggFiles.h"
 #include "support/TestSys.h"
 
 using Log = std::vector<std::string>;
@@ -30,7 +31,7 @@ class SoundManagerTest : public ::testing::Test {
  protected:
   SoundManagerTest() {
     for (const char* name : {"click1", "click2", "theme_a", "theme_b"})
-      program.dir.write(std::string("sounds/") + name + ".ogg", "OggS fixture");
+      program.dir.write(std::string("sounds/") + name + ".ogg", shippedSound("click1"));
     game.setUI(&ui);
   }
   ~SoundManagerTest() override { game.setUI(nullptr); }
@@ -100,18 +101,31 @@ TEST_F(SoundManagerTest, EffectChannelsBeyondTheTwentyAreIgnored) {
   EXPECT_TRUE(since(mark).empty());
 }
 
+// A sound that is missing or damaged (hours of silence in a small file among them) stays silent
+// for the run, with one line in the log, and the game goes on.
 TEST_F(SoundManagerTest, SoundThatCannotBeLoadedStaysSilentAndIsNotLoadedAgain) {
   program.dir.write("sounds/broken.ogg", "not a sound");
+  program.dir.write("sounds/long.ogg", encodeSilence(8000, 1, 11));
+  ui.setIntVar(L"Logging", 1);
   SoundManager sound;
   ASSERT_TRUE(sound.init());
   size_t mark = standin::soundLog().size();
   for (int i = 0; i < 2; ++i) {
     sound.playSound(L"missing", 0, false);
     sound.playSound(L"broken", 0, false);
+    sound.playSound(L"long", 0, false);
     sound.playMusic(L"nomusic", true);
   }
-  EXPECT_EQ(since(mark), (Log{loaded("missing", "null"), loaded("broken", "null"), opened("nomusic", "null")}));
+  sound.playSound(L"click1", 0, false);
+  EXPECT_EQ(since(mark), (Log{loaded("missing", "null"), loaded("broken", "null"), loaded("long", "null"),
+                              opened("nomusic", "null"), loaded("click1", "sample1"), "FSOUND_SetLoopMode 1 1",
+                              "FSOUND_PlaySound 1 sample1", "FSOUND_SetVolume 1 250"}));
   EXPECT_FALSE(sound.loadSample(L"missing"));
+  EXPECT_EQ(program.dir.read("tvn-log.txt"),
+            "Sound sounds\\missing.ogg is missing or damaged: it stays silent\n"
+            "Sound sounds\\broken.ogg is missing or damaged: it stays silent\n"
+            "Sound sounds\\long.ogg is missing or damaged: it stays silent\n"
+            "Sound sounds\\nomusic.ogg is missing or damaged: it stays silent\n");
 }
 
 // Names come from unit scripts; only bare names become paths.
@@ -181,7 +195,7 @@ TEST_F(SoundManagerTest, MusicLevelTenStopsTheMusicAndOnlyTheNextRequestStartsIt
 // program folder with letters outside the code page still has sound.
 TEST(SoundManager, ProgramFolderOutsideTheCodePageStillFindsTheSounds) {
   TempDir dir;
-  dir.write("\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B \xC3\x9C/sounds/click1.ogg", "OggS fixture");  // "Игры Ü"
+  dir.write("\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B \xC3\x9C/sounds/click1.ogg", shippedSound("click1"));  // "Игры Ü"
   standin::setModulePath(dir.folder() + L"\u0418\u0433\u0440\u044B \u00DC/game.exe");
   TestSys game;
   GenericUI ui;

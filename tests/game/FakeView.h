@@ -38,7 +38,9 @@ class FakeView : public GameView {
   void showOptions() override { calls.push_back(L"options"); }
   void showTutorials() override { calls.push_back(L"tutorials"); }
   void showUnitGuide() override { calls.push_back(L"unit guide"); }
-  void openWebPage(const std::wstring& address) override { pages.push_back(address); }
+  void openWebPage(const wchar_t* setting, const wchar_t* builtIn) override {
+    pages.push_back(std::wstring(setting) + L" " + builtIn);
+  }
 
   // How many message boxes so far had exactly this text.
   size_t boxCount(const std::wstring& text) const;
@@ -63,7 +65,7 @@ class FakeView : public GameView {
   std::vector<Box> boxes;
   std::vector<BattleReport> battles;
   std::vector<std::wstring> calls;  // the other dialogs, in order
-  std::vector<std::wstring> pages;
+  std::vector<std::wstring> pages;  // the setting and the built-in address of each opened
   // Answers: a message box gets 1 (Ok) unless the policy says otherwise; the weapon choice gets
   // the weapon index of the policy, 0 without one.
   std::function<int(const Box&)> boxAnswer;

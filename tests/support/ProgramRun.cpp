@@ -94,7 +94,7 @@ bool ProgramRun::start(const std::string& script, const Environment& environment
     int resource;
     unsigned long value;
     rlimit kept{};
-  } lowered[] = {{RLIMIT_FSIZE, fileSizeLimit}, {RLIMIT_AS, addressSpaceLimit}};
+  } lowered[] = {{RLIMIT_FSIZE, fileSizeLimit}, {RLIMIT_AS, addressSpaceLimit}, {RLIMIT_STACK, stackLimit}};
   for (Lowered& l : lowered) {
     getrlimit(l.resource, &l.kept);
     if (!l.value) continue;
@@ -172,21 +172,20 @@ bool keepsWindowSizes(const XServer& x, const ProgramRun& game, const std::vecto
   return processRunning(game.pid());
 }
 
-void expectSilentDisplayStarts(const std::string& program, Environment (*environment)(const Environment&),
-                               int playedExit) {
+void expectSilentDisplayStarts(const std::string& program, int playedExit) {
   SilentDisplay silent;
   ASSERT_FALSE(silent.display().empty()) << "no display number free";
   const std::vector<int> endings = {0, SIGTERM, SIGINT, SIGHUP};  // 0: the bound's
   std::vector<std::unique_ptr<ProgramRun>> runs;
   for (size_t i = 0; i < endings.size(); ++i) {
     runs.push_back(std::make_unique<ProgramRun>(program));
-    ASSERT_TRUE(runs.back()->start("close\n", environment(displayRun(silent.display()))));
+    ASSERT_TRUE(runs.back()->start("close\n", displayRun(silent.display())));
   }
   ASSERT_TRUE(silent.connections(runs.size())) << "not all of them asked the display";
   for (size_t i = 0; i < endings.size(); ++i)
     if (endings[i]) kill(runs[i]->pid(), endings[i]);
   ProgramRun elsewhere(program);
-  EXPECT_EQ(elsewhere.run("close\n", environment(offscreenRun())), playedExit) << "it found a start that has no window\n"
+  EXPECT_EQ(elsewhere.run("close\n", offscreenRun()), playedExit) << "it found a start that has no window\n"
                                                                              << elsewhere.output();
   for (size_t i = 0; i < endings.size(); ++i) {
     SCOPED_TRACE(endings[i] ? strsignal(endings[i]) : "no signal");

@@ -15,6 +15,16 @@
 #include "support/Process.h"
 #include "support/TempDir.h"
 
+// A stack limit (ulimit -s) far below the usual 8 MiB, under which every program starts and plays:
+// the libraries need less (the desktop's software OpenGL compiler the most, about 40 KiB), and a
+// buffer of 64 KiB on the stack does not fit beside them. The sanitizers' frames are larger (the
+// desktop game needs 128 KiB under them).
+#ifdef __SANITIZE_ADDRESS__
+constexpr unsigned long kSmallStack = 256 << 10;
+#else
+constexpr unsigned long kSmallStack = 64 << 10;
+#endif
+
 // Variables a run sets, or removes (no value), in what this process passes on.
 using Environment = std::map<std::string, std::optional<std::string>>;
 
@@ -57,10 +67,12 @@ class ProgramRun {
   std::string executable;
   // The current folder it starts in, when not its program folder.
   std::string startFolder;
-  // The largest file it may write, and the most address space it may take, in bytes (limits of
-  // the process); none when 0.
+  // The largest file it may write, the most address space it may take and the most stack its
+  // main thread may grow to (which its other threads get by default), in bytes (limits of the
+  // process); none when 0.
   unsigned long fileSizeLimit = 0;
   unsigned long addressSpaceLimit = 0;
+  unsigned long stackLimit = 0;
   // Its output and error output go to a pipe whose reader has gone, as into `| head -c 1`
   // (output() then holds nothing).
   bool closedOutput = false;
@@ -81,10 +93,8 @@ bool keepsWindowSizes(const XServer& x, const ProgramRun& game, const std::vecto
 // Starts of `program` on a display that takes the connection and never answers (SilentDisplay):
 // one ends within the stand-in's bound with kStartFailedExit and one line; SIGTERM, SIGINT and
 // SIGHUP each end one at once, as their own ending; and meanwhile a start on SDL's offscreen
-// driver plays to its close (`playedExit`): none of them holds the name. `environment` makes the
-// environment of the program's runs from the display's.
-void expectSilentDisplayStarts(const std::string& program, Environment (*environment)(const Environment&),
-                               int playedExit);
+// driver plays to its close (`playedExit`): none of them holds the name.
+void expectSilentDisplayStarts(const std::string& program, int playedExit);
 
 // A headless run; one on SDL's offscreen driver with silent sound; one on the display of an X
 // server (XServer.h) with silent sound.

@@ -224,7 +224,7 @@ TEST_P(HandheldStart, TerminationInterruptionAndHangUpEndItAsItsCloseButton) {
 // bound with 0 and one line, a termination ends it at once, and meanwhile another start plays
 // (before, each waited for ever, deaf to the signals, and held the name the other found).
 TEST_P(HandheldStart, ADisplayThatNeverAnswersEndsTheStartAndHoldsNoName) {
-  expectSilentDisplayStarts(GetParam().program, [](const Environment& e) { return e; }, kNormalExit);
+  expectSilentDisplayStarts(GetParam().program, kNormalExit);
 }
 
 // Another client of the display resizes the game's window: it goes back to its size.
@@ -447,6 +447,16 @@ TEST_P(HandheldGame, FirstStartASingleMapAMoveASaveAndTheQuit) {
   };
   EXPECT_LT(fuelAt(saved, come[0]), fuelAt(map, gone[0]));
   EXPECT_EQ(unsoundSave(run.folder, L"savegames\\save0.sav"), "");
+}
+
+// No buffer of the game's own lives on the stack so large that a small stack limit ends the
+// program: a first start, a move and a save as above.
+TEST_P(HandheldGame, PlaysOnASmallStack) {
+  ProgramRun run(build().program);
+  run.stackLimit = kSmallStack;
+  EXPECT_EQ(run.run(gameScript(build().smartphone, "moved.ppm"), environment()), kNormalExit) << run.output();
+  EXPECT_FALSE(run.folder.read("moved.ppm").empty()) << "the script lost its way before the move";
+  EXPECT_FALSE(run.folder.read("savegames/save0.sav").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, HandheldGame,

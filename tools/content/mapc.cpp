@@ -750,7 +750,9 @@ int run(bool check, const fs::path& data, const std::vector<std::string>& source
   standin::reset();
   standin::captureDebugOutput(true);
   standin::setModulePath(standin::fromUtf8(dataFolder.string() + "/mapc"));
-  WindowlessSys toolSys;
+  // The application object's path buffers of kilobytes on the heap, so a small stack does.
+  auto owner = std::make_unique<WindowlessSys>();
+  WindowlessSys& toolSys = *owner;
   PictureLoader pictures;
   toolSys.attachRenderer(&pictures);
   // The data folder is the program folder, where the game's log would go: the tool keeps none.

@@ -357,7 +357,9 @@ MatchReport playMatch(const MatchOptions& options) {
   const uint32_t startTick = standin::clockNow();
   {
     PictureLoader pictures;  // outlives the application object, which does not own it
-    WindowlessSys app;
+    // Its path buffers of kilobytes on the heap, so a small stack does.
+    auto owner = std::make_unique<WindowlessSys>();
+    WindowlessSys& app = *owner;
     app.attachRenderer(&pictures);
     app.loadingScreen = 0;
     GenericUI ui;
@@ -396,8 +398,10 @@ MatchReport playMatch(const MatchOptions& options) {
       game.init();
       report.loaded = game.loadMap(L"maps\\" + standin::fromUtf8(options.map) + L".bim");
     }
-    if (report.loaded) report.players = static_cast<int>(game.mission->players.count());
-    if (report.loaded && options.sides.size() <= static_cast<size_t>(report.players)) {
+    if (report.loaded && options.sides.size() > game.mission->players.count())
+      report.refused = "--sides gives " + std::to_string(options.sides.size()) + " letters, and " + options.map +
+                       " has " + std::to_string(game.mission->players.count()) + " players";
+    if (report.loaded && report.refused.empty()) {
       firstTurn = game.mission->turn;
       crt::srand(options.seed);
       std::vector<char> sides;
@@ -463,6 +467,10 @@ std::string formatReport(const MatchReport& report, bool stats) {
   std::ostringstream out;
   if (!report.loaded) {
     out << "the map does not load\n";
+    return out.str();
+  }
+  if (!report.refused.empty()) {
+    out << "not played: " << report.refused << "\n";
     return out.str();
   }
   for (const std::string& l : report.trace) out << l << "\n";

@@ -28,7 +28,8 @@ struct MatchOptions {
 
 struct MatchReport {
   bool loaded = false;
-  int players = 0;  // of the map; a match with more sides than players is not played
+  // Why a map that loaded was not played (more sides than the map has players); empty when played.
+  std::string refused;
   std::vector<std::string> trace;
   bool over = false;        // the game ended before the round limit
   int roundsPlayed = 0;

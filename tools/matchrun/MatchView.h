@@ -35,7 +35,7 @@ class MatchView : public GameView {
   void showOptions() override {}
   void showTutorials() override {}
   void showUnitGuide() override {}
-  void openWebPage(const std::wstring&) override {}
+  void openWebPage(const wchar_t*, const wchar_t*) override {}
 
   uint64_t frames = 0;
   std::function<void(const std::wstring&)> onMessage;

@@ -92,10 +92,9 @@ int main(int argc, char** argv) {
   }
   if (options.map.empty() || options.map.find_first_of("/\\.") != std::string::npos) return usage();
   const MatchReport report = playMatch(options);
-  if (report.loaded && options.sides.size() > static_cast<size_t>(report.players)) {
+  if (!report.refused.empty()) {
     succeeded = true;
-    std::fprintf(stderr, "matchrun: --sides gives %zu letters, and %s has %d players\n", options.sides.size(),
-                 options.map.c_str(), report.players);
+    std::fprintf(stderr, "matchrun: %s\n", report.refused.c_str());
     return 2;
   }
   succeeded = report.loaded;

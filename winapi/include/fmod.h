@@ -23,8 +23,12 @@ signed char FSOUND_Init(int mixRate, int maxChannels, unsigned int flags);
 // Stops all sound and frees every sample and stream.
 void FSOUND_Close();
 
-// Loads a whole sound file into memory. Null when the file is missing or no sound. `index`,
-// `offset` and `length` are accepted as FSOUND_FREE, 0 and 0 (the whole file).
+// Sounds are Ogg Vorbis files of 8,000 to 48,000 Hz in one or two channels. A file of another kind
+// is damaged and loads as no sound, as a missing one does.
+
+// Decodes a whole sound file into memory: at most ten seconds of sound, a longer one is damaged.
+// Null when the file is missing or damaged. `index`, `offset` and `length` are accepted as
+// FSOUND_FREE, 0 and 0 (the whole file).
 FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* path, unsigned int mode, int offset, int length);
 // Plays a sample on an effect channel, replacing what plays there; the channel's loop mode applies.
 // Returns the channel, or -1.
@@ -35,7 +39,9 @@ signed char FSOUND_SetLoopMode(int channel, unsigned int loopMode);
 signed char FSOUND_SetVolume(int channel, int volume);
 signed char FSOUND_SetPaused(int channel, signed char paused);
 
-// Opens a sound file to be decoded while it plays. Null when the file is missing or no sound.
+// Opens a sound file to be decoded while it plays, of any length. Null when the file is missing or
+// damaged, which a file with loop points of its own (tags named LOOP...) is too: the stream loops
+// as FSOUND_Stream_SetMode says, or not at all.
 FSOUND_STREAM* FSOUND_Stream_Open(const char* path, unsigned int mode, int offset, int length);
 // FSOUND_LOOP_NORMAL makes the stream repeat when it is next played.
 signed char FSOUND_Stream_SetMode(FSOUND_STREAM* stream, unsigned int mode);

@@ -54,6 +54,11 @@ Backend backend();
 // passes) shows the box and ends there. Only a program that calls it can show the system's boxes;
 // in any other a box counts as answered by its safe button (Cancel, No, or OK alone).
 void enterProgram(int argc, char** argv);
+// Memory: an allocation never yields null, so no code tests one for it, and `new` is written
+// plain, never with std::nothrow. Where main begins with enterProgram (the three builds, cabunfold,
+// tvn-start, matchrun and the test suites), an allocation the system refuses ends the program at
+// once with one line; elsewhere (the content tools, the benchmarks, the fuzzer) the uncaught
+// std::bad_alloc ends it.
 
 // Returns the stand-in to its state at start: windows, queue, records, clock and overrides.
 void reset();

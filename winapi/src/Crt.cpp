@@ -34,10 +34,10 @@ bool readAll(FILE* file, size_t limit, std::vector<uint8_t>* bytes) {
     bytes->reserve(static_cast<size_t>(st.st_size - at));
   }
   // The size taken above is only a hint: the file may grow while it is read.
-  uint8_t chunk[65536];
-  while (size_t n = std::fread(chunk, 1, sizeof chunk, file)) {
+  std::vector<uint8_t> chunk(65536);  // on the heap: a small stack holds no buffer of this size
+  while (size_t n = std::fread(chunk.data(), 1, chunk.size(), file)) {
     if (bytes->size() + n > limit) return false;
-    bytes->insert(bytes->end(), chunk, chunk + n);
+    bytes->insert(bytes->end(), chunk.data(), chunk.data() + n);
   }
   return !std::ferror(file);
 }

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "Handles.h"
 #include "State.h"
@@ -163,14 +164,14 @@ bool copyContents(const std::string& from, const std::string& to, bool failIfExi
     errno = saved;
     return false;
   }
-  char buf[65536];
+  std::vector<char> buf(65536);  // on the heap: a small stack holds no buffer of this size
   bool ok = true;
   for (;;) {
-    ssize_t n = read(in, buf, sizeof buf);
+    ssize_t n = read(in, buf.data(), buf.size());
     if (n == 0) break;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) noteUnreadable(from);
-    if (n < 0 || write(out, buf, static_cast<size_t>(n)) != n) {
+    if (n < 0 || write(out, buf.data(), static_cast<size_t>(n)) != n) {
       ok = false;
       break;
     }

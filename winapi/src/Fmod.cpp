@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "Sound.h"
@@ -46,14 +45,18 @@ SoundState& sound() {
   return s;
 }
 
-// Without an audio device the open fails; a file loads when it is readable and an Ogg stream.
+// Without an audio device the open fails; what the sound layer checked loads.
 class RecordingSoundDevice : public SoundDevice {
  public:
   Backend kind() const override { return Backend::Headless; }
   bool open(int) override { return !sound().noDevice; }
   void close() override {}
-  bool loadSample(int file, void**) override { return isOgg(file); }
-  bool openStream(int file, void**) override { return isOgg(file); }
+  bool loadSample(const DecodedSound&, void**) override { return true; }
+  bool openStream(int file, void**) override {
+    if (file < 0) return false;
+    ::close(file);
+    return true;
+  }
   void freeSample(void*) override {}
   void freeStream(void*) override {}
   bool play(int, void*, bool) override { return true; }
@@ -61,15 +64,6 @@ class RecordingSoundDevice : public SoundDevice {
   void setPaused(int, bool) override {}
   bool playStream(void*, bool) override { return true; }
   void stopMusic() override {}
-
- private:
-  static bool isOgg(int file) {
-    if (file < 0) return false;
-    char magic[4] = {};
-    const bool ok = ::read(file, magic, 4) == 4 && std::memcmp(magic, "OggS", 4) == 0;
-    ::close(file);
-    return ok;
-  }
 };
 
 void closeSound() {
@@ -169,7 +163,7 @@ signed char FSOUND_Init(int mixRate, int maxChannels, unsigned int flags) {
   record("FSOUND_Init " + std::to_string(mixRate) + " " + std::to_string(maxChannels) + " " + std::to_string(flags));
   SoundState& s = sound();
   if (s.started) return 1;
-  if (mixRate <= 0 || !device().open(mixRate)) return 0;
+  if (mixRate <= 0 || !loadSoundDecoder() || !device().open(mixRate)) return 0;
   s.started = true;
   return 1;
 }
@@ -185,7 +179,9 @@ FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* path, unsigned int mode
                      std::to_string(offset) + " " + std::to_string(length);
   void* native = nullptr;
   FSOUND_SAMPLE* sample = nullptr;
-  if (s.started && path && offset == 0 && length == 0 && device().loadSample(openSoundFile(path), &native)) {
+  DecodedSound decoded;
+  if (s.started && path && offset == 0 && length == 0 && decodeEffect(openSoundFile(path), &decoded) &&
+      device().loadSample(decoded, &native)) {
     s.samples.push_back(std::make_unique<FSOUND_SAMPLE>(FSOUND_SAMPLE{static_cast<int>(s.samples.size()) + 1, native}));
     sample = s.samples.back().get();
   }
@@ -229,7 +225,7 @@ FSOUND_STREAM* FSOUND_Stream_Open(const char* path, unsigned int mode, int offse
       text(path) + " " + std::to_string(mode) + " " + std::to_string(offset) + " " + std::to_string(length);
   void* native = nullptr;
   FSOUND_STREAM* stream = nullptr;
-  if (s.started && path && offset == 0 && length == 0 && device().openStream(openSoundFile(path), &native)) {
+  if (s.started && path && offset == 0 && length == 0 && device().openStream(checkMusic(openSoundFile(path)), &native)) {
     s.streams.push_back(
         std::make_unique<FSOUND_STREAM>(FSOUND_STREAM{static_cast<int>(s.streams.size()) + 1, native, false}));
     stream = s.streams.back().get();

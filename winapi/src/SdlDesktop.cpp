@@ -57,7 +57,8 @@ bool makeOpenGLWindow(WindowRec& rec) {
   }
   rec.native = win;
   noteWindowOnScreen();
-  watchOpenGLDriver();  // the driver is loaded now
+  watchOpenGLDriver();     // the driver is loaded now
+  keepLoadedLibraries();  // the OpenGL driver among them
   placeDesktopWindow(win, rec);
   if (rec.visible) {
     SDL_ShowWindow(win);

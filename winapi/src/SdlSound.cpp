@@ -8,7 +8,9 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "Sound.h"
 
@@ -67,6 +69,33 @@ SDL_RWops* reader(int file) {
   return in;
 }
 
+// A 16-bit PCM WAV file of the samples.
+std::vector<uint8_t> waveFile(const DecodedSound& sound) {
+  const uint32_t data = static_cast<uint32_t>(sound.pcm.size());
+  const uint32_t frame = static_cast<uint32_t>(sound.channels) * 2;
+  std::vector<uint8_t> wav;
+  wav.reserve(44 + data);
+  auto text = [&](const char* four) { wav.insert(wav.end(), four, four + 4); };
+  auto word = [&](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  };
+  text("RIFF");
+  word(36 + data, 4);
+  text("WAVE");
+  text("fmt ");
+  word(16, 4);
+  word(1, 2);  // PCM
+  word(static_cast<uint32_t>(sound.channels), 2);
+  word(static_cast<uint32_t>(sound.rate), 4);
+  word(static_cast<uint32_t>(sound.rate) * frame, 4);
+  word(frame, 2);
+  word(16, 2);
+  text("data");
+  word(data, 4);
+  wav.insert(wav.end(), sound.pcm.begin(), sound.pcm.end());
+  return wav;
+}
+
 class MixerSoundDevice : public SoundDevice {
  public:
   Backend kind() const override { return Backend::Sdl; }
@@ -107,8 +136,11 @@ class MixerSoundDevice : public SoundDevice {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
-  bool loadSample(int file, void** native) override {
-    SDL_RWops* in = reader(file);
+  // The decoded effect goes to the mixer as a WAV file in memory, which it converts to its own
+  // rate and channels: it never decodes an effect's file itself.
+  bool loadSample(const DecodedSound& sound, void** native) override {
+    const std::vector<uint8_t> wav = waveFile(sound);
+    SDL_RWops* in = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
     Mix_Chunk* chunk = in ? mix.LoadWAV_RW(in, 1) : nullptr;
     *native = chunk;
     return chunk != nullptr;

@@ -201,6 +201,10 @@ void resetGl();
 // that was sent, goes on to the handler there was. The driver's code is noted at the first call
 // and at each later one: after every step that may load more of the driver.
 void watchOpenGLDriver();
+// Keeps every library loaded so far to the end of the process (Libraries.cpp). The OpenGL driver
+// that the display loads is unloaded with it otherwise, at the end of a run, and what the driver
+// still holds would then count as leaked under the leak checker, with no names left to tell whose.
+void keepLoadedLibraries();
 
 // A cleared frame buffer for `display`, laid out at its first use (Gapi.cpp).
 void layOutFrame(State& s);
