@@ -283,16 +283,20 @@ class ConfigSaves : public ::testing::Test {
       states[which] = work.read("config.xml");
     }
   }
+  // The state the file holds, both in its bytes and as the game reads it; -1 when either is neither.
+  // The two are two reads, so a saver still at work may have put the other state in between.
   int configState() {
-    std::string bytes = work.read("config.xml");
+    const std::string bytes = work.read("config.xml");
     GenericUI back;
     back.loadConfig();
+    int byBytes = -1, byReading = -1;
     for (int which : {0, 1}) {
       GenericUI expected;
       setConfigState(expected, which);
-      if (bytes == states[which] && back.intVars == expected.intVars && back.strVars == expected.strVars) return which;
+      if (bytes == states[which]) byBytes = which;
+      if (back.intVars == expected.intVars && back.strVars == expected.strVars) byReading = which;
     }
-    return -1;
+    return byReading < 0 ? -1 : byBytes;
   }
 
   TempDir work;
