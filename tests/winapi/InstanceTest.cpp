@@ -323,17 +323,22 @@ TEST(InstanceScope, EveryTestProcessHasItsOwnWhateverTheShellSays) {
 
 // The end at once (out of memory here) allocates nothing: it removes the names this process holds
 // and ends with its line and code also when every allocation fails, and when the instance step
-// ended early (no usable folder). Before, its first call made the table of names with an
-// allocation, which recursed into the end again and aborted the program with a core.
+// ended early (no usable folder), and before main, where a global object allocates. Before, its
+// first call made the table of names with an allocation, which recursed into the end again and
+// aborted the program with a core; and before main the refusal ended it by terminate().
 TEST(InstanceSocket, TheEndAtOnceRemovesTheNamesWhenNoAllocationSucceeds) {
   struct Case {
     const char* what;
     bool folderUsable;
+    bool beforeMain = false;
   };
-  for (const Case& c : {Case{"no usable folder: no name", false}, Case{"a window's name taken", true}}) {
+  for (const Case& c : {Case{"no usable folder: no name", false}, Case{"a window's name taken", true},
+                        Case{"a global object's, before main", false, true}}) {
     SCOPED_TRACE(c.what);
     Places p;
     p.xdg.emplace("XDG_RUNTIME_DIR", std::nullopt);
+    std::optional<ScopedEnv> early;
+    if (c.beforeMain) early.emplace("TVN_STARVE_BEFORE_MAIN", "1");
     if (!c.folderUsable) p.temp.write("tarvenn-" + std::to_string(geteuid()), "a file, not a folder");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

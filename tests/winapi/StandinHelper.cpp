@@ -3,7 +3,9 @@
 //                        started) and FOLDER/entered (as the entry left them), then starts PROGRAM
 //                        as the game starts a program (ShellExecuteEx) and waits for it (exit 0).
 //   starve [name]:       with `name`, a window that holds its instance name first; then every
-//                        allocation fails, as when the system refuses all memory.
+//                        allocation fails, as when the system refuses all memory. With
+//                        TVN_STARVE_BEFORE_MAIN set, the first refused allocation is a global
+//                        object's, made before main runs.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,15 @@
 namespace {
 
 bool starving = false;
+
+// A global object that allocates, as the game's tables do before main.
+struct GlobalTable {
+  std::string entries;
+  GlobalTable() {
+    starving = std::getenv("TVN_STARVE_BEFORE_MAIN") != nullptr;
+    entries.assign(100, 'x');
+  }
+} globalTable;
 
 // The lines of /proc/self/status that tell the signals.
 void writeSignals(const std::string& path) {

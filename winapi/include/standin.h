@@ -48,17 +48,15 @@ Backend backend();
 // file size limit then fails as on a full disk, and one to a pipe nobody reads fails with EPIPE,
 // instead of ending the program; the signals the stand-in acts on (SIGTERM, SIGINT, SIGHUP,
 // SIGSEGV, SIGBUS) are unblocked, whatever the parent blocked; the programs the stand-in starts
-// get back the signal state the program was started with (an ignore, as nohup's, kept); an
-// allocation that fails ends it with one line (kOutOfMemoryExit), never by abort(); a start that is
-// a message box's own process (SDL backend; started by the stand-in with an argument only it
-// passes) shows the box and ends there. Only a program that calls it can show the system's boxes;
+// get back the signal state the program was started with (an ignore, as nohup's, kept); a start
+// that is a message box's own process (SDL backend; started by the stand-in with an argument only
+// it passes) shows the box and ends there. Only a program that calls it can show the system's boxes;
 // in any other a box counts as answered by its safe button (Cancel, No, or OK alone).
 void enterProgram(int argc, char** argv);
 // Memory: an allocation never yields null, so no code tests one for it, and `new` is written
-// plain, never with std::nothrow. Where main begins with enterProgram (the three builds, cabunfold,
-// tvn-start, matchrun and the test suites), an allocation the system refuses ends the program at
-// once with one line; elsewhere (the content tools, the benchmarks, the fuzzer) the uncaught
-// std::bad_alloc ends it.
+// plain, never with std::nothrow. In every program that links the stand-in, an allocation the
+// system refuses ends the program at once with one line (kOutOfMemoryExit), from before main on:
+// the handler is installed before the programs' global objects are made.
 
 // Returns the stand-in to its state at start: windows, queue, records, clock and overrides.
 void reset();

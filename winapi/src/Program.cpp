@@ -19,6 +19,10 @@ namespace {
 // with one line, where the exception would end it by abort() with a core.
 [[noreturn]] void outOfMemory() { detail::endAtOnce("out of memory", kOutOfMemoryExit); }
 
+// Before main: the programs' global objects (the game's tables) allocate before enterProgram runs,
+// and an exception thrown there would end the program by terminate() too.
+__attribute__((constructor(101))) void refuseMemoryAtOnce() { std::set_new_handler(outOfMemory); }
+
 // The signals the stand-in acts on (Termination.cpp, Wgl.cpp), and those it ignores.
 constexpr int kActedOn[] = {SIGTERM, SIGINT, SIGHUP, SIGSEGV, SIGBUS};
 constexpr int kIgnored[] = {SIGPIPE, SIGXFSZ};
@@ -55,7 +59,6 @@ void setNoticeHook(void (*hook)(const char* line)) { noticeHook = hook; }
 
 void enterProgram(int argc, char** argv) {
   noteInheritedSignals();
-  std::set_new_handler(outOfMemory);
   // No write of the game's may end it: past the process's file size limit a write fails as on a
   // full disk, and one to a pipe whose reader has gone (stderr piped into `head`) fails with EPIPE.
   // The game reports or drops the failure, where the signals' defaults would end it without a word.
