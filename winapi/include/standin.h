@@ -56,7 +56,9 @@ void scheduleMessage(uint32_t at, HWND window, UINT message, WPARAM wParam, LPAR
 // Called whenever a wait for messages finds the queue empty, before any time passes; tests answer
 // the game's own dialogs from it (by input calls or posted messages). Null removes it.
 void setIdleHook(std::function<void()> hook);
-// Timeouts passed to MsgWaitForMultipleObjects(Ex), in call order.
+// Timeouts passed to MsgWaitForMultipleObjects(Ex), in call order. This record, and those of calls,
+// sounds, message boxes and captured debug lines below, keep the newest entries only (16,384 to
+// 32,768 of them), so that a program running for days does not grow.
 const std::vector<uint32_t>& waitLog();
 
 // ---- Message boxes (both backends record; headless answers by policy) ----

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gx.h"
@@ -126,6 +127,15 @@ struct State {
 
 State& state();
 BackendImpl& impl();
+
+// The records kept for tests (waits, calls, sounds, boxes, debug lines) hold their newest entries
+// only: a program that runs for days keeps a bounded record, its oldest half dropped when full.
+constexpr size_t recordLimit = size_t{1} << 15;
+template <class T, class E>
+void keepRecord(std::vector<T>& record, E&& entry) {
+  if (record.size() >= recordLimit) record.erase(record.begin(), record.begin() + recordLimit / 2);
+  record.emplace_back(std::forward<E>(entry));
+}
 WindowRec* findWindow(HWND window);
 void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
