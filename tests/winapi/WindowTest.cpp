@@ -142,6 +142,29 @@ TEST_F(Windows, TheRecordsKeepTheirNewestEntriesOnly) {
   }
 }
 
+// TVN_CLOCK_START sets where the tick begins, on either backend, so that a run can start just
+// before the tick wraps; what is not a tick counts as none.
+TEST(Clock, StartsWhereTheEnvironmentSays) {
+  const struct {
+    const char* value;
+    uint32_t start;
+  } cases[] = {{"4294966296", 4294966296u}, {"345600000", 345600000u}, {"", 0},          {"-5", 0},
+               {"4294967296", 0},           {"12ms", 0},             {"0x10", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    setenv("TVN_CLOCK_START", c.value, 1);
+    standin::reset();
+    EXPECT_EQ(standin::clockNow(), c.start);
+    EXPECT_EQ(GetTickCount(), c.start);
+    standin::selectBackend(standin::Backend::Sdl);
+    EXPECT_LT(GetTickCount() - c.start, 3600000u) << "the real clock counts from there too";
+    standin::selectBackend(standin::Backend::Headless);
+  }
+  unsetenv("TVN_CLOCK_START");
+  standin::reset();
+  EXPECT_EQ(standin::clockNow(), 0u);
+}
+
 TEST_F(Windows, TickAdvancesOnEveryReadSoBusyWaitsEnd) {
   standin::setClockStep(5);
   DWORD a = GetTickCount();

@@ -77,7 +77,7 @@ void reset() {
   s.availableMemory = 16u << 20;
   s.screenWidth = 240;
   s.screenHeight = 320;
-  s.virtualNow = 0;
+  s.virtualNow = standin::clockStart();
   s.clockStep = 1;
   s.schedule.clear();
   s.display = DisplayGeometry{};

@@ -110,11 +110,13 @@ struct State {
   BYTE batteryPercent = 100;
 
   // Headless backend: the virtual clock and the scripted input.
+  // The virtual clock counts on past the tick's wrap: GetTickCount gives its low 32 bits, as the
+  // system's tick wraps, and the schedule stays in order across it.
   struct Scheduled {
-    uint32_t at;
+    uint64_t at;
     MSG msg;
   };
-  uint32_t virtualNow = 0;
+  uint64_t virtualNow = standin::clockStart();
   uint32_t clockStep = 1;
   std::vector<Scheduled> schedule;  // kept in order of `at`, then of scheduling
 

@@ -14,7 +14,7 @@ void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   m.message = message;
   m.wParam = wParam;
   m.lParam = lParam;
-  m.time = state().virtualNow;
+  m.time = static_cast<DWORD>(state().virtualNow);
   state().queue.push_back(m);
 }
 
