@@ -19,9 +19,11 @@ A frame is drawn only when what it shows changes or an animation moves, and ever
 of a shown computer turn waits for the next frame's time (the display's rate): a still screen costs
 what a still screen costs, whatever is alive behind it, and a computer turn what its frames cost.
 
-The goals: at most 1 % of a core at the tutorial's screens on every build; a shown computer turn at
-most 10 % on the handhelds (before, a whole core on every build), where the desktop's frames cost
-what Mesa's software OpenGL takes for them (no goal).
+The goals: at most 1 % of a core at the tutorial's screens on every build, and at most 10 % for a
+shown computer turn on the handhelds; on the desktop a shown computer turn costs what Mesa's
+software OpenGL takes for its frames (no goal). Before, the hints held a frame on every pass for
+the whole tutorial (the desktop 12 to 91 % of a core) and a shown computer turn spun on the clock
+(80 to 88 % on the handhelds).
 
     python3 scripts/animation-benchmark.py [--build build] [--runs 5] [--settle 2] [--still 10]
 """
