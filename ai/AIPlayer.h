@@ -85,7 +85,8 @@ class AIPlayer {
   // Adds to the objective's strengths what stands within maxDistance (-1: anywhere) of its target
   // among the units whose friendship with the side equals friendFlag.
   void sumEnemyStrength(bool friendFlag, AIObjective* o, int maxDistance);
-  // Non-zero when the objective's turn ended early (a building was captured).
+  // 1 when the objective's turn ended early (a building was captured), -1 when the program is
+  // closing (the whole turn ends), else 0.
   int runObjective(AIObjective* o);
   int runUnit(AIObjective* o, Unit* u);
 

@@ -21,12 +21,15 @@ void AIPlayer::doTurn() {
   drawFrame();
   assignUnits();
   drawFrame();
-  for (AIObjective* o : each<AIObjective>(objectives)) runObjective(o);
-  buildInShops();
+  for (AIObjective* o : each<AIObjective>(objectives))
+    if (runObjective(o) < 0) return;
+  if (!game.closing()) buildInShops();
 }
 
 int AIPlayer::runObjective(AIObjective* o) {
   for (AIAllocNode* n : each<AIAllocNode>(o->units)) {
+    // A close ends the turn here, between two units' steps.
+    if (game.closing()) return -1;
     if (!n->unit) continue;  // destroyed earlier in the turn
     if (runUnit(o, n->unit) != 0) return 1;
   }

@@ -17,7 +17,7 @@ const wchar_t* const GenericRender::fontNames[fontCount] = {L"mainfont", L"mainf
 
 namespace {
 
-constexpr float unusedSeconds = 60.0f;
+constexpr uint32_t unusedMs = 60000;
 
 std::wstring texturePath(const std::wstring& name) {
   return std::wstring(sys ? sys->folder : L"") + L"textures\\" + name + L".tga";
@@ -131,7 +131,7 @@ Texture* GenericRender::loadTexture(const wchar_t* name, bool pinned) {
   textures.append(t);
   if (sys) {
     sys->tick = GetTickCount();
-    t->lastUse = tickSeconds();
+    t->lastUse = sys->tick;
   }
   return t;
 }
@@ -159,12 +159,11 @@ void GenericRender::reloadTexture(Texture* t) {
 
 void GenericRender::evictTextures() {
   if (!sys) return;
-  const float now = tickSeconds();
   for (Texture* t : each<Texture>(textures)) {
-    if (t->pinned || !(t->lastUse + unusedSeconds < now)) continue;
+    if (t->pinned || ticksSince(t->lastUse) <= unusedMs) continue;
     t->freeData(false);
-    // Not looked at again until it is used, which stamps it anew.
-    t->lastUse = now + 1000.0f;
+    // Looked at again a minute on, unless it is used first, which stamps it anew.
+    t->lastUse = sys->tick;
   }
 }
 

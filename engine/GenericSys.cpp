@@ -113,10 +113,12 @@ bool GenericSys::attachRenderer(GenericRender* r) {
 }
 
 void GenericSys::drawFrame() {
-  if (!renderer) return;
+  // After a close nothing is shown: the window is gone, or going.
+  if (!renderer || quit) return;
   renderer->beginDraw();
   if (ui) ui->draw(renderer);
   renderer->endDraw();
+  frameDrawn();
 }
 
 int GenericSys::run() {
@@ -142,31 +144,65 @@ int GenericSys::run() {
     tick = GetTickCount();
     if (!modalRunning) idle();
     if (ui) ui->updateKeyRepeat();
+    if (redrawAsked && msUntilRedraw() == 0) {
+      redrawAsked = false;
+      redraw = 1;
+    }
     if (!inBackground && redraw) {
       // A frame that only an animation asks for (nothing came in since the last) waits for its
-      // time, at the display's rate, or for input: an animation costs what its frames cost.
-      if (!dispatched && keepRedrawing > 0) waitForNextFrame();
+      // time, at the display's rate, or for input. Input that ends the wait is taken first, on
+      // the next pass, so that the frame shows what it did.
+      if (!dispatched && keepRedrawing > 0 && !frameDue()) {
+        waitForInput(msUntilFrame());
+        tick = GetTickCount();
+        if (!frameDue()) continue;
+      }
       beforeFrame();
       drawFrame();
-      lastFrameTick = tick;
     } else {
-      waitForInput(1000);
+      waitForInput(std::min(1000u, msUntilRedraw()));
     }
     if (renderer) renderer->evictTextures();
     redraw = keepRedrawing > 0;
   }
 }
 
-void GenericSys::waitForNextFrame() {
+uint32_t GenericSys::msUntilFrame() const {
+  const uint32_t since = tick - frameFrom;
+  return since >= frameInterval ? 0 : frameInterval - since;
+}
+
+void GenericSys::frameDrawn() {
   // The display's refresh rate, or 60 a second where it tells none.
   const HDC dc = GetDC(window);
-  const int rate = dc ? GetDeviceCaps(dc, VREFRESH) : 0;
+  const int told = dc ? GetDeviceCaps(dc, VREFRESH) : 0;
   ReleaseDC(window, dc);
-  const uint32_t interval = 1000u / static_cast<uint32_t>(rate > 1 ? rate : 60);
-  const uint32_t since = tick - lastFrameTick;
-  if (since >= interval) return;
-  waitForInput(interval - since);
-  tick = GetTickCount();  // the frame shows the moment it is drawn
+  const uint32_t rate = static_cast<uint32_t>(told > 1 ? told : 60);
+  // A frame drawn within an interval of its time counts from that time, so that a late wake-up
+  // does not slow the rate; any other (drawn for input, or long after) from now.
+  const uint32_t late = tick - frameFrom - frameInterval;
+  if (tick - frameFrom >= frameInterval && late < frameInterval) {
+    frameFrom += frameInterval;
+  } else {
+    frameFrom = tick;
+    frameRest = 0;
+  }
+  const uint32_t units = 1000 + frameRest;  // in 1/rate milliseconds
+  frameInterval = units / rate;
+  frameRest = units % rate;
+}
+
+void GenericSys::redrawIn(uint32_t ms) {
+  if (redrawAsked && msUntilRedraw() <= ms) return;
+  redrawAsked = true;
+  redrawFrom = tick;
+  redrawAfter = ms;
+}
+
+uint32_t GenericSys::msUntilRedraw() const {
+  if (!redrawAsked) return UINT32_MAX;
+  const uint32_t since = tick - redrawFrom;
+  return since >= redrawAfter ? 0 : redrawAfter - since;
 }
 
 void GenericSys::waitForInput(uint32_t milliseconds) {
@@ -174,8 +210,42 @@ void GenericSys::waitForInput(uint32_t milliseconds) {
   waitForMessages(ui ? std::min(milliseconds, ui->msUntilKeyRepeat()) : milliseconds);
 }
 
+void GenericSys::sleepFor(uint32_t milliseconds) {
+  MSG m;
+  // Input already queued would end a wait for input at once: the time passes all the same,
+  // a frame's time at most, so that a close is seen soon.
+  if (PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE))
+    Sleep(std::min(milliseconds, 1000u / 60u));
+  else
+    waitForMessages(milliseconds);
+}
+
+bool GenericSys::closing() {
+  if (quit) return true;
+  MSG m;
+  // The close goes its own way (the window destroyed, the quit message posted); any other
+  // message waits for the loop.
+  if (window && PeekMessageW(&m, window, WM_CLOSE, WM_CLOSE, PM_REMOVE)) DispatchMessageW(&m);
+  if (PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) quit = 1;
+  return quit != 0;
+}
+
 void GenericSys::wait(float seconds) {
+  const uint32_t ms = seconds > 0 ? static_cast<uint32_t>(seconds * 1000.0f + 0.5f) : 0;
   tick = GetTickCount();
-  float end = static_cast<float>(tick) * 0.001f + seconds;
-  while (static_cast<float>(tick) * 0.001f < end) tick = GetTickCount();
+  const uint32_t from = tick;
+  while (tick - from < ms && !closing()) {
+    sleepFor(ms - (tick - from));
+    tick = GetTickCount();
+  }
+}
+
+bool GenericSys::waitForFrame() {
+  tick = GetTickCount();
+  while (!frameDue()) {
+    if (closing()) return false;
+    sleepFor(msUntilFrame());
+    tick = GetTickCount();
+  }
+  return !closing();
 }

@@ -48,15 +48,26 @@ class GenericSys {
   void drawFrame();
   // The main loop; returns -1 when the quit message arrives or, in a modal run, when endModal is set.
   int run();
-  // Busy-waits; processes no messages and draws nothing.
+  // Code that keeps control waits through these, never on the clock: the pause between a
+  // computer's shown moves, and each frame of an animation it draws itself (a unit's move, an
+  // explosion). They sleep until the time has passed, as the loop's own waits do; input that
+  // comes meanwhile waits for the loop, but a close ends them at once. Nothing is drawn.
   void wait(float seconds);
-  // Animations that need a frame on every pass (battle window, tutorial hints, unit guide,
-  // credits) hold the redraw while they run; each releases only its own hold, so one ending
-  // never stops another.
+  // Until the next frame's time, at the display's rate; false when the program is closing.
+  bool waitForFrame();
+  // Whether the program is to end: the quit message came, or a close of the main window (its
+  // button, a termination signal) waits in the queue, which is taken now. Code that keeps
+  // control asks between its steps, so that a computer's turn stops at the next.
+  bool closing();
+  // Animations that need a frame on every pass (the battle window, the credits) hold the redraw
+  // while they run; each releases only its own hold, so one ending never stops another.
   void holdRedrawing() { ++keepRedrawing; }
   void releaseRedrawing() {
     if (keepRedrawing > 0) --keepRedrawing;
   }
+  // A frame in `ms` milliseconds, though no input asks for one then: for what changes with time
+  // alone on a screen that is otherwise still (a hint that expires). The soonest asked counts.
+  void redrawIn(uint32_t ms);
 
   HINSTANCE instance = nullptr;
   HWND window = nullptr;
@@ -85,11 +96,24 @@ class GenericSys {
   // posted, timer or paint message), at most `milliseconds` long.
   void beforeFrame();
   void waitForMessages(uint32_t milliseconds);
-  // Waits until a frame's time has passed since the last frame, or input comes.
-  void waitForNextFrame();
   // waitForMessages, ending too when a held key is due to repeat.
   void waitForInput(uint32_t milliseconds);
-  uint32_t lastFrameTick = 0;
+  // The wait of code that keeps control, at most `milliseconds` long: input it leaves queued
+  // does not end it.
+  void sleepFor(uint32_t milliseconds);
+  // The frames' schedule: the next is due `frameInterval` ms after `frameFrom`; `frameRest`
+  // carries the fraction of a millisecond (in 1/rate ms), so that 60 a second stay 60.
+  bool frameDue() const { return tick - frameFrom >= frameInterval; }
+  uint32_t msUntilFrame() const;
+  void frameDrawn();
+  uint32_t msUntilRedraw() const;
+  uint32_t frameFrom = 0;
+  uint32_t frameInterval = 0;
+  uint32_t frameRest = 0;
+  // The frame asked for by redrawIn: `redrawAfter` ms from `redrawFrom`.
+  bool redrawAsked = false;
+  uint32_t redrawFrom = 0;
+  uint32_t redrawAfter = 0;
   // Build variants of the main window: its class's style and cursor, and its own styles.
   void windowClassStyle(UINT& style, HCURSOR& cursor);
   void mainWindowStyle(DWORD& style, DWORD& exStyle);
@@ -97,6 +121,13 @@ class GenericSys {
 
 extern GenericSys* sys;
 
-// The tick of the current pass in seconds: the clock of animations, hints and the texture cache;
-// 0 without an application object.
-inline float tickSeconds() { return sys ? static_cast<float>(sys->tick) * 0.001f : 0.0f; }
+// The tick of the current pass: the clock of animations, hints, key repeats and the texture
+// cache; 0 without an application object.
+inline uint32_t currentTick() { return sys ? sys->tick : 0; }
+// Milliseconds from the tick `from` to the current pass's: an unsigned difference, so that it is
+// right across the tick's wrap (49.7 days) and after any length of run. Every elapsed time of
+// the game is one.
+inline uint32_t ticksSince(uint32_t from) { return currentTick() - from; }
+// The same in seconds, for the animations whose speeds are given so; exact for any animation's
+// length, since only the difference is made a float.
+inline float secondsSince(uint32_t from) { return static_cast<float>(ticksSince(from)) * 0.001f; }

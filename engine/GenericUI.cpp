@@ -1,7 +1,6 @@
 #include "engine/GenericUI.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "crt.h"
 #include "engine/GenericRender.h"
@@ -15,9 +14,19 @@
 
 namespace {
 
-// Seconds from the first key-down to the first repeat, and between later repeats.
-constexpr float kFirstRepeat = 0.15f;
-constexpr float kNextRepeat = 0.01f;
+// Milliseconds from the first key-down to the first repeat, and between later repeats.
+constexpr uint32_t kFirstRepeat = 150;
+constexpr uint32_t kNextRepeat = 10;
+
+enum KeyTimer { KeyReleased = -1, KeyPressed = 0, KeySentOnce = 1, KeyRepeating = 2 };
+
+// Milliseconds until a held key is due; 0 for a key pressed and not yet sent.
+uint32_t msUntilDue(int32_t timer, uint32_t sentAt) {
+  if (timer == KeyPressed) return 0;
+  const uint32_t interval = timer == KeySentOnce ? kFirstRepeat : kNextRepeat;
+  const uint32_t since = ticksSince(sentAt);
+  return since >= interval ? 0 : interval - since;
+}
 
 void requestRedraw() {
   if (sys) sys->redraw = 1;
@@ -43,7 +52,7 @@ bool isInside(const UIWnd* w, const UIWnd* ancestor) {
 }  // namespace
 
 GenericUI::GenericUI() {
-  std::fill(std::begin(keyTimers), std::end(keyTimers), -1.0f);
+  std::fill(std::begin(keyTimers), std::end(keyTimers), KeyReleased);
   registerEngineWidgets();
 }
 
@@ -87,11 +96,11 @@ void GenericUI::onInput(int type, int first, int second) {
     case InputKeyDown:
       if (first < 0 || first >= keyTimerCount || hintShown()) return;
       // The first key-down goes out on the next pass of the loop; a held key keeps its timing.
-      if (keyTimers[first] < 0) keyTimers[first] = 0;
+      if (keyTimers[first] == KeyReleased) keyTimers[first] = KeyPressed;
       return;
     case InputKeyUp:
       if (first < 0 || first >= keyTimerCount) return;
-      keyTimers[first] = -1;
+      keyTimers[first] = KeyReleased;
       if (hintShown()) {
         tutorialHelp->skip();
         return;
@@ -109,16 +118,15 @@ void GenericUI::onInput(int type, int first, int second) {
 
 void GenericUI::updateKeyRepeat() {
   for (int k = 0; k < keyTimerCount; ++k) {
-    float t = keyTimers[k];
-    if (t < 0) continue;
-    float now = tickSeconds();
-    if (t > now) continue;
-    keyTimers[k] = now + (t == 0 ? kFirstRepeat : kNextRepeat);
+    const int32_t t = keyTimers[k];
+    if (t == KeyReleased || msUntilDue(t, keySentAt[k]) > 0) continue;
+    keyTimers[k] = t == KeyPressed ? KeySentOnce : KeyRepeating;
+    keySentAt[k] = currentTick();
     // Read anew for every key: a handler may have opened or ended a modal run.
     if (!modalWnd) continue;
     if (modalWnd != root) {
       modalWnd->onKeyDown(k);
-    } else if ((k != KeyAction && k != KeyExtra6) || t == 0) {
+    } else if ((k != KeyAction && k != KeyExtra6) || t == KeyPressed) {
       // On the game screen these two act once per press; their repeats are dropped.
       root->onKeyDown(k);
     }
@@ -127,12 +135,8 @@ void GenericUI::updateKeyRepeat() {
 
 uint32_t GenericUI::msUntilKeyRepeat() const {
   uint32_t soonest = UINT32_MAX;
-  const float now = tickSeconds();
-  for (int k = 0; k < keyTimerCount; ++k) {
-    if (keyTimers[k] < 0) continue;
-    const float left = (keyTimers[k] - now) * 1000.0f;
-    soonest = std::min(soonest, left <= 0 ? 0u : static_cast<uint32_t>(std::ceil(left)));
-  }
+  for (int k = 0; k < keyTimerCount; ++k)
+    if (keyTimers[k] != KeyReleased) soonest = std::min(soonest, msUntilDue(keyTimers[k], keySentAt[k]));
   return soonest;
 }
 

@@ -161,8 +161,10 @@ class GenericUI {
   UIWnd* root = nullptr;
   UIWnd* modalWnd = nullptr;
   intptr_t modalResult = 0;  // pointer-wide: a window may hand back the object chosen in it
-  // -1 released, 0 pressed and not yet sent, else the time in seconds of the next repeat.
-  float keyTimers[maxKeyTimers];
+  // Per key: -1 released, 0 pressed and not yet sent, 1 sent once (it repeats 150 ms after),
+  // 2 repeating (every 10 ms); keySentAt holds the tick of its last key-down.
+  int32_t keyTimers[maxKeyTimers];
+  uint32_t keySentAt[maxKeyTimers] = {};
   TiXmlDocument uiScript;
   std::map<std::wstring, int> intVars;
   std::map<std::wstring, std::wstring> strVars;

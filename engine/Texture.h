@@ -63,7 +63,7 @@ class Texture : public Node {
   // How many native pixels `pixels` holds, any room past the picture's last one included (a
   // renderer's copies may read a little past a row); 0 while they are not native.
   size_t pixelCount = 0;
-  float lastUse = 0;  // seconds of the main loop's tick
+  uint32_t lastUse = 0;  // the main loop's tick when it was last drawn or loaded
   uint8_t pinned = 0;
   int32_t glName = -1;
   // The desktop's OpenGL texture. A small picture shares a page with others (glPage, its object,
@@ -78,7 +78,7 @@ class Texture : public Node {
 
  private:
   void stamp() {
-    if (sys) lastUse = tickSeconds();
+    if (sys) lastUse = sys->tick;
   }
   void finishPreparation();
   const uint8_t* getPixelsAgain();

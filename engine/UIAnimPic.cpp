@@ -18,7 +18,7 @@ UIWnd* newUIAnimPic() { return new UIAnimPic; }
 
 void registerAnimPicClasses(GenericUI& ui) { ui.registerWidgetClass(L"UIAnimPic", newUIAnimPic); }
 
-UIAnimPic::UIAnimPic() : UIWnd(L"UIAnimPic"), startTime(tickSeconds()) {}
+UIAnimPic::UIAnimPic() : UIWnd(L"UIAnimPic"), startTime(currentTick()) {}
 
 UIAnimPic::~UIAnimPic() = default;
 
@@ -41,11 +41,12 @@ void UIAnimPic::loadFromXML(const TiXmlElement* element) {
 
 void UIAnimPic::draw() {
   if (frames.empty()) return;
-  float elapsed = tickSeconds() - startTime;
-  int last = static_cast<int>(frames.size()) - 1;
-  // fps may have been set by code; the float result stays small enough for an int.
-  int q = static_cast<int>(elapsed / static_cast<float>(std::max(fps, 1)));
-  Texture* frame = frames[q >= 0 && q <= last ? q : last];
+  const uint32_t last = static_cast<uint32_t>(frames.size()) - 1;
+  // fps may have been set by code.
+  const uint64_t q = ticksSince(startTime) / (1000ull * static_cast<uint64_t>(std::max(fps, 1)));
+  // Once at the last picture it stays there, however long the run goes on.
+  if (q >= last) ended = 1;
+  Texture* frame = frames[ended ? last : q];
   Rect s = getScreenRect();
   sys->renderer->drawImage(s.left, s.top, frame->width, frame->height, frame, 0, 0);
 }

@@ -27,7 +27,8 @@ class UIAnimPic : public UIWnd {
   std::vector<Texture*> frames;
   // Seconds per picture, despite the name; at least 1.
   int32_t fps = 1;
-  float startTime = 0;
+  uint32_t startTime = 0;  // the tick it was built at
+  uint8_t ended = 0;       // the last picture was reached
 };
 
 UIWnd* newUIAnimPic();

@@ -52,7 +52,7 @@ const wchar_t* const creditLines[] = {
 
 UICredits* newUICredits() { return new UICredits; }
 
-UICredits::UICredits() : UIWnd(L"UICredits"), startTime(tickSeconds()), holder_(sys) {
+UICredits::UICredits() : UIWnd(L"UICredits"), startTime(currentTick()), holder_(sys) {
   if (holder_) holder_->holdRedrawing();
 }
 
@@ -71,7 +71,7 @@ void UICredits::draw() {
   GenericRender* r = sys->renderer;
   const int w = r->width, h = r->height, lh = r->fontHeight(0);
   r->clear(0);
-  int offset = static_cast<int>((tickSeconds() - startTime) * kPixelsPerSecond + static_cast<float>(lh));
+  const int offset = static_cast<int>(secondsSince(startTime) * kPixelsPerSecond + static_cast<float>(lh));
   int y = h - offset;
   bool anyVisible = false;
   for (const wchar_t* const* line = creditLines; *line; ++line, y += lh) {

@@ -16,7 +16,7 @@ class UICredits : public UIWnd {
  public:
   // Holds the main loop at a frame per pass while it runs.
   UICredits();
-  // Releases its own hold only, so a hold of someone else (the tutorial hints) outlives the
+  // Releases its own hold only, so a hold of someone else (a battle window) outlives the
   // credits.
   ~UICredits() override;
   // Over the whole screen, whatever the widget's rectangle.
@@ -24,7 +24,7 @@ class UICredits : public UIWnd {
   // Ends the modal run with result 0, wherever the tap is.
   int onPenUp(int x, int y) override;
 
-  float startTime = 0;
+  uint32_t startTime = 0;  // the tick it was built at
 
  private:
   GenericSys* holder_;  // the application object that holds the redraw for it

@@ -308,6 +308,8 @@ void Game::showUnitGuide() {
 
 void Game::quit() { PostQuitMessage(0); }
 
+bool Game::closing() const { return sys && sys->closing(); }
+
 void Game::centreView(CellPos cell) {
   if (screen) {
     int x = std::max(0, cell.x - screen->screenWidth() / 32);

@@ -92,6 +92,9 @@ class Game {
   void showUnitGuide();
   // After the player confirmed: ends the program.
   void quit();
+  // Whether the program is closing (GenericSys::closing): a computer's turn stops at its next
+  // step, no turn follows it, and nothing of it is saved.
+  bool closing() const;
   // Scrolls the view to the cell and puts the cursor there.
   void centreView(CellPos cell);
   // The one way a unit leaves the game: off the map or out of its container, its cargo destroyed

@@ -13,7 +13,7 @@
 
 namespace {
 constexpr int ExplosionFrames = 6;
-constexpr DWORD ExplosionFrameMs = 15;
+constexpr float ExplosionFrameSeconds = 0.015f;
 
 bool isHuman(const Player* p) { return p && p->type == PlayerHuman; }
 
@@ -76,9 +76,9 @@ void Game::showExplosion(Unit* unit) {
   pixelY = 24 * unit->cell.y + ((unit->cell.x & 1) ? 12 : 0);
   if (soundManager) soundManager->playSound(L"expl_large", 0, false);
   explosion = 1;
-  for (explosionFrame = 0; explosionFrame < ExplosionFrames; ++explosionFrame) {
-    if (screen) screen->drawExplosionFrame();
-    Sleep(ExplosionFrameMs);
+  for (explosionFrame = 0; explosionFrame < ExplosionFrames && screen; ++explosionFrame) {
+    screen->drawExplosionFrame();
+    screen->wait(ExplosionFrameSeconds);
   }
   explosionFrame = 0;
   explosion = 0;

@@ -15,7 +15,7 @@
 #include "windows.h"
 
 namespace {
-constexpr float StepSeconds = 0.1f;
+constexpr uint32_t StepMs = 100;
 
 // The track mark a tracked unit leaves on the cell it leaves, by the direction of the step (row)
 // and its facing before it (column): the mark joins the edge it came in by to the edge it leaves
@@ -38,8 +38,6 @@ bool sees(const Player* p, const Map& map, CellPos cell) {
   return i < p->visible.size() && p->visible[i] != 0;
 }
 
-float seconds(uint32_t tick) { return static_cast<float>(tick) * 0.001f; }
-
 bool isHuman(const Player* p) { return p && p->type == PlayerHuman; }
 }  // namespace
 
@@ -54,6 +52,8 @@ int Game::moveUnit(Unit* u, CellPos target, MoveMap* moveMap) {
   selected = u;
   if (sys) sys->redraw = 1;
   if (u->cell != target && moveMap && moveMap->allowsMoveTo(*u, target)) {
+    // The steps' time counts from now, not from the pass that took the order.
+    if (sys) sys->tick = GetTickCount();
     removeFromMap(u);
     const Player* watcher = mission->firstHuman();
     const bool humanTurn = isHuman(mission->current());
@@ -110,23 +110,24 @@ void Game::moveStep(Unit* u, int direction) {
   CellPos next;
   map.neighbour(u->cell, direction, next);
   if (direction >= 0 && direction < HexDirections) u->facing = static_cast<uint8_t>(direction);
-  if (moveAnimation) {
+  if (moveAnimation && screen) {
     const float sx = static_cast<float>(pixelXOf(u->cell));
     const float sy = static_cast<float>(pixelYOf(u->cell));
     const float ex = static_cast<float>(pixelXOf(next));
     const float ey = static_cast<float>(pixelYOf(next));
-    const float t0 = seconds(sys ? sys->tick : GetTickCount());
-    const float t1 = t0 + StepSeconds;
-    float now = t0;
-    do {
-      float f = (now - t0) * 10.0f;
+    // A frame at the display's rate, from the start cell, for a tenth of a second; a close ends
+    // the animation (the step itself is made).
+    const uint32_t start = sys ? sys->tick : GetTickCount();
+    for (uint32_t elapsed = 0; elapsed < StepMs;) {
+      const float f = static_cast<float>(elapsed) / static_cast<float>(StepMs);
       pixelX = static_cast<int32_t>(ex * f + sx * (1.0f - f));
       pixelY = static_cast<int32_t>(ey * f + sy * (1.0f - f));
-      if (screen) screen->drawFrame();
-      uint32_t tick = GetTickCount();
+      screen->drawFrame();
+      if (!screen->waitForFrame()) break;
+      const uint32_t tick = GetTickCount();
       if (sys) sys->tick = tick;
-      now = seconds(tick);
-    } while (now < t1);
+      elapsed = tick - start;
+    }
   }
   u->setPos(next);
   if (u->fuel > 0) --u->fuel;

@@ -118,8 +118,9 @@ void Game::startTurn() {
   if (sys) sys->redraw = 1;
 
   if (p->type == PlayerComputer) {
-    if (computerTurn) computerTurn(*mission);
-    if (mission) endTurn();
+    // A close ends the game where it is: the turn stops, no turn follows, nothing is saved.
+    if (computerTurn && !closing()) computerTurn(*mission);
+    if (mission && !closing()) endTurn();
     return;
   }
   cursor = p->cursor;

@@ -44,8 +44,11 @@ class GameView {
   virtual int screenHeight() const = 0;
   // Draws one frame now (GenericSys::drawFrame).
   virtual void drawFrame() = 0;
-  // Busy-waits, drawing nothing (GenericSys::wait).
+  // Pauses, drawing nothing (GenericSys::wait); a close ends it at once.
   virtual void wait(float seconds) = 0;
+  // Until the next frame's time of an animation the rules draw frame by frame
+  // (GenericSys::waitForFrame); false when the program is closing.
+  virtual bool waitForFrame() = 0;
   // One frame of an explosion on the map; the smartphone shakes while it is drawn.
   virtual void drawExplosionFrame() = 0;
 

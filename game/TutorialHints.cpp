@@ -1,5 +1,7 @@
 #include "game/TutorialHints.h"
 
+#include <algorithm>
+
 #include "engine/GenericRender.h"
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
@@ -58,19 +60,19 @@ const std::wstring& TutorialHints::textOf(const HelpEvent& event) { return texts
 
 const std::wstring& TutorialHints::skipText() { return texts.getForBuild(L"HELP_HOW_TO_SKIP"); }
 
-TutorialHints::TutorialHints(uint32_t firstEvent) : pending(firstEvent), holder_(sys) {
-  if (holder_) holder_->holdRedrawing();
+TutorialHints::TutorialHints(uint32_t firstEvent) : pending(firstEvent) {}
+
+uint32_t TutorialHints::msLeft() const {
+  const uint32_t since = ticksSince(shownAt);
+  // Once over, it stays over, however long the run goes on.
+  if (since >= shownFor) shownFor = 0;
+  return shownFor - std::min(since, shownFor);
 }
 
-TutorialHints::~TutorialHints() {
-  if (holder_ && holder_ == sys) holder_->releaseRedrawing();
-}
-
-bool TutorialHints::hintShown() const { return current && tickSeconds() < expiry && !textOf(*current).empty(); }
+bool TutorialHints::hintShown() const { return current && msLeft() > 0 && !textOf(*current).empty(); }
 
 void TutorialHints::showEvent(uint32_t event) {
-  float t = tickSeconds();
-  if (t < expiry || !game.turnRunning) return;
+  if (msLeft() > 0 || !game.turnRunning) return;
   if (pending) {
     event = pending;
     pending = 0;
@@ -98,7 +100,9 @@ void TutorialHints::showEvent(uint32_t event) {
   const std::wstring& text = textOf(*current);
   // A hint without a text expires at once; its chain goes on at the next call.
   if (text.empty()) return;
-  expiry = t + static_cast<float>(text.size()) + 2.0f;
+  shownAt = currentTick();
+  shownFor = (static_cast<uint32_t>(text.size()) + 2) * 1000;
+  if (sys) sys->redraw = 1;
 }
 
 void TutorialHints::update() {
@@ -119,7 +123,7 @@ void TutorialHints::update() {
 }
 
 void TutorialHints::skip() {
-  expiry = tickSeconds() - 1.0f;
+  shownFor = 0;
   if (sys) sys->redraw = 1;
 }
 
@@ -127,6 +131,9 @@ void TutorialHints::draw(GenericRender* r) {
   showEvent(current ? current->next : 0);
   // A hint that expired while no turn ran stays current, but is no longer on screen.
   if (!r || !hintShown()) return;
+  // The screen is still while the hint is read: the next frame comes when it expires, or sooner
+  // for what else changes.
+  if (sys) sys->redrawIn(msLeft());
   const std::wstring& text = textOf(*current);
   const int W = r->width;
   const int H = r->height;

@@ -10,7 +10,6 @@
 
 #include "engine/TutorialHelp.h"
 
-class GenericSys;
 class GenericUI;
 
 // HelpEvent::target: a control of the information panel (its id in the low 31 bits), or of the
@@ -34,10 +33,10 @@ extern const int helpEventCount;  // the records, the end record included
 
 class TutorialHints : public TutorialHelp {
  public:
-  // The first event is shown first, once a turn runs. The hints hold the main loop at a frame per
-  // pass while they exist, so a hint expires on time without input.
+  // The first event is shown first, once a turn runs. A hint on screen asks the main loop for a
+  // frame when it expires, so that it goes on time without input; between, nothing is drawn for
+  // the hints.
   explicit TutorialHints(uint32_t firstEvent);
-  ~TutorialHints() override;
   TutorialHints(const TutorialHints&) = delete;
   TutorialHints& operator=(const TutorialHints&) = delete;
 
@@ -56,12 +55,14 @@ class TutorialHints : public TutorialHelp {
   // left to show leaves the current hint as it is.
   void showEvent(uint32_t event);
 
-  float expiry = 0;  // seconds of the application's clock
+  // Milliseconds the hint on screen has left; 0 once it expired or was read.
+  uint32_t msLeft() const;
+
+  // The hint's time on screen: `shownFor` ms from the tick `shownAt`; 0 when it is over.
+  uint32_t shownAt = 0;
+  mutable uint32_t shownFor = 0;
   HelpEvent* current = nullptr;
   uint32_t pending;  // shown first, then forgotten
-
- private:
-  GenericSys* holder_;  // the application object that holds the redraw for the hints
 };
 
 // Lets the UI manager make the hints when the tutorial map loads.

@@ -187,7 +187,7 @@ void UIScreen::showBattle(const BattleReport& report) {
   window->setDefender(report.defender, report.defenderTroopers, report.defenderRank, report.defenderFired ? 1 : 0,
                       report.defenderWeapon);
   // The window animates: it holds the continuous drawing while it runs, and its end leaves the
-  // holds of other animations (the tutorial hints) in place.
+  // holds of other animations (the credits) in place.
   sys->holdRedrawing();
   window->showModal();
   sys->releaseRedrawing();

@@ -62,7 +62,7 @@ const Formation fightFormations[FormationCount] = {
 UIFightWindow::UIFightWindow() : UIDialog(L"UIFightWindow") {
   const int speed = sys && sys->ui ? sys->ui->getIntVar(L"BattleSpeed") : 0;
   fast = speed == 1 ? 1 : 0;
-  startTime = tickSeconds();
+  startTime = currentTick();
   phase = fast ? 1.0f * 0.6666667f : 1.0f;
   if (GenericRender* r = renderer()) {
     background = r->loadTexture(L"interface\\window", false);
@@ -142,7 +142,7 @@ int UIFightWindow::onPenUp(int, int) {
 }
 
 void UIFightWindow::draw() {
-  const float e = tickSeconds() - startTime;
+  const float e = secondsSince(startTime);
   if (drawsFastPanel()) {
     drawFastPanel(e);
   } else {
@@ -160,7 +160,7 @@ void UIFightWindow::soldierPlace(bool isAttacker, int i, float f, int& x, int& y
   const Rect s = getScreenRect();
   // The soldiers walk from keyframe 0 to 1 during the first half phase, from 1 to 2 during the
   // second, then stand. The full layout is drawn only with phases of one second.
-  const float m = std::min(f, phase);
+  const float m = std::clamp(f, 0.0f, phase);
   const int k0 = std::min(static_cast<int>(m * 2), 2);
   const int k1 = std::min(k0 + 1, 2);
   const float t = std::min((m - static_cast<float>(k0) * 0.5f) * 2, 1.0f);

@@ -87,7 +87,7 @@ class UIFightWindow : public UIDialog {
   FightSide attacker;
   FightSide defender;
   uint8_t fast = 0;
-  float startTime = 0;  // seconds of the main loop's tick
+  uint32_t startTime = 0;  // the main loop's tick it was made at
   float phase = 1.0f;   // seconds of one animation phase
   Texture* iconsTexture = nullptr;
   Texture* attackFireTexture = nullptr;

@@ -66,6 +66,8 @@ void UIScreen::wait(float seconds) {
   if (sys) sys->wait(seconds);
 }
 
+bool UIScreen::waitForFrame() { return sys ? sys->waitForFrame() : true; }
+
 void UIScreen::drawExplosionFrame() {
   shakeDevice(true);
   drawFrame();

@@ -239,6 +239,7 @@ class UIScreen : public UIWnd, public GameView {
   int screenHeight() const override;
   void drawFrame() override;
   void wait(float seconds) override;
+  bool waitForFrame() override;
   void drawExplosionFrame() override;
   bool controlRect(HintPanel panel, int id, Rect& out) const override;
   int messageBox(const std::wstring& text, int kind) override;

@@ -40,14 +40,6 @@ UIUnitGuideWindow* guideOf(UIWnd* sender) {
 
 }  // namespace
 
-UIUnitGuideWindow::UIUnitGuideWindow() : holder_(sys) {
-  if (holder_) holder_->holdRedrawing();
-}
-
-UIUnitGuideWindow::~UIUnitGuideWindow() {
-  if (holder_ && holder_ == sys) holder_->releaseRedrawing();
-}
-
 UIWnd* UIUnitGuideWindow::control(int id) const {
   return sys && sys->ui ? sys->ui->findChild(id, const_cast<UIUnitGuideWindow*>(this), true) : nullptr;
 }

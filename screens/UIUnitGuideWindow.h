@@ -4,8 +4,8 @@
 // the previous or next loaded type, wrapping at both ends, and switch between the two pages.
 //
 // Built from the template "UnitGuideWindow" (class "UIUnitGuideWindow") and run modally by the
-// game screen; while it exists the main loop draws continuously. Every opening starts on the
-// picture page.
+// game screen. Nothing on it moves: a frame is drawn when a button changes the page. Every opening
+// starts on the picture page.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,6 @@
 
 #include "engine/UIDialog.h"
 
-class GenericSys;
 class Texture;
 class UnitType;
 
@@ -39,10 +38,7 @@ enum UnitGuideControl {
 
 class UIUnitGuideWindow : public UIDialog {
  public:
-  // The plain dialog; holds the main loop's continuous drawing.
-  UIUnitGuideWindow();
-  // Gives the continuous drawing back as it was before.
-  ~UIUnitGuideWindow() override;
+  UIUnitGuideWindow() = default;
 
   // The frame, title and controls, then the picture and the sprite on the picture page.
   void draw() override;
@@ -61,7 +57,6 @@ class UIUnitGuideWindow : public UIDialog {
 
  private:
   UIWnd* control(int id) const;
-  GenericSys* holder_;  // the application object that holds the redraw for the guide
 };
 
 UIWnd* newUIUnitGuideWindow();

@@ -168,7 +168,7 @@ void RenderX86_GL::prepareTexture(Texture* t) {
     t->rgb = std::move(words);
   else
     t->rgb.reset();
-  if (sys) t->lastUse = tickSeconds();
+  if (sys) t->lastUse = sys->tick;
 
   flush();  // no texture is made inside a primitive
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

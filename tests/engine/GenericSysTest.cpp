@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/GenericSys.h"
@@ -139,8 +140,44 @@ TEST_F(MainLoop, KeepRedrawingDrawsEveryPassAtTheDisplaysRate) {
   for (uint32_t waited : standin::waitLog()) EXPECT_LE(waited, 16u);
 }
 
+// The frames' times keep their fraction: 60 a second lie 16.67 ms apart on average, not 16 (62.5
+// a second). Input that ends the wait for a frame is taken before that frame is drawn, so the
+// frame shows what it did.
+TEST_F(MainLoop, AnAnimationsFramesKeepTheirFractionAndInputComesFirst) {
+  struct TakenRenderer : CountingRenderer {
+    bool taken = false;
+    std::vector<std::pair<uint32_t, bool>> drawn;  // the tick of each frame, and whether it showed the input
+    void endDraw() override {
+      CountingRenderer::endDraw();
+      drawn.emplace_back(sys->tick, taken);
+    }
+  };
+  delete s.renderer;
+  auto* timed = new TakenRenderer;
+  ASSERT_TRUE(s.attachRenderer(timed));
+  renderer = timed;
+  standin::setClockStep(0);  // only the loop's waits move the clock
+  const uint32_t start = standin::clockNow();
+  const uint32_t inputAt = start + 1508;  // inside the wait for the frame due at 1516
+  s.onMessage = [&](UINT m, WPARAM, LPARAM) { return m == kStep && (timed->taken = true); };
+  standin::scheduleMessage(inputAt, s.window, kStep, 0, 0);
+  standin::scheduleMessage(start + 3000, s.window, WM_CLOSE, 0, 0);
+  s.keepRedrawing = 1;
+  s.run();
+  int beforeInput = 0;
+  for (const auto& [tick, taken] : timed->drawn) {
+    if (tick - start < 1500) ++beforeInput;
+    if (tick - inputAt < 0x80000000u) {
+      EXPECT_TRUE(taken) << "a frame at " << tick - start << " ms showed nothing of the input";
+    }
+  }
+  EXPECT_EQ(beforeInput, 90);  // a second and a half at 60 a second
+  ASSERT_FALSE(timed->drawn.empty());
+  EXPECT_EQ(timed->drawn.back().first - start, 2991u);  // 1508 + 89 frames of 16.67 ms
+}
+
 TEST_F(MainLoop, EachHolderReleasesOnlyItsOwnHoldOnTheRedraw) {
-  // Two animations hold the loop (say the hints and a battle window); the first to end must
+  // Two animations hold the loop (say the credits and a battle window); the first to end must
   // not stop the other's frames, and the last to end lets the loop wait again.
   s.holdRedrawing();
   s.holdRedrawing();
@@ -175,21 +212,67 @@ TEST_F(MainLoop, NoFrameInTheBackgroundUntilActivated) {
   };
   s.run();
   EXPECT_EQ(s.inBackground, 0);
-  EXPECT_EQ(renderer->frames, 3);  // passes 3 to 5
+  // Passes 3 and 4; the quit, posted on the fifth, is taken before its frame.
+  EXPECT_EQ(renderer->frames, 2);
 }
 
-TEST_F(MainLoop, WaitBusyWaitsOneSecondWithoutTakingMessages) {
-  post(7);
-  uint32_t before = standin::clockNow();
+// Code that keeps control (the pause between a computer's shown moves) waits as the loop does: it
+// sleeps, without spinning on the clock, takes no message but a close, and a close ends it at once.
+namespace {
+struct PauseCase {
+  const char* what;
+  bool queued;       // input waits in the queue from before
+  uint32_t closeAt;  // ms in, 0 for none
+  uint32_t shortest, longest;
+};
+
+class MainLoopPause : public MainLoop, public ::testing::WithParamInterface<PauseCase> {};
+class MainLoopFrames : public MainLoop, public ::testing::WithParamInterface<bool> {};
+}  // namespace
+
+TEST_P(MainLoopPause, WaitSleepsLeavesInputQueuedAndEndsAtOnceForAClose) {
+  const PauseCase& c = GetParam();
+  if (c.queued) post(7);
+  const uint32_t before = standin::clockNow();
+  if (c.closeAt) standin::scheduleMessage(before + c.closeAt, s.window, WM_CLOSE, 0, 0);
   s.wait(1.0f);
-  uint32_t elapsed = standin::clockNow() - before;
-  EXPECT_GE(elapsed, 1000u);
-  EXPECT_LE(elapsed, 1003u);
-  EXPECT_GE(s.tick, before + 1000);
+  const uint32_t elapsed = standin::clockNow() - before;
+  EXPECT_GE(elapsed, c.shortest);
+  EXPECT_LE(elapsed, c.longest);
+  EXPECT_EQ(s.quit, c.closeAt ? 1u : 0u);
+  EXPECT_EQ(IsWindow(s.window) != FALSE, c.closeAt == 0) << "a close destroys the window";
+  // Without input in the way, the whole pause is one wait of the loop's kind.
+  if (!c.queued) {
+    EXPECT_EQ(standin::waitLog(), std::vector<uint32_t>{1000});
+  }
   MSG m;
-  EXPECT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE));
-  EXPECT_EQ(m.message, kStep);
+  EXPECT_EQ(PeekMessageW(&m, nullptr, kStep, kStep, PM_NOREMOVE) != FALSE, c.queued) << "input is left for the loop";
 }
+
+// An animation drawn by code that keeps control (a unit's move) waits for each frame's time, at
+// the display's rate, with input queued or not; a close stops it.
+TEST_P(MainLoopFrames, OfCodeThatKeepsControlComeAtTheDisplaysRateUntilAClose) {
+  standin::setClockStep(0);
+  if (GetParam()) post(7);  // input queued
+  const uint32_t start = standin::clockNow();
+  standin::scheduleMessage(start + 1000, s.window, WM_CLOSE, 0, 0);
+  s.tick = GetTickCount();
+  do s.drawFrame();
+  while (s.waitForFrame());
+  EXPECT_EQ(renderer->frames, 60);  // 0 to 983 ms; the frame due at 1000 meets the close
+  EXPECT_EQ(standin::clockNow() - start, 1000u);
+  EXPECT_EQ(s.quit, 1u);
+  s.drawFrame();
+  EXPECT_EQ(renderer->frames, 60) << "nothing is drawn after a close";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MainLoopPause,
+                         ::testing::Values(PauseCase{"NothingQueued", false, 0, 1000, 1002},
+                                           PauseCase{"InputQueued", true, 0, 1000, 1020},
+                                           PauseCase{"AClose", false, 200, 200, 202},
+                                           PauseCase{"ACloseBehindInput", true, 200, 200, 220}),
+                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(InputQueuedOrNot, MainLoopFrames, ::testing::Bool());
 
 TEST_F(MainLoop, DrawFrameBeginsDrawsAndPresents) {
   s.drawFrame();

@@ -127,7 +127,7 @@ TEST_F(Credits, ATapAnywhereEndsThemAndKeysDoNot) {
 }
 
 TEST_F(Credits, AHoldOnTheLoopFromElsewhereOutlivesThem) {
-  s.keepRedrawing = 1;  // the tutorial hints hold it for the whole tutorial
+  s.keepRedrawing = 1;  // another animation holds it (a battle window)
   schedulePen(s, 500, WM_LBUTTONUP, 0, 0);
   scheduleQuit(s, 60000);
   EXPECT_EQ(run(), 0);

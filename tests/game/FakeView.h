@@ -23,6 +23,10 @@ class FakeView : public GameView {
   int screenHeight() const override { return height; }
   void drawFrame() override;
   void wait(float seconds) override { waits.push_back(seconds); }
+  bool waitForFrame() override {
+    ++frameWaits;
+    return true;
+  }
   void drawExplosionFrame() override;
   void createPanels() override { ++panelsCreated; }
   void showMinimap(bool shown) override { minimapShown = shown; }
@@ -53,6 +57,7 @@ class FakeView : public GameView {
   int panelsCreated = 0;
   int frames = 0;
   int explosionFrames = 0;
+  int frameWaits = 0;
   std::vector<float> waits;
   // What the information panel was last told: a unit, a building, or neither.
   const Unit* infoUnit = nullptr;

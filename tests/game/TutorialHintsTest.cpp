@@ -1,5 +1,5 @@
 // The tutorial hints: their chains, their time on screen, what raises them, the box and its
-// pointer, and how they hold input and the main loop.
+// pointer, and how they hold input.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -80,17 +80,6 @@ class Hints : public ::testing::Test {
   Player* blue;
 };
 
-TEST_F(Hints, TheyHoldTheMainLoopWhileTheyExist) {
-  EXPECT_EQ(stage.s.keepRedrawing, 0u);
-  stage.ui.startTutorialHelp();
-  ASSERT_NE(hints(), nullptr);
-  EXPECT_EQ(stage.s.keepRedrawing, 1u);
-  stage.ui.startTutorialHelp();  // a new start replaces them: still one hold
-  EXPECT_EQ(stage.s.keepRedrawing, 1u);
-  stage.ui.stopTutorialHelp();
-  EXPECT_EQ(stage.s.keepRedrawing, 0u);
-}
-
 TEST_F(Hints, TheFirstChainWaitsForATurnAndEachHintStaysItsLengthPlusTwoSeconds) {
   game.turnRunning = 0;
   stage.ui.startTutorialHelp();
@@ -120,7 +109,7 @@ TEST_F(Hints, AFortyCharacterHintStaysFortyTwoSeconds) {
   stage.ui.startTutorialHelp();
   frameAt(1000);
   ASSERT_EQ(onScreen(), L"CHE_BEGIN");
-  EXPECT_FLOAT_EQ(hints()->expiry, 43.0f);
+  EXPECT_EQ(hints()->msLeft(), 42000u);
   frameAt(42999);
   EXPECT_EQ(onScreen(), L"CHE_BEGIN");
   frameAt(43000);
@@ -451,8 +440,8 @@ TEST_F(ShippedTutorial, APlayerGoesThroughEveryHintOfBasicTraining) {
 
   frame();
   // The first hint is left to run out on its own: its length in seconds plus two.
-  const float shownUntil = static_cast<TutorialHints*>(stage.ui.tutorialHelp)->expiry;
-  while (static_cast<float>(ms) * 0.001f < shownUntil + 0.1f) frame();
+  const uint32_t shownUntil = ms + static_cast<TutorialHints*>(stage.ui.tutorialHelp)->msLeft();
+  while (ms < shownUntil + 100) frame();
   readAll();
   tap();
   readAll();

@@ -55,7 +55,7 @@ class BattleWindow : public ::testing::Test {
 
   // The window drawn at a moment after it was made, in seconds.
   void drawAt(UIFightWindow* w, float seconds) {
-    stage.s.tick = static_cast<uint32_t>((w->startTime + seconds) * 1000.0f + 0.5f);
+    stage.s.tick = w->startTime + static_cast<uint32_t>(seconds * 1000.0f + 0.5f);
     stage.ui.root->draw();
   }
 
@@ -257,7 +257,7 @@ TEST_F(BattleWindow, LastsThreePhasesAndClosesAtAPenReleaseButNotAtKeys) {
     EXPECT_EQ(stage.ui.modalWnd, stage.ui.root);
     EXPECT_EQ(stage.s.keepRedrawing, 0);
   }
-  // Another animation's hold on the loop (the tutorial hints) outlasts the battle.
+  // Another animation's hold on the loop outlasts the battle.
   stage.s.holdRedrawing();
   speed(0);
   showBattle();

@@ -27,8 +27,8 @@ class UnitGuide : public ::testing::Test {
     ASSERT_NE(screen, nullptr);
   }
 
-  // The guide opened by the screen, with taps on its buttons; the page seen before each tap. The
-  // guide draws without pause, so the taps are scheduled ahead (the loop never waits for input).
+  // The guide opened by the screen, with taps on its buttons; the page seen before each tap, and
+  // the frames drawn meanwhile.
   std::vector<std::wstring> run(const std::vector<int>& buttons) {
     std::vector<std::wstring> seen;
     // The window (232 x 264) lies at (4, 28); the centres of its buttons.
@@ -42,18 +42,21 @@ class UnitGuide : public ::testing::Test {
       auto* guide = dynamic_cast<UIUnitGuideWindow*>(stage.ui.modalWnd);
       if (m == WM_LBUTTONDOWN && guide) {
         seen.push_back(guide->text + (guide->showPicture ? L" [picture]" : L" [text]"));
-        redrawing = redrawing && stage.s.keepRedrawing;
+        held = held || stage.s.keepRedrawing;
       }
       return false;
     };
+    const int before = standin::presentedFrames();
     screen->showUnitGuide();
+    frames = standin::presentedFrames() - before;
     stage.s.onMessage = nullptr;
     return seen;
   }
 
   ScreenStage stage;
   UIScreen* screen = nullptr;
-  bool redrawing = true;
+  bool held = false;
+  int frames = 0;
 };
 
 UIWnd* control(UIWnd* guide, int id) { return sys->ui->findChild(id, guide, true); }
@@ -69,8 +72,10 @@ TEST_F(UnitGuide, OpensOnTheFirstTypeAndPagesBothWaysAroundTheList) {
   EXPECT_EQ(seen[2], seen[0]);
   EXPECT_EQ(seen[3], L"sky eye - " + getUnitType(L"sky eye")->displayText + L" [picture]");  // the last loaded
   EXPECT_EQ(seen[4], seen[0]);
-  EXPECT_TRUE(redrawing);
-  EXPECT_EQ(stage.s.keepRedrawing, 0);  // as it was before
+  // Nothing on it moves: a frame for each page, none between the taps 100 ms apart.
+  EXPECT_FALSE(held);
+  EXPECT_LE(frames, 12);
+  EXPECT_EQ(stage.s.keepRedrawing, 0);
   EXPECT_EQ(stage.ui.modalWnd, stage.ui.root);
 }
 

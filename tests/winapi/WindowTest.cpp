@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "fmod.h"
 #include "standin.h"
 #include "support/TempDir.h"
 #include "windows.h"
@@ -102,6 +106,63 @@ TEST_F(Windows, MessageBoxesAreRecordedAndAnsweredByPolicy) {
   ASSERT_EQ(standin::messageBoxes().size(), 2u);
   EXPECT_EQ(standin::messageBoxes()[1].answer, IDCANCEL);
   EXPECT_EQ(standin::messageBoxes()[1].type, static_cast<UINT>(MB_OKCANCEL));
+}
+
+// A program that runs for days headless keeps its records bounded: each holds its newest entries,
+// the latest last, and never more than 32,768.
+TEST_F(Windows, TheRecordsKeepTheirNewestEntriesOnly) {
+  const struct {
+    const char* what;
+    std::function<void(int)> add;
+    std::function<size_t()> size;
+    std::function<bool(int)> lastIs;
+  } records[] = {
+      {"waits", [](int i) { MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(i), QS_ALLEVENTS); },
+       [] { return standin::waitLog().size(); }, [](int i) { return standin::waitLog().back() == static_cast<uint32_t>(i); }},
+      {"calls", [](int i) { standin::recordCall(std::to_string(i)); }, [] { return standin::callLog().size(); },
+       [](int i) { return standin::callLog().back() == std::to_string(i); }},
+      {"sounds", [](int i) { FSOUND_SetVolume(1, i); }, [] { return standin::soundLog().size(); },
+       [](int i) { return standin::soundLog().back() == "FSOUND_SetVolume 1 " + std::to_string(i); }},
+      {"boxes", [](int i) { MessageBoxW(nullptr, std::to_wstring(i).c_str(), L"", MB_OK); },
+       [] { return standin::messageBoxes().size(); }, [](int i) { return standin::messageBoxes().back().text == std::to_wstring(i); }},
+      {"debug lines", [](int i) { OutputDebugStringW(std::to_wstring(i).c_str()); },
+       [] { return standin::debugOutput().size(); }, [](int i) { return standin::debugOutput().back() == std::to_wstring(i); }},
+  };
+  standin::captureDebugOutput(true);
+  for (const auto& r : records) {
+    SCOPED_TRACE(r.what);
+    size_t most = 0;
+    for (int i = 0; i < 100000; ++i) {
+      r.add(i % 100);
+      most = std::max(most, r.size());
+    }
+    EXPECT_LE(most, 32768u);
+    EXPECT_GE(r.size(), 16384u);
+    EXPECT_TRUE(r.lastIs(99));
+  }
+}
+
+// TVN_CLOCK_START sets where the tick begins, on either backend, so that a run can start just
+// before the tick wraps; what is not a tick counts as none.
+TEST(Clock, StartsWhereTheEnvironmentSays) {
+  const struct {
+    const char* value;
+    uint32_t start;
+  } cases[] = {{"4294966296", 4294966296u}, {"345600000", 345600000u}, {"", 0},          {"-5", 0},
+               {"4294967296", 0},           {"12ms", 0},             {"0x10", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    setenv("TVN_CLOCK_START", c.value, 1);
+    standin::reset();
+    EXPECT_EQ(standin::clockNow(), c.start);
+    EXPECT_EQ(GetTickCount(), c.start);
+    standin::selectBackend(standin::Backend::Sdl);
+    EXPECT_LT(GetTickCount() - c.start, 3600000u) << "the real clock counts from there too";
+    standin::selectBackend(standin::Backend::Headless);
+  }
+  unsetenv("TVN_CLOCK_START");
+  standin::reset();
+  EXPECT_EQ(standin::clockNow(), 0u);
 }
 
 TEST_F(Windows, TickAdvancesOnEveryReadSoBusyWaitsEnd) {

@@ -17,6 +17,7 @@ class MatchView : public GameView {
   int screenHeight() const override { return 320; }
   void drawFrame() override { ++frames; }
   void wait(float) override {}
+  bool waitForFrame() override { return true; }
   void drawExplosionFrame() override { ++frames; }
   void createPanels() override {}
   void showMinimap(bool shown) override { minimap_ = shown; }

@@ -66,12 +66,19 @@ void reset();
 void setClockStep(uint32_t step);
 void advanceClock(uint32_t ms);
 uint32_t clockNow();
+// The environment variable TVN_CLOCK_START (milliseconds, 0 to 4294967295) is where the tick
+// starts, on either backend: a run can begin just before the tick wraps at 2^32 ms (49.7 days)
+// or days into it. Unset, empty or not a number: 0. The headless clock starts there again at
+// every reset.
+uint32_t clockStart();
 // Posts a message to a window when the virtual clock reaches `at`: the scripted input.
 void scheduleMessage(uint32_t at, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Called whenever a wait for messages finds the queue empty, before any time passes; tests answer
 // the game's own dialogs from it (by input calls or posted messages). Null removes it.
 void setIdleHook(std::function<void()> hook);
-// Timeouts passed to MsgWaitForMultipleObjects(Ex), in call order.
+// Timeouts passed to MsgWaitForMultipleObjects(Ex), in call order. This record, and those of calls,
+// sounds, message boxes and captured debug lines below, keep the newest entries only (16,384 to
+// 32,768 of them), so that a program running for days does not grow.
 const std::vector<uint32_t>& waitLog();
 
 // ---- Message boxes (both backends record; headless answers by policy) ----

@@ -93,7 +93,7 @@ SoundDevice& device() {
 }
 
 void record(const std::string& line) {
-  if (device().kind() == Backend::Headless) sound().log.push_back(line);
+  if (device().kind() == Backend::Headless) keepRecord(sound().log, line);
 }
 
 std::string text(const char* path) { return path ? path : "(null)"; }

@@ -1,6 +1,9 @@
 // The headless backend: no display, a virtual clock the tests drive, scripted input, and message
 // boxes answered by a policy. It is the platform the tests run on.
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 
 #include "State.h"
 
@@ -14,7 +17,7 @@ class HeadlessBackend : public BackendImpl {
 
   uint32_t ticks() override {
     State& s = state();
-    uint32_t now = s.virtualNow;
+    const uint32_t now = static_cast<uint32_t>(s.virtualNow);
     s.virtualNow += s.clockStep;
     return now;
   }
@@ -41,7 +44,7 @@ class HeadlessBackend : public BackendImpl {
       hook();
       if (!s.queue.empty() || s.quitPosted) return;
     }
-    uint32_t end = s.virtualNow + ms;
+    uint64_t end = s.virtualNow + ms;
     if (!s.schedule.empty() && s.schedule.front().at < end) end = std::max(s.virtualNow, s.schedule.front().at);
     s.virtualNow = end;
   }
@@ -64,9 +67,19 @@ namespace standin {
 
 using namespace detail;
 
+uint32_t clockStart() {
+  const char* text = std::getenv("TVN_CLOCK_START");
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (*end || errno || value > UINT32_MAX || text[0] == '-') return 0;
+  return static_cast<uint32_t>(value);
+}
+
 void setClockStep(uint32_t step) { state().clockStep = step; }
 void advanceClock(uint32_t ms) { state().virtualNow += ms; }
-uint32_t clockNow() { return state().virtualNow; }
+uint32_t clockNow() { return static_cast<uint32_t>(state().virtualNow); }
 
 void scheduleMessage(uint32_t at, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   State& s = state();
@@ -75,9 +88,13 @@ void scheduleMessage(uint32_t at, HWND window, UINT message, WPARAM wParam, LPAR
   m.message = message;
   m.wParam = wParam;
   m.lParam = lParam;
-  auto pos = std::upper_bound(s.schedule.begin(), s.schedule.end(), at,
-                              [](uint32_t t, const State::Scheduled& e) { return t < e.at; });
-  s.schedule.insert(pos, State::Scheduled{at, m});
+  // `at` is a tick: the next moment the clock shows it, within the half of its range ahead; a
+  // moment further off has passed, and the message comes now.
+  const uint32_t ahead = at - clockNow();
+  const uint64_t when = s.virtualNow + (ahead < 0x80000000u ? ahead : 0);
+  auto pos = std::upper_bound(s.schedule.begin(), s.schedule.end(), when,
+                              [](uint64_t t, const State::Scheduled& e) { return t < e.at; });
+  s.schedule.insert(pos, State::Scheduled{when, m});
 }
 
 }  // namespace standin

@@ -90,7 +90,7 @@ void OutputDebugStringW(LPCWSTR text) {
   if (!text) return;
   State& s = state();
   if (s.captureDebug) {
-    s.debugOutput.emplace_back(text);
+    keepRecord(s.debugOutput, text);
     return;
   }
   std::fputs(toUtf8(text).c_str(), stderr);

@@ -92,7 +92,7 @@ class SdlBackend : public BackendImpl {
   Backend kind() const override { return Backend::Sdl; }
 
   uint32_t ticks() override {
-    return static_cast<uint32_t>(
+    return start_ + static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - processStart).count());
   }
 
@@ -337,6 +337,7 @@ class SdlBackend : public BackendImpl {
   }
 
   bool videoReady_ = false;
+  const uint32_t start_ = standin::clockStart();
   bool videoFailed_ = false;
   bool screenless_ = false;  // the offscreen or dummy driver, named
   int scale_ = 1;

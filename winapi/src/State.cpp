@@ -77,7 +77,7 @@ void reset() {
   s.availableMemory = 16u << 20;
   s.screenWidth = 240;
   s.screenHeight = 320;
-  s.virtualNow = 0;
+  s.virtualNow = standin::clockStart();
   s.clockStep = 1;
   s.schedule.clear();
   s.display = DisplayGeometry{};
@@ -117,7 +117,7 @@ void setAvailableMemory(uint64_t bytes) { state().availableMemory = bytes; }
 const std::vector<std::string>& callLog() { return state().callLog; }
 // A game on the SDL backend calls some of these before every frame: only tests keep the record.
 void recordCall(const std::string& line) {
-  if (impl().kind() == Backend::Headless) state().callLog.push_back(line);
+  if (impl().kind() == Backend::Headless) keepRecord(state().callLog, line);
 }
 void setScreenSize(int width, int height) {
   state().screenWidth = width;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Notice.h"
@@ -111,11 +112,13 @@ struct State {
   BYTE batteryPercent = 100;
 
   // Headless backend: the virtual clock and the scripted input.
+  // The virtual clock counts on past the tick's wrap: GetTickCount gives its low 32 bits, as the
+  // system's tick wraps, and the schedule stays in order across it.
   struct Scheduled {
-    uint32_t at;
+    uint64_t at;
     MSG msg;
   };
-  uint32_t virtualNow = 0;
+  uint64_t virtualNow = standin::clockStart();
   uint32_t clockStep = 1;
   std::vector<Scheduled> schedule;  // kept in order of `at`, then of scheduling
 
@@ -131,6 +134,15 @@ struct State {
 
 State& state();
 BackendImpl& impl();
+
+// The records kept for tests (waits, calls, sounds, boxes, debug lines) hold their newest entries
+// only: a program that runs for days keeps a bounded record, its oldest half dropped when full.
+constexpr size_t recordLimit = size_t{1} << 15;
+template <class T, class E>
+void keepRecord(std::vector<T>& record, E&& entry) {
+  if (record.size() >= recordLimit) record.erase(record.begin(), record.begin() + recordLimit / 2);
+  record.emplace_back(std::forward<E>(entry));
+}
 WindowRec* findWindow(HWND window);
 void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

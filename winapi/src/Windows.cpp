@@ -14,7 +14,7 @@ void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   m.message = message;
   m.wParam = wParam;
   m.lParam = lParam;
-  m.time = state().virtualNow;
+  m.time = static_cast<DWORD>(state().virtualNow);
   state().queue.push_back(m);
 }
 
@@ -409,7 +409,7 @@ void PostQuitMessage(int exitCode) {
 namespace {
 DWORD waitForInput(DWORD count, DWORD milliseconds) {
   State& s = state();
-  s.waitLog.push_back(milliseconds);
+  keepRecord(s.waitLog, milliseconds);
   impl().pump();
   if (s.queue.empty() && !s.quitPosted && !takeScriptStep(true)) {
     impl().wait(scriptWaitLimit(milliseconds));
@@ -431,6 +431,6 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   State& s = state();
   MessageBoxRecord box{owner, text ? text : L"", caption ? caption : L"", type, 0};
   box.answer = impl().messageBox(box);
-  s.messageBoxes.push_back(box);
+  keepRecord(s.messageBoxes, box);
   return box.answer;
 }
