@@ -63,7 +63,8 @@ int Game::moveUnit(Unit* u, CellPos target, MoveMap* moveMap) {
       int d = moveMap->pathDirection(u->cell);
       if (d == -1) break;
       --steps;
-      moveAnimation = (humanTurn || sees(watcher, map, u->cell)) ? 1 : 0;
+      // A step the human would not see the unit make is not shown: its pause alone would tell of it.
+      moveAnimation = (humanTurn || (sees(watcher, map, u->cell) && watcher->seesUnit(map, *u))) ? 1 : 0;
       moveStep(u, d);
       if (u->cell == target) break;
     }

@@ -103,6 +103,7 @@ void World::exploreAll(Player* player, bool seen) {
   if (seen) {
     player->visible.assign(n, 1);
     player->unitVisible.assign(n, 1);
+    player->unitSight.assign(n, SightOfUnits);
   }
 }
 

@@ -84,9 +84,11 @@ void PlayKit::blueSees(const std::vector<CellPos>& cells) {
   size_t n = world.map().cells.size();
   blue->visible.assign(n, 0);
   blue->unitVisible.assign(n, 0);
+  blue->unitSight.assign(n, 0);
   for (CellPos c : cells) {
-    blue->visible[static_cast<size_t>(world.map().index(c))] = 1;
-    blue->unitVisible[static_cast<size_t>(world.map().index(c))] = 1;
+    const size_t i = static_cast<size_t>(world.map().index(c));
+    blue->visible[i] = blue->unitVisible[i] = 1;
+    blue->unitSight[i] = SightOfUnits;
   }
 }
 

@@ -279,7 +279,8 @@ class FrameProbe : public UIWnd {
 
 // A computer's unit moving where the human sees the cells is drawn on its way only when he would
 // see it standing there: not a submarine under water that his lookers cannot find, not a unit on
-// cells that only his building sees. Its steps are animated all the same (the cells are seen).
+// cells that only his building sees. Those steps are not animated either: a pause with nothing
+// moving would tell of the unit.
 TEST_F(MapView, AMoveIsDrawnOnlyWhereTheViewerWouldSeeTheUnit) {
   Mission& m = k.mission();
   m.currentPlayer = 1;
@@ -329,14 +330,17 @@ TEST_F(MapView, AMoveIsDrawnOnlyWhereTheViewerWouldSeeTheUnit) {
     animated = drawn = 0;
     EXPECT_EQ(game.moveUnit(mover, CellPos(3, 4), m.moveMap), 1);
     EXPECT_EQ(mover->cell, CellPos(3, 4));
-    EXPECT_GT(animated, 0);
     return drawn;
   };
   EXPECT_EQ(move(L"narwhal", true, L"ironclad", nullptr), 0) << "no looker of his finds submarines";
+  EXPECT_EQ(animated, 0);
   const int underSeen = move(L"narwhal", true, L"marlin", nullptr);
+  EXPECT_GT(animated, 0);
   EXPECT_EQ(underSeen, animated) << "his looker finds submarines";
   EXPECT_EQ(move(L"alpha", false, nullptr, L"bunker"), 0) << "a building shows no units";
+  EXPECT_EQ(animated, 0);
   const int seen = move(L"alpha", false, L"alpha", nullptr);
+  EXPECT_GT(animated, 0);
   EXPECT_EQ(seen, animated);
   k.stage.ui.destroyWindow(probe);
   m.currentPlayer = 0;
