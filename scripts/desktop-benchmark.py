@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """The desktop game as a player feels it, beside its floor, in the same run on the same machine.
 
-Under Xvfb at 800 x 600, the game (build/game/tvn-pc, in a program folder of its own, a later
-start in an 800 x 600 window, which an input script then takes to the single map Two Bridges, its
-first turn begun) and the floor (build/tests/benchmarks/desktop_floor: a bare SDL2 program that
-opens an OpenGL window, clears it and draws one rectangle) are each started several times,
-alternately. For every run:
+Under Xvfb at 1024 x 768, the game (build/game/tvn-pc, in a program folder of its own, a later start
+in an 800 x 600 window (the largest that fits with its frame), which an input script then takes to
+the single map Two Bridges, its first turn begun) and the floor
+(build/tests/benchmarks/desktop_floor: a bare SDL2 program that opens an OpenGL window, clears it
+and draws one rectangle) are each started several times, alternately. For every run:
 
 - exec to first frame: from just before the program is started to the moment its first frame is
   on the screen (both write that moment, in monotonic time, to the file TVN_FIRST_FRAME_MARK names);
@@ -74,11 +74,13 @@ def program_folder(build, work):
     # A later start, in a window of the display's one mode.
     folder = game_folder(build, work, "tvn-pc", '<Var name="WasStarted" value="1" />\n<Var name="Windowed" value="1" />\n'
                          '<Var name="Resolution" value="0" />\n')
-    # The Game menu, Single map, OK for the first map, Ok to the turn's greeting: the interface is
-    # 240 pixels wide in the middle of the window, the menu bar at its bottom.
+    # The Game menu, Single map, OK for the first map, Ok to the map's objective and to the turn's
+    # greeting: the interface is 240 pixels wide in the middle of the window, the menu bar at its
+    # bottom.
     cx, cy, bottom = 400, 300, 600
     with open(os.path.join(work, "map.txt"), "w") as f:
-        f.write(f"tap {cx - 101} {bottom - 12}\ntap {cx - 87} {bottom - 194}\ntap {cx - 53} {cy + 113}\nkey Space\n")
+        f.write(f"tap {cx - 101} {bottom - 12}\ntap {cx - 87} {bottom - 194}\ntap {cx - 53} {cy + 113}\n"
+                "key Space\nkey Space\n")
     return os.path.join(folder, "tvn-pc")
 
 
@@ -140,7 +142,7 @@ def main():
         if not os.access(exe, os.X_OK):
             sys.exit(f"{exe} is not built (cmake --build {args.build} --target tvn-pc desktop_floor)")
 
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb("1024x768x24")
     work = tempfile.mkdtemp(prefix="tvn-bench-")
     try:
         game = program_folder(args.build, work)
@@ -169,7 +171,7 @@ def main():
         ("still screen: wake-ups", f"{f['wakeups']:.1f}/s", f"{g['wakeups']:.1f}/s", "", "at most 2 a second",
          g["wakeups"] <= 2.0),
     ]
-    print(f"Xvfb 800 x 600, {args.runs} runs each, medians; still screen (the game: a single map in view) "
+    print(f"Xvfb 1024 x 768, {args.runs} runs each, medians; still screen (the game: a single map in view) "
           f"over {args.still:.0f} s")
     print(f"{'':26}{'floor':>12}{'tvn-pc':>12}   {'':24}goal")
     for name, fv, gv, rel, goal, ok in rows:
