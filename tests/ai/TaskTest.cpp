@@ -274,8 +274,8 @@ TEST_F(Tasks, ASupplierAlreadyPromisedIsPassedOver) {
   EXPECT_EQ(cellDistance(plane->cell, free->cell), 1);
 }
 
-// A supplier whose tool is spent serves nobody: it is passed over for one with charges, though
-// farther; and it goes to a workshop itself, where the tools are filled.
+// A supplier whose tool is spent serves nobody: one whose fuel is gone is passed over for one with
+// fuel, though farther; and one with every tool spent goes to a workshop, where they are filled.
 TEST_F(Tasks, ASpentSupplierIsPassedOverAndFilledAtAWorkshop) {
   Building* workshop = building(computer, 10, 10, ShopLand | ShopWorkshop);
   workshop->materialIncome = 2;
@@ -283,7 +283,9 @@ TEST_F(Tasks, ASpentSupplierIsPassedOverAndFilledAtAWorkshop) {
   computer->energy = 20;
   Unit* t = unit(tank, computer, 2, 2);
   t->fuel = 3;
-  Unit* spent = unit(truck, computer, 2, 4);
+  Unit* dry = unit(truck, computer, 2, 4);
+  dry->ammo[1] = 0;  // its fuel; it still repairs and rearms
+  Unit* spent = unit(truck, computer, 4, 2);
   for (int32_t& charges : spent->ammo) charges = 0;
   Unit* full = unit(truck, computer, 2, 9);
   planner().buildObjectives();
@@ -291,10 +293,12 @@ TEST_F(Tasks, ASpentSupplierIsPassedOverAndFilledAtAWorkshop) {
   AIObjective& findSupply = objective(ObjectiveFindSupply);
   ASSERT_NE(findSupply.nodeOf(spent), nullptr);
   EXPECT_EQ(findSupply.nodeOf(spent)->need, NeedRestock);
+  ASSERT_NE(objective(ObjectiveSupply).nodeOf(dry), nullptr);
   ASSERT_NE(objective(ObjectiveSupply).nodeOf(full), nullptr);
   planner().runObjective(&findSupply);
+  EXPECT_EQ(objective(ObjectiveSupply).nodeOf(dry)->partner, nullptr);
   EXPECT_EQ(objective(ObjectiveSupply).nodeOf(full)->partner, t);
-  EXPECT_LT(cellDistance(spent->cell, workshop->cell), cellDistance(CellPos(2, 4), workshop->cell));
+  EXPECT_LT(cellDistance(spent->cell, workshop->cell), cellDistance(CellPos(4, 2), workshop->cell));
 }
 
 // Repair is sought only at a workshop: a bunker nearer by, of the side and with an income, is
