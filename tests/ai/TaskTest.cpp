@@ -52,6 +52,14 @@ class Tasks : public AITurnFixture {
     for (Unit* u : each<Unit>(world.mission->units)) world.map().placeUnit(nullptr, u->cell);
     world.mission->units.deleteAll();
   }
+  // A workshop of the computer with an income and stock, and the energy to use them.
+  Building* stockedWorkshop(int x, int y) {
+    Building* b = building(computer, x, y, ShopLand | ShopWorkshop);
+    b->materialIncome = 2;
+    b->stock = 20;
+    computer->energy = 20;
+    return b;
+  }
   AIObjective& objective(uint32_t type) {
     if (planner().objectives.empty()) planner().buildObjectives();
     return *planner().findObjective(type, CellPos(-1, -1));
@@ -277,10 +285,7 @@ TEST_F(Tasks, ASupplierAlreadyPromisedIsPassedOver) {
 // A supplier whose tool is spent serves nobody: one whose fuel is gone is passed over for one with
 // fuel, though farther; and one with every tool spent goes to a workshop, where they are filled.
 TEST_F(Tasks, ASpentSupplierIsPassedOverAndFilledAtAWorkshop) {
-  Building* workshop = building(computer, 10, 10, ShopLand | ShopWorkshop);
-  workshop->materialIncome = 2;
-  workshop->stock = 20;
-  computer->energy = 20;
+  Building* workshop = stockedWorkshop(10, 10);
   Unit* t = unit(tank, computer, 2, 2);
   t->fuel = 3;
   Unit* dry = unit(truck, computer, 2, 4);
@@ -329,10 +334,7 @@ TEST_F(Tasks, ARepairIsSoughtOnlyAtAWorkshop) {
 }
 
 TEST_F(Tasks, AUnitMendedInAShopGoesOnFromIt) {
-  Building* shop = building(computer, 5, 5, ShopLand | ShopWorkshop);
-  shop->materialIncome = 2;
-  shop->stock = 20;
-  computer->energy = 20;
+  Building* shop = stockedWorkshop(5, 5);
   Unit* t = unit(tank, computer, 5, 5);
   t->troopers = 3;
   unit(tank, human, 5, 9);
