@@ -20,8 +20,9 @@ enum ObjectiveType : uint32_t {
   ObjectiveSupply = 4,
 };
 
-// What a unit of the find-supply objective lacks. Not the numbering of SupplyKind.
-enum SupplyNeed : uint32_t { NeedRepair = 0, NeedReammo = 1, NeedRefuel = 2 };
+// What a unit of the find-supply objective lacks. Not the numbering of SupplyKind. A supplier whose
+// tools are spent needs a shop to fill them again (no supplier fills another's tools).
+enum SupplyNeed : uint32_t { NeedRepair = 0, NeedReammo = 1, NeedRefuel = 2, NeedRestock = 3 };
 
 // The target classes, movement domains and abilities the computer player sorts units by.
 constexpr uint32_t AirClasses = 0xE0;       // air, high air, space

@@ -76,6 +76,7 @@ AIPlayer::~AIPlayer() {
 }
 
 void AIPlayer::unitDestroyed(Unit* u) {
+  if (u) freed_.push_back(u->cell);
   for (AIObjective* o : each<AIObjective>(objectives)) o->forget(u);
 }
 
@@ -121,13 +122,9 @@ AIObjective* AIPlayer::findObjective(uint32_t type, CellPos p) const {
 }
 
 bool AIPlayer::canReach(const Unit* u, CellPos p, int min, int max) {
-  (void)u;  // the range is the unit's, built by the caller
-  if (!moveMap) return false;
-  if (min == 0 && max == 0) {
-    CellPos c;
-    return moveMap->approach(p, c) >= 0 && moveMap->tracePath(c) >= 0;
-  }
-  return moveMap->pathIntoRange(p, min, max) >= 0;
+  // What the move would do: it gets the unit on toward the cell, or the unit is there already.
+  CellPos stop;
+  return wayTowards(u, p, min, max, stop) && (stop != u->cell || inRange(*u, p, min, max));
 }
 
 bool AIPlayer::enemyCapturerNear(const Building* b) const {
@@ -248,6 +245,12 @@ int fullAmmunitionValue(const Unit& u) {
   return value;
 }
 
+bool hasToolWithCharges(const Unit& u, uint32_t tool) {
+  bool has = false;
+  u.type->forEachWeapon([&](int i, const WeaponType* w) { has |= u.ammo[i] > 0 && (w->targets & tool); });
+  return has;
+}
+
 bool supplyNeedOf(const Unit& u, SupplyNeed* need) {
   const UnitType& t = *u.type;
   if (u.troopers < t.maxTroopers / 2 && (t.energy >= 6 || t.material >= 6))
@@ -256,6 +259,8 @@ bool supplyNeedOf(const Unit& u, SupplyNeed* need) {
     *need = NeedReammo;
   else if (u.fuel < t.maxFuel / 4)
     *need = NeedRefuel;
+  else if (u.hasFlag(SupplierAbilities) && !hasToolWithCharges(u, ToolClasses))
+    *need = NeedRestock;  // it would serve nobody: its supply task could never be carried out
   else
     return false;
   return true;
@@ -270,17 +275,19 @@ void AIPlayer::assignUnits() {
     bool rangeBuilt = false;
     for (AIObjective* o : each<AIObjective>(objectives)) {
       if (o->type != ObjectiveCapture) continue;
-      const int d = cellDistance(u->cell, o->target->cell);
       if (u->hasFlag(StateHold)) {
-        if (d >= ThreatDistance) continue;
+        if (cellDistance(u->cell, o->target->cell) >= ThreatDistance) continue;
         u->clearFlag(StateHold);
       }
-      if (d >= best) continue;
       // Hold plays no part in the range, so one range serves every target.
       if (!rangeBuilt) {
         buildRange(u);
         rangeBuilt = true;
       }
+      // Nearest by the capturer's walk: as the crow flies, the target across a river would draw it
+      // to the bank, and the one by the bridge back again, turn after turn.
+      const int d = walkSteps(*u, o->target->cell);
+      if (d < 0 || d >= best) continue;
       if (!canReach(u, o->target->cell, 0, 0)) continue;
       best = d;
       chosen = o;
@@ -312,7 +319,7 @@ void AIPlayer::assignUnits() {
           SupplyNeed need;
           if (u->owner != player || u->hasFlag(StateDone | StateAssigned) || !supplyNeedOf(*u, &need)) continue;
           static const wchar_t* const logLines[] = {L"FindRepair: %s (%2d,%2d)\n", L"FindReammo: %s (%2d,%2d)\n",
-                                                    L"FindRefuel: %s (%2d,%2d)\n"};
+                                                    L"FindRefuel: %s (%2d,%2d)\n", L"FindRestock: %s (%2d,%2d)\n"};
           u->clearFlag(StateHold);
           o->assignForSupply(u, need);
           writeLog(logLines[need], u->type->name.c_str(), u->cell.x, u->cell.y);

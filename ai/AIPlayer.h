@@ -9,12 +9,14 @@
 //
 // Where each part lives: AIPlayer.cpp (objectives, searches, assignment), AITarget.cpp (target
 // scores and choices, clipping a path), AITurn.cpp (the turn, each unit's turn, moving toward a
-// cell), AITasks.cpp (what a unit does for each kind of objective), AIProduction.cpp (what the
-// factories build).
+// cell, a unit's ground and walk), AITasks.cpp (what a unit does for each kind of objective),
+// AIProduction.cpp (what the factories build).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "ai/AIObjective.h"
@@ -140,6 +142,10 @@ class AIPlayer {
   // ---- Production (AIProduction.cpp) ----
   ProductionRatios productionRatios() const;
   void buildInShops();
+  // Whether a unit of the type coming out of the shop would have something to do: an enemy its
+  // weapons hit in range of its ground, for a capturer a building to take on it, for a supplier
+  // a unit of its side to serve there. A unit with none would stand idle for good.
+  bool workFrom(const Building& shop, const UnitType& type);
 
   // Replaces the range with the unit's, reaching past this turn's points.
   void buildRange(const Unit* u);
@@ -159,10 +165,18 @@ class AIPlayer {
   // The retreat of a unit that may move after firing, when the attack left it alive.
   void retreatAfter(Unit* u, int attackResult);
   int moveUnit(Unit* u, CellPos stop);
-  bool freeStop(CellPos p, int min, int max, bool anywhere, CellPos& cell) const;
-  // Where moveTowards takes u on its range: the stop of the path it lays toward p, or into
-  // [min, max] of it (u's own cell where it gets nowhere); false when it lays none. The path stays
-  // laid in the range.
+  // The cell other than its own where the unit may end its move this turn that lies fewest steps
+  // from within [min, max] of p (p itself for max 0), the nearest the unit among equals: fewer
+  // steps than from where it stands, or any when it is to leave its container anyway. False when
+  // none.
+  bool freeStop(const Unit* u, CellPos p, int min, int max, CellPos& cell);
+  // The farthest cell of the unit's walk toward [min, max] of p where it may end its move this
+  // turn; steps gets the walk's length (-1 where it never gets there).
+  bool walkStop(const Unit* u, CellPos p, int min, int max, CellPos& cell, int& steps);
+  // Where moveTowards takes u on its range: into [min, max] of p this turn where it can (onto p
+  // for max 0), else on along its walk toward there, else (the walk full of its own side) to the
+  // free cell fewest steps from there; u's own cell where it gets nowhere. False when it lays no
+  // path. The path stays laid in the range.
   bool wayTowards(const Unit* u, CellPos p, int min, int max, CellPos& stop);
   // Whether u stands within [min, max] of p (on p for max 0).
   static bool inRange(const Unit& u, CellPos p, int min, int max);
@@ -172,13 +186,68 @@ class AIPlayer {
   void drawFrame();
   void unitDestroyed(Unit* u);
 
+  // Runs the unit of the node for its objective (runUnit's result); acted tells whether it did
+  // anything. One whose walk was full (no cell of it, nor any nearer the target, free to stop on)
+  // and that did nothing waits to try again once others have moved.
+  int tryUnit(AIObjective* o, AIAllocNode* n, bool& acted);
+
+  // The ground a unit of the type and the side could ever cover from each cell, by cell: an id
+  // shared by the cells its steps join (units aside), -1 where it may not go. What lies on other
+  // ground no move brings nearer. Worked out once a turn for the types that ask, and again after a
+  // building has changed hands.
+  const std::vector<int>& groundOf(const Unit& u);
+  // Whether the cell lies on the unit's ground (for a unit in a carrier where it could not stand,
+  // on that of a cell it may step out onto).
+  bool onGroundOf(const Unit& u, CellPos c);
+  // Whether a cell within [min, max] of p (p itself for max 0) lies on the unit's ground.
+  bool rangeOnGround(const Unit& u, CellPos p, int min, int max);
+  // The cost rules of movement alone, on the map (a range of no unit).
+  const MoveMap& costRules();
+  // Whether the unit may step onto the cell at all, whoever stands there.
+  bool mayStep(const Unit& u, CellPos c);
+  // Steps of the unit's shortest walk from where it stands to within [min, max] of p (onto p for
+  // max 0), over what it may step on and past every unit, with the cells of the walk after its
+  // own in path; -1 where it never gets.
+  int walk(const Unit& u, CellPos p, int min, int max, std::vector<CellPos>* path);
+  int walkSteps(const Unit& u, CellPos c);
+  // The cells within [min, max] of p (p itself for max 0).
+  std::vector<CellPos> placesFor(CellPos p, int min, int max) const;
+
   std::function<void(Unit*)> previousListener_;
+  std::unique_ptr<MoveMap> costRules_;  // a range of no unit: the cost rules only
+  std::map<std::vector<bool>, std::vector<int>> grounds_;  // by what a kind may enter
+  std::map<const UnitType*, const std::vector<int>*> groundOfType_;
+  // The walk's search, by cell, valid where the stamp is the round's.
+  std::vector<uint32_t> walkStamp_;
+  std::vector<int> walkLength_;
+  std::vector<int32_t> walkBack_;
+  uint32_t walkRound_ = 0;
+  bool wayCrowded_ = false;  // set while a unit acts when a walk of it was full
+  struct Waiting {
+    AIObjective* objective;
+    AIAllocNode* node;
+    size_t freedSeen;  // how many cells had been left when it tried
+  };
+  std::vector<Waiting> waiting_;
+  std::vector<CellPos> freed_;  // cells left this turn, by a move or a loss
 };
 
+// Steps over the cells `passable` lets a unit onto (what it moves on, past every unit) from each
+// cell of the map to the nearest of `places`, by cell index; -1 where none is reached. The count
+// stops once `until` is reached: nearer cells all have theirs then, farther ones may not.
+std::vector<int> groundSteps(const Map& map, const std::function<bool(CellPos)>& passable,
+                             const std::vector<CellPos>& places, CellPos until);
+// Whether a computer unit ends its move on the cell, by what stands there: nothing (or the unit
+// itself), a building of its own, or one it takes; never a team-mate's building, which entering
+// would take from him, nor a carrier (it boards none).
+bool mayEndOn(const Map& map, const Unit& u, CellPos c);
+// Whether the unit carries a tool of the class (TargetRepair, TargetRefuel, TargetReammo) with
+// charges left.
+bool hasToolWithCharges(const Unit& u, uint32_t tool);
 // Power times charges of the weapons that are no tool: what a unit has, and what it holds full.
 int ammunitionValue(const Unit& u);
 int fullAmmunitionValue(const Unit& u);
 // What the unit goes for supply for, the first that holds: repair (troopers below half, in a type
-// dear enough to mend), ammunition (below half its full value), fuel (below a quarter). False
-// when it needs none.
+// dear enough to mend), ammunition (below half its full value), fuel (below a quarter), and for a
+// supplier, tools that are all spent. False when it needs none.
 bool supplyNeedOf(const Unit& u, SupplyNeed* need);

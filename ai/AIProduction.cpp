@@ -4,6 +4,7 @@
 // pay for it.
 #include <climits>
 #include <cmath>
+#include <map>
 
 #include "ai/AIPlayer.h"
 #include "engine/Log.h"
@@ -89,12 +90,39 @@ ProductionRatios AIPlayer::productionRatios() const {
   return r;
 }
 
+bool AIPlayer::workFrom(const Building& shop, const UnitType& type) {
+  // A unit of the type as it would come out of the shop, to ask what its ground reaches.
+  const Unit probe(&type, player, shop.cell);
+  if (type.hasAbility(AbilityCapture)) {
+    for (const Building* b : each<Building>(mission->buildings))
+      if (!b->isFriendOf(player) && onGroundOf(probe, b->cell)) return true;
+  }
+  if (type.hasAbility(SupplierAbilities)) {
+    for (const Unit* u : each<Unit>(mission->units))
+      if (u->owner == player && (type.canSupply & supplyBitOfLayer(u->layer)) && onGroundOf(probe, u->cell)) return true;
+  }
+  for (const Unit* t : each<Unit>(mission->units)) {
+    if (t->isFriendOf(player) || t->hasFlag(StateInside)) continue;
+    const WeaponType* w = probe.longestRangeWeaponVs(*t);
+    if (!w) continue;
+    if (rangeOnGround(probe, t->cell, w->minrange, w->maxrange)) return true;
+  }
+  return false;
+}
+
 void AIPlayer::buildInShops() {
   ProductionRatios ratios = productionRatios();
   for (Building* b : each<Building>(mission->buildings)) {
     if (b->owner != player || !b->type->hasFlag(ShopFactory)) continue;
     const Unit* rival = findNearestUnit(false, b->cell, AbilityCapture, 0, nullptr);
     if (rival && cellDistance(rival->cell, b->cell) < FactoryThreat) continue;
+    // Asked once a factory: what it builds this turn does not change what there is to do.
+    std::map<const UnitType*, bool> work;
+    auto hasWork = [&](const UnitType* t) {
+      auto it = work.find(t);
+      if (it == work.end()) it = work.emplace(t, workFrom(*b, *t)).first;
+      return it->second;
+    };
     for (int built = 0; built < MostBuildsPerTurn; ++built) {
       const UnitType* best = nullptr;
       int bestScore = 0;
@@ -102,6 +130,7 @@ void AIPlayer::buildInShops() {
         const UnitType* t = unitTypeFromFile(name);
         if (!t) continue;
         const int score = productionScore(*t, ratios);
+        if (score > bestScore && !hasWork(t)) continue;
         if (score > bestScore) {
           best = t;
           bestScore = score;

@@ -13,14 +13,6 @@
 #include "game/Unit.h"
 #include "game/UnitType.h"
 
-namespace {
-bool hasToolWithCharges(const Unit& u, uint32_t tool) {
-  bool has = false;
-  u.type->forEachWeapon([&](int i, const WeaponType* w) { has |= u.ammo[i] > 0 && (w->targets & tool); });
-  return has;
-}
-}  // namespace
-
 bool AIPlayer::visible(CellPos cell) const {
   if (!player || !map || !map->contains(cell)) return false;
   const size_t i = static_cast<size_t>(map->index(cell));
@@ -53,16 +45,15 @@ int AIPlayer::targetScore(const Unit& a, const Unit& t, const WeaponType* w, con
 
 // The best score wins and the first target among equals. The best is kept as a whole number: a
 // 16-bit best would let a weak target beat a very strong one whose score wraps. A target is worth
-// going for only where a move brings the unit on toward it: one whose way is filled with the
-// side's own units, or whose nearest reached cell is where the unit stands (beyond land, in waters
-// of its own), would hold the unit there while others lie open; the next best is taken then.
+// going for only where the unit can fire at it, or a move brings the unit on toward it: one beyond
+// its ground (across land or water), or whose way is filled with the side's own units, would hold
+// the unit where it stands while others lie open; the next best is taken then.
 Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
   if (!a->bestWeapon(UnitClasses, nullptr, 0) || !moveMap) return nullptr;
   struct Scored {
     Unit* target;
     const WeaponType* weapon;
     int score;
-    bool reachable;  // into range this turn or the next
   };
   std::vector<Scored> scored;
   for (Unit* t : each<Unit>(mission->units)) {
@@ -75,31 +66,22 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
     int counter = 0;
     int s = targetScore(*a, *t, w, cw, &damage, &counter);
     if (reach < 0) s = std::max(0, damage - counter + 3500);
-    if (s > 0) scored.push_back({t, w, s, reach >= 0});
+    if (s > 0) scored.push_back({t, w, s});
   }
   std::stable_sort(scored.begin(), scored.end(), [](const Scored& x, const Scored& y) { return x.score > y.score; });
   if (scored.empty()) return nullptr;
   if (!movesAtAll(*a)) return scored.front().target;
-  // Out of reach, the unit goes toward a target by the cells of its range nearer it than its own
-  // (moveTowards takes one of them when nothing better): those cells are gathered once (a unit in a
-  // container leaves it anyway). Within reach, the way is worked out as moveTowards works it out.
-  std::vector<CellPos> stops;
-  for (int y = moveMap->boxMinY; y <= moveMap->boxMaxY; ++y)
-    for (int x = moveMap->boxMinX; x <= moveMap->boxMaxX; ++x)
-      if (CellPos c(x, y); c != a->cell && moveMap->canStopAt(c)) stops.push_back(c);
-  const bool inside = a->hasFlag(StateInside);
-  auto nearerCell = [&](CellPos p) {
-    const int own = cellDistance(a->cell, p);
-    for (CellPos c : stops)
-      if (inside || cellDistance(c, p) < own) return true;
-    return false;
-  };
   for (const Scored& c : scored) {
     const CellPos p = c.target->cell;
     const int min = c.weapon->minrange, max = c.weapon->maxrange;
-    if (inRange(*a, p, min, max)) return c.target;
+    // Within the longest weapon's range, or another weapon reaches it from here.
+    if (inRange(*a, p, min, max) || (!a->hasFlag(StateInside) && a->weaponAgainst(*c.target, nullptr)))
+      return c.target;
+    // Nothing of the unit's ground in range of it: no move brings the unit nearer.
+    if (!rangeOnGround(*a, p, min, max)) continue;
+    // Else what the move would do decides.
     CellPos stop;
-    if (c.reachable ? wayTowards(a, p, min, max, stop) && stop != a->cell : nearerCell(p)) return c.target;
+    if (wayTowards(a, p, min, max, stop) && stop != a->cell) return c.target;
   }
   return nullptr;
 }
@@ -141,12 +123,16 @@ CellPos AIPlayer::clipPath(const Unit* u, int n) const {
     walked.push_back(cur);
     --n;
   }
-  for (size_t i = walked.size(); i-- > 0;) {
-    const CellPos c = walked[i];
-    const MapObject* o = map->objectAt(c);
-    if (!o || c == u->cell) return c;
-    if (const Building* b = o->asBuilding())
-      if (u->hasFlag(AbilityCapture) || b->owner == u->owner) return c;
-  }
+  for (size_t i = walked.size(); i-- > 0;)
+    if (mayEndOn(*map, *u, walked[i])) return walked[i];
   return u->cell;
+}
+
+bool mayEndOn(const Map& map, const Unit& u, CellPos c) {
+  const MapObject* o = map.objectAt(c);
+  if (!o || c == u.cell) return true;
+  // Into a building of its own, or one it takes; entering a team-mate's would take it from him.
+  // It boards no carrier.
+  const Building* b = o->asBuilding();
+  return b && (b->owner == u.owner || (u.hasFlag(AbilityCapture) && !b->isFriendOf(u.owner)));
 }

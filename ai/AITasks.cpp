@@ -15,14 +15,6 @@
 #include "game/UnitType.h"
 
 namespace {
-bool carriesTool(const Unit& u, uint32_t tool, bool withCharges) {
-  for (int i = 0; i < MaxWeapons; ++i) {
-    const WeaponType* w = u.weaponAt(i);
-    if (w && (w->targets & tool) && (!withCharges || u.ammo[i] > 0)) return true;
-  }
-  return false;
-}
-
 bool movesInAir(const Unit& u) { return (u.type->whereMove & MoveAnyAir) != 0; }
 }  // namespace
 
@@ -56,7 +48,10 @@ void AIPlayer::defendTask(Unit* u, AIObjective* o) {
   if (!t) return;
   const WeaponType* w = u->weaponAgainst(*t, nullptr);
   if (u->hasFlag(StateInside)) {
-    moveTowards(u, t->cell, w ? w->minrange : 0, w ? w->maxrange : 0);
+    // Out toward where a weapon reaches the target, as the choice weighed it: onto the target's
+    // own cell no unit ever gets.
+    const WeaponType* mw = w ? w : u->longestRangeWeaponVs(*t);
+    moveTowards(u, t->cell, mw ? mw->minrange : 0, mw ? mw->maxrange : 0);
     return;
   }
   int result = 0;
@@ -64,7 +59,14 @@ void AIPlayer::defendTask(Unit* u, AIObjective* o) {
     result = attackUnit(u, t);
   } else if (u->hasFlag(StateHold | AbilitySlow)) {
     Unit* near = chooseVisibleTarget(u);
-    if (!near) return;
+    if (!near) {
+      // A slow one with nothing in reach would wait for good where it stands: it moves up toward
+      // the target (a move ends its turn) and fires from there another turn.
+      if (u->hasFlag(StateHold)) return;
+      const WeaponType* lw = u->longestRangeWeaponVs(*t);
+      moveTowards(u, t->cell, lw ? lw->minrange : 0, lw ? lw->maxrange : 0);
+      return;
+    }
     result = attackUnit(u, near);
   } else {
     const WeaponType* lw = u->longestRangeWeaponVs(*t);
@@ -118,28 +120,34 @@ void AIPlayer::attackTask(Unit* u) {
 int AIPlayer::findSupplyTask(Unit* u, AIObjective* o) {
   u->normalizeLayer();
   const AIAllocNode* node = o->nodeOf(u);
-  uint32_t ability = AbilityRepair;
-  int kind = SupplyRepair;
-  if (node && node->need == NeedReammo) {
-    ability = AbilityReammo;
-    kind = SupplyReammo;
-  } else if (node && node->need == NeedRefuel) {
-    ability = AbilityRefuel;
-    kind = SupplyRefuel;
-  }
+  const uint32_t need = node ? node->need : NeedRepair;
+  // A supplier serves with its tool, and one whose tool is spent serves nobody: only a supplier
+  // with charges left is gone to. Spent tools only a shop fills.
+  struct Kind {
+    uint32_t ability, tool;
+    int kind;
+  };
+  static const Kind kinds[] = {{AbilityRepair, TargetRepair, SupplyRepair},
+                               {AbilityReammo, TargetReammo, SupplyReammo},
+                               {AbilityRefuel, TargetRefuel, SupplyRefuel}};
   const AIObjective* supply = findObjective(ObjectiveSupply, CellPos(-1, -1));
   Unit* supplier = nullptr;
-  for (Unit* s = findNearestUnit(true, u->cell, ability, StateDone | StateMoved, nullptr); s;
-       s = findNearestUnit(true, u->cell, ability, StateDone | StateMoved, s)) {
-    const AIAllocNode* sn = supply ? supply->nodeOf(s) : nullptr;
-    if (s != u && sn && !sn->partner && u->needsSupplyFrom(*s, kind)) {
-      supplier = s;
-      break;
+  if (need != NeedRestock) {
+    const Kind& k = kinds[need];
+    for (Unit* s = findNearestUnit(true, u->cell, k.ability, StateDone | StateMoved, nullptr); s;
+         s = findNearestUnit(true, u->cell, k.ability, StateDone | StateMoved, s)) {
+      const AIAllocNode* sn = supply ? supply->nodeOf(s) : nullptr;
+      if (s != u && sn && !sn->partner && u->needsSupplyFrom(*s, k.kind) && hasToolWithCharges(*s, k.tool) &&
+          (onGroundOf(*u, s->cell) || onGroundOf(*s, u->cell))) {
+        supplier = s;
+        break;
+      }
     }
   }
   if (supplier) return goToSupplier(u, supplier);
   for (Building* b = findNearestBuilding(player, u->cell, nullptr); b; b = findNearestBuilding(player, u->cell, b)) {
-    if (!enemyCapturerNear(b) && u->canEnter(*b) && b->materialIncome > 0 && b->type->hasFlag(ShopWorkshop))
+    if (!enemyCapturerNear(b) && u->canEnter(*b) && b->materialIncome > 0 && b->type->hasFlag(ShopWorkshop) &&
+        onGroundOf(*u, b->cell))
       return goToShop(u, b);
   }
   return 0;
@@ -149,8 +157,10 @@ int AIPlayer::goToSupplier(Unit* u, Unit* s) {
   AIObjective* supply = findObjective(ObjectiveSupply, CellPos(-1, -1));
   AIAllocNode* n = supply ? supply->nodeOf(s) : nullptr;
   if (!n) return 0;
-  if (movesInAir(*u) && u->fuel < cellDistance(u->cell, s->cell)) {
-    n->partner = u;  // it stays; the supplier comes to it
+  // Every step costs fuel: a unit with less fuel than the way is long would end short of the
+  // supplier (an aircraft would fall), or never set out; it stays and the supplier comes to it.
+  if (u->fuel < cellDistance(u->cell, s->cell)) {
+    n->partner = u;
     return 1;
   }
   const int r = moveTowards(u, s->cell, 0, 0);
@@ -221,9 +231,9 @@ void AIPlayer::supplyTask(Unit* u, AIObjective* o) {
   AIAllocNode* n = o->nodeOf(u);
   if (!n) return;
   if (!n->partner) {
-    const bool refuels = carriesTool(*u, TargetRefuel, true);
-    const bool repairs = carriesTool(*u, TargetRepair, true);
-    const bool reammos = carriesTool(*u, TargetReammo, true);
+    const bool refuels = hasToolWithCharges(*u, TargetRefuel);
+    const bool repairs = hasToolWithCharges(*u, TargetRepair);
+    const bool reammos = hasToolWithCharges(*u, TargetReammo);
     int best = 10000;
     for (Unit* c : each<Unit>(mission->units)) {
       // Never itself: it cannot stand next to itself, and would serve nobody every turn.
@@ -249,13 +259,14 @@ void AIPlayer::supplyTask(Unit* u, AIObjective* o) {
   if (!partner) return;
   writeLog(L"%s: supply unit: %s\n", u->type->name.c_str(), partner->type->name.c_str());
   if (cellDistance(u->cell, partner->cell) != 1) return;
-  // The tool decides, not what the partner lacks.
+  // The tool decides, not what the partner lacks; a spent tool serves nobody, so the first tool
+  // with charges left.
   int kind = -1;
-  if (carriesTool(*u, TargetRepair, false))
+  if (hasToolWithCharges(*u, TargetRepair))
     kind = SupplyRepair;
-  else if (carriesTool(*u, TargetRefuel, false))
+  else if (hasToolWithCharges(*u, TargetRefuel))
     kind = SupplyRefuel;
-  else if (carriesTool(*u, TargetReammo, false))
+  else if (hasToolWithCharges(*u, TargetReammo))
     kind = SupplyReammo;
   if (kind < 0) return;
   if (listener) listener->supplying(*u, *partner, kind);

@@ -2,9 +2,15 @@
 // one move operation that brings a unit toward a cell or into range and stops it on the last cell
 // of its path where it may stand. Everything here acts through the Game's orders.
 #include <algorithm>
-#include <climits>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <queue>
+#include <tuple>
+#include <vector>
 
 #include "ai/AIPlayer.h"
+#include "game/Building.h"
 #include "game/Game.h"
 #include "game/Map.h"
 #include "game/Mission.h"
@@ -15,6 +21,9 @@
 
 void AIPlayer::doTurn() {
   if (!mission || !player || !map) return;
+  // What an earlier turn left (one that a close ended, the cells left since).
+  waiting_.clear();
+  freed_.clear();
   initProgress();
   drawFrame();
   buildObjectives();
@@ -23,6 +32,33 @@ void AIPlayer::doTurn() {
   drawFrame();
   for (AIObjective* o : each<AIObjective>(objectives))
     if (runObjective(o) < 0) return;
+  // Those that waited behind their own side try again, in the order they waited, once a cell
+  // within their move has been left since they tried, as long as one of them gets on: each that
+  // moves may open the way for another.
+  for (bool on = true; on && !waiting_.empty();) {
+    on = false;
+    std::vector<Waiting> waiting;
+    waiting.swap(waiting_);
+    for (const Waiting& w : waiting) {
+      // A close ends the turn here too, between two units' steps.
+      if (game.closing()) {
+        waiting_.clear();
+        return;
+      }
+      Unit* u = w.node->unit;
+      if (!u) continue;
+      const bool freed = std::any_of(freed_.begin() + static_cast<std::ptrdiff_t>(w.freedSeen), freed_.end(),
+                                     [&](CellPos c) { return cellDistance(c, u->cell) <= u->type->moveRange; });
+      if (!freed) {
+        waiting_.push_back(w);
+        continue;
+      }
+      bool acted = false;
+      tryUnit(w.objective, w.node, acted);
+      on |= acted;
+    }
+  }
+  waiting_.clear();
   if (!game.closing()) buildInShops();
 }
 
@@ -31,9 +67,23 @@ int AIPlayer::runObjective(AIObjective* o) {
     // A close ends the turn here, between two units' steps.
     if (game.closing()) return -1;
     if (!n->unit) continue;  // destroyed earlier in the turn
-    if (runUnit(o, n->unit) != 0) return 1;
+    bool acted = false;
+    if (tryUnit(o, n, acted) != 0) return 1;
   }
   return 0;
+}
+
+int AIPlayer::tryUnit(AIObjective* o, AIAllocNode* n, bool& acted) {
+  Unit* u = n->unit;
+  const CellPos from = u->cell;
+  const uint32_t actions = StateMoved | StateAttacked | StateActed | StateDone;
+  const bool fresh = !u->hasFlag(actions);
+  wayCrowded_ = false;
+  const int result = runUnit(o, u);
+  // Gone, moved or fired, it has acted; one that did nothing for want of a free cell waits.
+  acted = !n->unit || n->unit->cell != from || n->unit->hasFlag(actions);
+  if (result == 0 && fresh && !acted && wayCrowded_) waiting_.push_back({o, n, freed_.size()});
+  return result;
 }
 
 int AIPlayer::runUnit(AIObjective* o, Unit* u) {
@@ -65,40 +115,235 @@ int AIPlayer::moveUnit(Unit* u, CellPos stop) {
   if (listener) listener->moving(*u, u->cell, stop);
   // Leaving a container ends the unit's turn with that move, as for a human's move order.
   if (u->hasFlag(StateInside) && stop != u->cell) u->setFlag(StateAttacked);
+  // A building that changes hands changes where the side's units may go.
+  const Building* entered = map->buildingAt(stop);
+  const Player* holder = entered ? entered->owner : nullptr;
+  const CellPos from = u->cell;
   const int result = game.moveUnit(u, stop, moveMap);
+  if (stop != from) freed_.push_back(from);
+  if (entered && entered->owner != holder) {
+    grounds_.clear();
+    groundOfType_.clear();
+  }
   if (listener) listener->moved(result);
   return result;
 }
 
-// Where a unit may end its move this turn other than its own cell: the one within min to max of p
-// nearest the unit, or (max 0) the one nearest p, nearer than the unit's own cell unless it is to
-// leave its container anyway.
-bool AIPlayer::freeStop(CellPos p, int min, int max, bool anywhere, CellPos& cell) const {
-  const CellPos origin = moveMap->origin;
-  bool found = false;
-  if (max > 0) {
-    int best = INT_MAX;
-    for (int r = std::max(min, 1); r <= std::min(max, map->width + map->height); ++r) {
-      map->forEachRingCell(p, r, [&](CellPos c) {
-        const int d = cellDistance(c, origin);
-        if (c != origin && moveMap->canStopAt(c) && d < best) {
-          best = d;
-          cell = c;
-          found = true;
-        }
-      });
+std::vector<int> groundSteps(const Map& map, const std::function<bool(CellPos)>& passable,
+                             const std::vector<CellPos>& places, CellPos until) {
+  auto index = [&](CellPos c) { return static_cast<size_t>(map.index(c)); };
+  std::vector<int> steps(map.cells.size(), -1);
+  std::deque<CellPos> open;
+  for (CellPos c : places) {
+    if (map.contains(c) && steps[index(c)] < 0 && passable(c)) {
+      steps[index(c)] = 0;
+      open.push_back(c);
     }
-    if (found) return true;
   }
-  int best = anywhere ? INT_MAX : cellDistance(origin, p);
+  while (!open.empty()) {
+    const CellPos c = open.front();
+    open.pop_front();
+    if (c == until) break;
+    for (int d = 0; d < HexDirections; ++d) {
+      const CellPos n = stepCell(c, d);
+      if (!map.contains(n) || steps[index(n)] >= 0 || !passable(n)) continue;
+      steps[index(n)] = steps[index(c)] + 1;
+      open.push_back(n);
+    }
+  }
+  return steps;
+}
+
+const std::vector<int>& AIPlayer::groundOf(const Unit& u) {
+  if (const auto known = groundOfType_.find(u.type); known != groundOfType_.end()) return *known->second;
+  // Types that may enter the same terrains (roads and rails open every one to ground units) and
+  // the same buildings share their ground.
+  std::vector<bool> kind{(u.type->whereMove & MoveGround) != 0};
+  for (int t = 0; t < TerrainCount; ++t) {
+    MapCell plain;
+    plain.terrain = static_cast<uint16_t>(t);
+    kind.push_back(MoveMap::terrainCost(*u.type, plain) >= 0.0f);
+  }
+  for (const Building* b : each<Building>(mission->buildings)) kind.push_back(costRules().moveCost(u, b->cell) >= 0.0f);
+  std::vector<int>& ground = grounds_[kind];
+  groundOfType_[u.type] = &ground;
+  if (!ground.empty()) return ground;
+  // Where the movement rules let a unit of the type and the side onto a cell at all, whoever stands
+  // there, and which of those cells its steps join.
+  auto open = [&](CellPos c) {
+    const MapCell& cell = map->cellAt(c);
+    if (cell.building || map->buildingAt(c)) return costRules().moveCost(u, c) >= 0.0f;
+    return MoveMap::terrainCost(*u.type, cell) >= 0.0f;  // what moveCost asks of any other cell
+  };
+  ground.assign(map->cells.size(), -1);
+  std::vector<CellPos> todo;
+  int id = 0;
+  for (int y = 0; y < map->height; ++y) {
+    for (int x = 0; x < map->width; ++x) {
+      const CellPos first(x, y);
+      if (ground[static_cast<size_t>(map->index(first))] >= 0 || !open(first)) continue;
+      ground[static_cast<size_t>(map->index(first))] = id;
+      todo.push_back(first);
+      while (!todo.empty()) {
+        const CellPos c = todo.back();
+        todo.pop_back();
+        for (int d = 0; d < HexDirections; ++d) {
+          const CellPos n = stepCell(c, d);
+          if (!map->contains(n) || ground[static_cast<size_t>(map->index(n))] >= 0 || !open(n)) continue;
+          ground[static_cast<size_t>(map->index(n))] = id;
+          todo.push_back(n);
+        }
+      }
+      ++id;
+    }
+  }
+  return ground;
+}
+
+bool AIPlayer::onGroundOf(const Unit& u, CellPos c) { return map->contains(c) && rangeOnGround(u, c, 0, 0); }
+
+bool AIPlayer::rangeOnGround(const Unit& u, CellPos p, int min, int max) {
+  const std::vector<int>& ground = groundOf(u);
+  if (!map->contains(u.cell)) return false;
+  // In a carrier where it could not stand, the ground of a cell it may step out onto.
+  int grounds[HexDirections + 1];
+  int count = 0;
+  if (const int here = ground[static_cast<size_t>(map->index(u.cell))]; here >= 0) {
+    grounds[count++] = here;
+  } else {
+    for (int d = 0; d < HexDirections; ++d)
+      if (const CellPos n = stepCell(u.cell, d); map->contains(n) && ground[static_cast<size_t>(map->index(n))] >= 0)
+        grounds[count++] = ground[static_cast<size_t>(map->index(n))];
+  }
+  auto on = [&](CellPos c) {
+    const int there = ground[static_cast<size_t>(map->index(c))];
+    return there >= 0 && std::find(grounds, grounds + count, there) != grounds + count;
+  };
+  if (max <= 0) return map->contains(p) && on(p);
+  bool found = false;
+  for (int r = std::max(min, 1); r <= std::min(max, map->width + map->height) && !found; ++r)
+    map->forEachRingCell(p, r, [&](CellPos c) { found = found || on(c); });
+  return found;
+}
+
+const MoveMap& AIPlayer::costRules() {
+  if (!costRules_) costRules_ = std::make_unique<MoveMap>(map, nullptr, false);
+  return *costRules_;
+}
+
+bool AIPlayer::mayStep(const Unit& u, CellPos c) {
+  return c == u.cell || groundOf(u)[static_cast<size_t>(map->index(c))] >= 0;
+}
+
+std::vector<CellPos> AIPlayer::placesFor(CellPos p, int min, int max) const {
+  std::vector<CellPos> places;
+  if (max > 0) {
+    for (int r = std::max(min, 1); r <= std::min(max, map->width + map->height); ++r)
+      map->forEachRingCell(p, r, [&](CellPos c) { places.push_back(c); });
+  } else if (map->contains(p)) {
+    places.push_back(p);
+  }
+  return places;
+}
+
+int AIPlayer::walk(const Unit& u, CellPos p, int min, int max, std::vector<CellPos>* path) {
+  // A shortest walk, searched toward the range first: each cell ranked by the steps to it and at
+  // least those left as the crow flies, so that open ground costs a lane and not the whole map.
+  const int lo = max > 0 ? std::max(min, 1) : 0;
+  const int hi = max > 0 ? max : 0;
+  auto left = [&](CellPos c) {
+    const int d = cellDistance(c, p);
+    return d > hi ? d - hi : (d < lo ? lo - d : 0);
+  };
+  if (!map->contains(u.cell)) return -1;
+  // Nothing of its ground in range: no walk gets there, and the search would cover all its ground.
+  if (!rangeOnGround(u, p, min, max)) return -1;
+  const size_t cells = map->cells.size();
+  if (walkStamp_.size() != cells) {
+    walkStamp_.assign(cells, 0);
+    walkLength_.assign(cells, 0);
+    walkBack_.assign(cells, 0);
+  }
+  if (++walkRound_ == 0) {
+    std::fill(walkStamp_.begin(), walkStamp_.end(), 0);
+    walkRound_ = 1;
+  }
+  // Open cells by steps + steps left, then the farthest on (so that a lane is followed, not the
+  // whole breadth of equal ways), then the order of finding.
+  using Entry = std::tuple<int, int, uint32_t, int32_t>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+  uint32_t found = 0;
+  const int32_t start = map->index(u.cell);
+  walkStamp_[static_cast<size_t>(start)] = walkRound_;
+  walkLength_[static_cast<size_t>(start)] = 0;
+  walkBack_[static_cast<size_t>(start)] = start;
+  open.emplace(left(u.cell), 0, found++, start);
+  while (!open.empty()) {
+    const auto [rank, back, order, at] = open.top();
+    open.pop();
+    const CellPos c(at % map->width, at / map->width);
+    const int steps = walkLength_[static_cast<size_t>(at)];
+    if (rank > steps + left(c)) continue;  // found again since, by a shorter way
+    if (left(c) == 0) {
+      if (path) {
+        path->clear();
+        for (int32_t i = at; i != start; i = walkBack_[static_cast<size_t>(i)])
+          path->push_back(CellPos(i % map->width, i / map->width));
+        std::reverse(path->begin(), path->end());
+      }
+      return steps;
+    }
+    for (int d = 0; d < HexDirections; ++d) {
+      const CellPos n = stepCell(c, d);
+      if (!map->contains(n)) continue;
+      const size_t i = static_cast<size_t>(map->index(n));
+      if (walkStamp_[i] == walkRound_ && walkLength_[i] <= steps + 1) continue;
+      if (!mayStep(u, n)) continue;
+      walkStamp_[i] = walkRound_;
+      walkLength_[i] = steps + 1;
+      walkBack_[i] = at;
+      open.emplace(steps + 1 + left(n), -(steps + 1), found++, static_cast<int32_t>(i));
+    }
+  }
+  return -1;
+}
+
+int AIPlayer::walkSteps(const Unit& u, CellPos c) { return walk(u, c, 0, 0, nullptr); }
+
+bool AIPlayer::walkStop(const Unit* u, CellPos p, int min, int max, CellPos& cell, int& steps) {
+  // Back along the walk from its end to the farthest cell of it where the unit may end its move.
+  std::vector<CellPos> path;
+  steps = walk(*u, p, min, max, &path);
+  for (size_t i = path.size(); steps > 0 && i-- > 0;) {
+    if (moveMap->canStopAt(path[i]) && mayEndOn(*map, *u, path[i])) {
+      cell = path[i];
+      return true;
+    }
+  }
+  return false;
+}
+
+bool AIPlayer::freeStop(const Unit* u, CellPos p, int min, int max, CellPos& cell) {
+  const CellPos origin = moveMap->origin;
+  const bool anywhere = u->hasFlag(StateInside);
+  const std::vector<int> steps = groundSteps(
+      *map, [&](CellPos c) { return mayStep(*u, c); }, placesFor(p, min, max), anywhere ? CellPos(-1, -1) : origin);
+  const int here = steps[static_cast<size_t>(map->index(origin))];
+  if (!anywhere && here <= 0) return false;
+  bool found = false;
+  int bestSteps = 0, bestDistance = 0;
   for (int y = moveMap->boxMinY; y <= moveMap->boxMaxY; ++y) {
     for (int x = moveMap->boxMinX; x <= moveMap->boxMaxX; ++x) {
       const CellPos c(x, y);
-      const int d = cellDistance(c, p);
-      if (c != origin && moveMap->canStopAt(c) && d < best) {
-        best = d;
-        cell = c;
+      if (c == origin || !moveMap->canStopAt(c) || !mayEndOn(*map, *u, c)) continue;
+      const int s = steps[static_cast<size_t>(map->index(c))];
+      if (s < 0 || (!anywhere && s >= here)) continue;
+      const int d = cellDistance(c, origin);
+      if (!found || s < bestSteps || (s == bestSteps && d < bestDistance)) {
         found = true;
+        bestSteps = s;
+        bestDistance = d;
+        cell = c;
       }
     }
   }
@@ -131,23 +376,27 @@ bool AIPlayer::wayTowards(const Unit* u, CellPos p, int min, int max, CellPos& s
       }
     }
   }
-  bool laid = moveMap->pathIntoRange(p, min, max) >= 0;
-  if (!laid) {
-    CellPos c;
-    laid = moveMap->approach(p, c) >= 0 && moveMap->tracePath(c) >= 0;
-  }
+  // Into range this turn, on the cell of it nearest the unit.
+  const bool laid = moveMap->pathIntoRange(p, min, max) >= 0;
   stop = laid ? clipPath(u, 0) : u->cell;
-  // Where the unit's side crowds the way, the path ends back where the unit stands though free
-  // cells lie nearer; and nobody fires from inside a container, so its own cell is no place to
-  // stay. Then it goes to the nearest free cell in range, or else toward the cell.
+  // Nobody fires from inside a container, so there its own cell is no place to stay.
   const bool inside = u->hasFlag(StateInside);
-  if (stop == u->cell && (inside || !inRange(*u, p, min, max))) {
-    CellPos c;
-    if (freeStop(p, min, max, inside, c) && moveMap->tracePath(c) >= 0) {
-      stop = clipPath(u, 0);
-      laid = true;
-    }
+  if (stop != u->cell || (laid && !inside && inRange(*u, p, min, max))) return laid;
+  // Out of range this turn, or the way into it full of the side's own units: on along its walk
+  // toward the range, counted in steps over its ground (as the crow flies the nearest cell may
+  // lie on a shore or in a bay the walk leads away from). Where the walk is full of its own
+  // side and the range lies within two turns' steps (or it is to leave its container anyway), to
+  // the free cell fewest steps from the range; a range farther off waits for the crowd to move on.
+  CellPos c;
+  int steps = -1;
+  bool found = walkStop(u, p, min, max, c, steps);
+  const int twoTurns = 2 * std::min<int>(u->fuel, u->type->moveRange);
+  if (!found && (inside || (steps > 0 && steps <= twoTurns))) found = freeStop(u, p, min, max, c);
+  if (found && moveMap->tracePath(c) >= 0) {
+    stop = clipPath(u, 0);
+    return true;
   }
+  if (steps > 0) wayCrowded_ = true;
   return laid;
 }
 

@@ -92,46 +92,45 @@ TEST(MatchRuns, TheRecordedGamesOfTheSmallMaps) {
   }
 }
 
-// How well the computer must play each shipped map. Where the sides' land lies across water only
-// ships and aircraft cross (the computer player boards no transports and its capturers walk), it
-// must instead take and hold every building its capturers can walk to. On the tutorial maps the
-// computer's side only holds its ground (its units are on hold and it has no factory), so there
-// the computer plays the learner's side.
+// How well the computer must play each shipped map: tests/ai/match-quality.txt, which
+// scripts/long-games.py reads too (for more seeds and rounds than these tests play).
 struct Quality {
-  const char* map;
-  const char* againstPassive;  // the computer's sides are c, the passive ones p
-  int rounds;                  // within which it wins, or holds what it can reach
+  std::string map;
+  std::string againstPassive;  // the computer's sides are c, the passive ones p
+  int rounds = 0;              // within which it wins, or holds what it can reach
   std::vector<std::string> winners;  // the computer's players; none: hold what team `team` can reach
-  int team;
-  const char* computers;  // every side played by the computer, one of them as the human seat
-  const char* standsFirm = "";  // a side whose units all hold their ground: it may not act at all
-  // How many units of a game of computers may stand idle though the referee sees a way nearer an
-  // enemy: where the side's own units fill the cells a move toward one would take (a crowded coast).
-  int mayStick = 0;
+  int team = 0;
+  std::string computers;  // every side played by the computer, one of them as the human seat
+  std::string standsFirm;  // a side whose units all hold their ground: it may not act at all
 };
 
 void PrintTo(const Quality& q, std::ostream* os) { *os << q.map; }
 
-const Quality qualities[] = {
-    {"archipelago", "pc", 30, {}, 1, "hc"},
-    {"attack", "cp", 8, {"Blue"}, 0, "hc", "P1"},
-    {"campaign1", "pc", 14, {"Red"}, 0, "hc"},
-    {"campaign2", "pc", 16, {"Red"}, 0, "hc"},
-    {"campaign3", "pc", 30, {}, 1, "hc", "", 1},
-    {"campaign4", "pc", 12, {"Red"}, 0, "hc"},
-    {"campaign5", "pc", 15, {"Red"}, 0, "hc"},
-    {"campaign6", "pcc", 13, {"Red", "Green"}, 0, "hcc", "", 1},
-    {"crossroads", "cppp", 35, {"Blue"}, 0, "hccc"},
-    {"duel", "pc", 10, {"Green"}, 0, "hc"},
-    {"fjords", "pc", 16, {"Green"}, 0, "hc"},
-    {"frontier", "ppcc", 40, {}, 1, "chcc"},
-    {"highlands", "pc", 10, {"Green"}, 0, "hc"},
-    {"supply", "cp", 9, {"Blue"}, 0, "hc", "P1"},
-    {"tutorial0", "cp", 6, {"Blue"}, 0, "hc", "P1"},
-    {"twinrivers", "pc", 22, {"Green"}, 0, "hc"},
-};
+std::vector<Quality> readQualities() {
+  std::vector<Quality> out;
+  std::ifstream in(std::string(TVN_SOURCE_DIR) + "/tests/ai/match-quality.txt");
+  for (std::string line; std::getline(in, line);) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream fields(line);
+    Quality q;
+    std::string winners;
+    if (!(fields >> q.map >> q.againstPassive >> q.rounds >> winners >> q.computers >> q.standsFirm)) continue;
+    if (winners.rfind("team:", 0) == 0) {
+      q.team = std::stoi(winners.substr(5));
+    } else {
+      std::istringstream names(winners);
+      for (std::string w; std::getline(names, w, ',');) q.winners.push_back(w);
+    }
+    if (q.standsFirm == "-") q.standsFirm.clear();
+    out.push_back(q);
+  }
+  return out;
+}
+
+const std::vector<Quality> qualities = readQualities();
 
 TEST(MatchQuality, EveryShippedMapIsListed) {
+  ASSERT_FALSE(qualities.empty()) << "tests/ai/match-quality.txt";
   std::set<std::string> listed;
   for (const Quality& q : qualities) listed.insert(q.map);
   for (const fs::directory_entry& e : fs::directory_iterator(std::string(TVN_SOURCE_DIR) + "/data/maps")) {
@@ -170,8 +169,9 @@ TEST_P(MapQuality, TheComputerBeatsAPassiveSideOrHoldsWhatItCanReach) {
 }
 
 // Four games of 40 rounds a map: every side acts, and no unit idles while a move would bring it
-// nearer an enemy (but as many as the map's mayStick, on a crowded coast). Before the computer
-// passed over the targets no move brings nearer, 17 patrol boats of Twin Rivers waited for good.
+// nearer an enemy. Before the computer passed over the targets no move brings nearer, 17 patrol
+// boats of Twin Rivers waited for good; before its units walked round what stood between them and
+// an enemy (a bay, a crowd of their own side), Tidewater 3's scout cars waited behind each other.
 TEST_P(MapQuality, InAGameOfComputersEverySideActsAndNothingIdles) {
   const Quality& q = GetParam();
   for (unsigned seed : {3u, 4u, 5u, 6u}) {
@@ -187,14 +187,13 @@ TEST_P(MapQuality, InAGameOfComputersEverySideActsAndNothingIdles) {
         EXPECT_NE((a + " ").find(" " + player + " "), std::string::npos) << context << ": " << player << " never acted";
       }
     }
-    const std::vector<std::string> stuck = linesStarting(report, "stuck: ");
-    EXPECT_LE(stuck.size(), static_cast<size_t>(q.mayStick)) << context << "\n" << ::testing::PrintToString(stuck);
+    EXPECT_EQ(linesStarting(report, "stuck: "), std::vector<std::string>{}) << context;
     EXPECT_EQ(linesStarting(report, "sound: "), std::vector<std::string>{"yes"}) << context;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedMaps, MapQuality, ::testing::ValuesIn(qualities),
-                         [](const ::testing::TestParamInfo<Quality>& info) { return std::string(info.param.map); });
+                         [](const ::testing::TestParamInfo<Quality>& info) { return info.param.map; });
 
 // A map changed in a copy of the data after its check table was made: the data check ends the
 // runner from inside the game, and the runner still says why.

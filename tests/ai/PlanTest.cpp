@@ -171,6 +171,22 @@ TEST_F(Assignment, ACapturerTakesTheNearestReachableTargetTheFirstInListAmongEqu
   EXPECT_TRUE(r->hasFlag(StateAssigned));
 }
 
+// Nearest by the capturer's walk: the building across the river, nearer as the crow flies, lies
+// at the far end of the way round by the ford, and going for it and for the other in turn as each
+// seems nearer would take it to neither.
+TEST_F(Assignment, ACapturerTakesTheTargetNearestByItsWalk) {
+  std::vector<std::string> rows(12, std::string(12, '.'));
+  for (int x = 0; x <= 10; ++x) rows[6][static_cast<size_t>(x)] = 'w';  // the river, its ford at x 11
+  world.paint(rows);
+  Building* across = building(human, 2, 3);
+  Building* along = building(human, 9, 9);
+  Unit* r = unit(rifle, computer, 2, 8);
+  ASSERT_LT(cellDistance(r->cell, across->cell), cellDistance(r->cell, along->cell));
+  ai().buildObjectives();
+  ai().assignUnits();
+  EXPECT_NE(ai().findObjective(ObjectiveCapture, along->cell)->nodeOf(r), nullptr);
+}
+
 TEST_F(Assignment, ACapturerOnHoldLeavesItOnlyForATargetNearerThanSix) {
   building(human, 5, 0);
   Unit* far = unit(rifle, computer, 5, 6);
@@ -228,18 +244,21 @@ TEST_F(Assignment, WhoLooksForSupplyAndWhy) {
   };
   const Case cases[] = {
       {dearTank, 4, 10, 50, NeedRepair},   // fewer than half its troopers, and dear enough to mend
+      {dearTank, 5, 10, 50, -1},           // exactly half
       {cheapTank, 4, 10, 50, -1},          // too cheap to mend, and nothing else lacking
       {cheapTank, 4, 4, 50, NeedReammo},   // 4 x 20 of 10 x 20: below half
       {cheapTank, 10, 5, 50, -1},          // exactly half
       {cheapTank, 10, 10, 11, NeedRefuel}, // below 50 / 4 = 12
       {cheapTank, 10, 10, 12, -1},
+      {truck, 10, 0, 50, NeedRestock},     // every tool spent: only a shop fills them
+      {truck, 10, 1, 50, -1},              // a charge left in each
   };
   std::vector<Unit*> units;
   int x = 0;
   for (const Case& c : cases) {
     Unit* u = unit(c.type, computer, x++, 5);
     u->troopers = static_cast<uint8_t>(c.troopers);
-    u->ammo[0] = c.ammo;
+    for (int32_t& charges : u->ammo) charges = c.ammo;
     u->fuel = static_cast<uint8_t>(c.fuel);
     u->setFlag(StateHold);
     units.push_back(u);
@@ -416,8 +435,10 @@ TEST_F(Targets, AnOutOfReachTargetNoMoveBringsNearerIsPassedOver) {
   for (int x = 2; x <= 17; ++x) rows[12][static_cast<size_t>(x)] = 'w';  // the boat's lake
   for (int y = 2; y <= 12; ++y) rows[static_cast<size_t>(y)][17] = 'w';  // and its river
   world.paint(rows);
+  TypeShelf::addWeapon(boat, 15, 1, 1, 10, TargetGround);  // a deck gun for the shore
   Unit* a = unit(boat, computer, 5, 12);
   unit(boat, human, 5, 8);  // across the land, and first in the list
+  unit(tank, human, 12, 15);  // inland: the lake has cells nearer it, but none in reach of it
   Unit* upTheRiver = unit(boat, human, 17, 2);
   ai().buildRange(a);
   EXPECT_EQ(ai().chooseTarget(a), upTheRiver);
@@ -478,13 +499,29 @@ TEST_F(Stopping, BackRoundABend) {
   EXPECT_EQ(stopOn(u, CellPos(5, 6)), CellPos(4, 8));
 }
 
-TEST_F(Stopping, OnAnOwnBuildingOrOneItCanCapture) {
-  Building* own = building(computer, 5, 7, ShopLand);
-  Unit* u = unit(tank, computer, 5, 10);
-  EXPECT_EQ(stopOn(u, own->cell), own->cell);
-  Building* foreign = building(human, 8, 7);
-  Unit* r = unit(rifle, computer, 8, 10);
-  EXPECT_EQ(stopOn(r, foreign->cell), foreign->cell);
+// Never on a team-mate's building, which entering would take from him (Blue, the computer
+// Green's ally on Frontier, would lose his Workshop so).
+TEST_F(Stopping, OnAnOwnBuildingOrOneItCanCaptureButNoTeamMates) {
+  Player* ally = world.addPlayer(2, 1, PlayerComputer);
+  struct Row {
+    const char* what;
+    Player* owner;
+    UnitType* type;
+    bool onIt;
+  };
+  const Row rows[] = {
+      {"its own", computer, tank, true},
+      {"a foreign one it can capture", human, rifle, true},
+      {"a team-mate's, for a capturer", ally, rifle, false},
+      {"a team-mate's", ally, tank, false},
+  };
+  int x = 1;
+  for (const Row& r : rows) {
+    Building* b = building(r.owner, x, 7, ShopLand);
+    Unit* u = unit(r.type, computer, x, 10);
+    EXPECT_EQ(stopOn(u, b->cell), r.onIt ? b->cell : CellPos(x, 8)) << r.what;
+    x += 3;
+  }
 }
 
 // ---- Production ----
@@ -528,20 +565,80 @@ class Production : public AIFixture {
   }
 };
 
-// With no enemy every weapon term is 0: armour, sight, movement and price decide, a type must
-// score above 0, and the factory builds until it cannot pay.
+// With no enemy every weapon term is 0: armour, sight, movement and price decide, and a type must
+// score above 0. Among types armed alike the same decide, and the factory builds until it cannot
+// pay.
 TEST_F(Production, WithoutEnemiesArmourSightMoveAndPriceDecide) {
   UnitType* cheap = kind(L"cheap", 10, 1, 1);   // -40 + 10 + 160 = 130
   UnitType* sturdy = kind(L"sturdy", 25, 2, 1); // -60 + 25 + 160 = 125
   UnitType* dear = kind(L"dear", 30, 5, 5);     // -200 + 30 + 160 = -10
-  Registered names({cheap, sturdy, dear});
+  EXPECT_EQ(productionScore(*cheap, {}), 130);
+  EXPECT_EQ(productionScore(*sturdy, {}), 125);
   EXPECT_EQ(productionScore(*dear, {}), -10);
+  for (UnitType* t : {cheap, sturdy, dear}) TypeShelf::addWeapon(t, 10, 1, 1, 10, TargetGround);
+  Registered names({cheap, sturdy, dear});
+  unit(tank, human, 10, 10);  // something for them to fight
   computer->energy = 3;
   Building* f = factory(0, 0, 10, {L"dear", L"sturdy", L"cheap", L"nonexistent"});
   ai().buildInShops();
   EXPECT_EQ(builtIn(f), (Strings{"cheap", "cheap", "cheap"}));
   EXPECT_EQ(computer->energy, 0);
   EXPECT_EQ(f->stock, 7);
+}
+
+// A unit that would stand idle for good is not built, however well its type scores: one whose
+// weapons hit no enemy in range of its ground, a capturer with no building to take there (but a
+// team-mate's), a supplier with nobody of its side there to serve, an unarmed one.
+TEST_F(Production, NothingIsBuiltThatWouldHaveNothingToDo) {
+  std::vector<std::string> rows(12, std::string(12, '.'));
+  for (int y = 0; y < 12; ++y) rows[static_cast<size_t>(y)][6] = 'w';  // a strait between two shores
+  world.paint(rows);
+  Player* ally = world.addPlayer(2, 1, PlayerComputer);
+  UnitType* gun = kind(L"gun", 10, 1, 1);
+  TypeShelf::addWeapon(gun, 10, 1, 1, 10, TargetGround);
+  UnitType* squad = kind(L"squad", 10, 1, 1, AbilityCapture);
+  TypeSpec carrierSpec;
+  carrierSpec.name = L"carrier";
+  carrierSpec.ability = AbilityRefuel;
+  carrierSpec.canSupply = supplyBitOfLayer(LayerGround);
+  UnitType* carrier = shelf.unit(carrierSpec);
+  TypeShelf::addWeapon(carrier, 0, 0, 1, 200, TargetRefuel);
+  UnitType* idle = kind(L"idle", 10, 1, 1);
+  Registered names({gun, squad, carrier, idle});
+  struct Row {
+    const char* what;
+    const wchar_t* type;
+    std::vector<CellPos> enemies, ownUnits, foreign, allied;  // across the strait: x 7 and beyond
+    bool built;
+  };
+  const Row rows2[] = {
+      {"an enemy on its shore", L"gun", {{2, 8}}, {}, {}, {}, true},
+      {"an enemy across the strait only", L"gun", {{9, 8}}, {}, {}, {}, false},
+      {"a building to take on its shore", L"squad", {}, {}, {{3, 9}}, {}, true},
+      {"one across the strait only", L"squad", {}, {}, {{9, 9}}, {}, false},
+      {"a team-mate's on its shore", L"squad", {}, {}, {}, {{3, 9}}, false},
+      {"one of its side to serve", L"carrier", {}, {{2, 8}}, {}, {}, true},
+      {"its side only across the strait", L"carrier", {}, {{9, 8}}, {}, {}, false},
+      {"unarmed, an enemy next to it", L"idle", {{1, 1}}, {}, {}, {}, false},
+  };
+  computer->energy = 1;
+  for (const Row& r : rows2) {
+    SCOPED_TRACE(r.what);
+    for (CellPos c : r.enemies) unit(tank, human, c.x, c.y);
+    for (CellPos c : r.ownUnits) unit(tank, computer, c.x, c.y);
+    std::vector<Building*> others;
+    for (CellPos c : r.foreign) others.push_back(building(human, c.x, c.y));
+    for (CellPos c : r.allied) others.push_back(building(ally, c.x, c.y));
+    Building* f = factory(0, 0, 1, {r.type});
+    ai().buildInShops();
+    EXPECT_EQ(builtIn(f).size(), r.built ? 1u : 0u);
+    computer->energy = 1;
+    game.selected = nullptr;
+    for (Unit* u : each<Unit>(world.mission->units)) world.map().placeUnit(nullptr, u->cell);
+    world.mission->units.deleteAll();
+    for (Building* b : each<Building>(world.mission->buildings)) world.map().setBuilding(nullptr, b->cell);
+    world.mission->buildings.deleteAll();
+  }
 }
 
 TEST_F(Production, RatiosOfEnemyOverOwnStrength) {
@@ -586,9 +683,11 @@ TEST_F(Production, ScoresPerWeaponAndClassAndTheCaptureBonus) {
 
 TEST_F(Production, TheCaptureBonusFallsAwayAfterTheThirdCapturer) {
   UnitType* soldier = kind(L"soldier", 10, 1, 1, AbilityCapture);  // 130 + 1000 while it counts
-  UnitType* sturdy = kind(L"sturdy", 200, 1, 1);                  // 320
+  UnitType* sturdy = kind(L"sturdy", 200, 1, 1);                  // 320, and 1 x 40 for its gun
+  TypeShelf::addWeapon(sturdy, 1, 1, 1, 10, TargetGround);
   Registered names({soldier, sturdy});
   building(nullptr, 10, 10);  // one foreign building: ratio 1
+  unit(tank, human, 10, 11);  // something for the gun
   computer->energy = 4;
   Building* f = factory(0, 0, 10, {L"soldier", L"sturdy"});
   ai().buildInShops();
@@ -597,6 +696,7 @@ TEST_F(Production, TheCaptureBonusFallsAwayAfterTheThirdCapturer) {
 
 TEST_F(Production, ARivalCapturerTwoAwayStopsAFactoryThreeAwayDoesNot) {
   UnitType* cheap = kind(L"cheap", 10, 1, 1);
+  TypeShelf::addWeapon(cheap, 10, 1, 1, 10, TargetGround);  // against the rivals
   Registered names({cheap});
   computer->energy = 2;
   Building* threatened = factory(0, 0, 10, {L"cheap"});
@@ -620,6 +720,7 @@ TEST_F(Threats, ACapturerInACarrierThreatensAFactoryButNoOtherBuilding) {
   UnitType* lorry = rifleCarrier(shelf);
   Player* ally = world.addPlayer(2, 1, PlayerComputer);
   UnitType* cheap = kind(L"cheap", 10, 0, 1);
+  TypeShelf::addWeapon(cheap, 10, 1, 1, 10, TargetGround);  // against the rivals
   Registered names({cheap});
   computer->energy = 10;
   struct Row {
@@ -655,6 +756,8 @@ TEST_F(Threats, ACapturerInACarrierThreatensAFactoryButNoOtherBuilding) {
 
 TEST_F(Production, AFreeTypeIsBuiltOnceATurn) {
   UnitType* free = kind(L"free", 10, 0, 0);
+  TypeShelf::addWeapon(free, 10, 1, 1, 10, TargetGround);
+  unit(tank, human, 10, 10);
   Registered names({free});
   Building* f = factory(0, 0, 0, {L"free"});
   ai().buildInShops();

@@ -50,6 +50,14 @@ class Tasks : public AITurnFixture {
   void clearUnits() {
     world.removeUnits();
   }
+  // A workshop of the computer with an income and stock, and the energy to use them.
+  Building* stockedWorkshop(int x, int y) {
+    Building* b = building(computer, x, y, ShopLand | ShopWorkshop);
+    b->materialIncome = 2;
+    b->stock = 20;
+    computer->energy = 20;
+    return b;
+  }
   AIObjective& objective(uint32_t type) {
     if (planner().objectives.empty()) planner().buildObjectives();
     return *planner().findObjective(type, CellPos(-1, -1));
@@ -112,7 +120,10 @@ TEST_F(Tasks, ASlowDefenderOrOneOnHoldFiresAtWhatItReaches) {
   const Case cases[] = {
       {"slow", howitzer, false, 5, {"attack howitzer on tank"}},
       {"on hold", tank, true, 3, {"attack tank on tank"}},
-      {"neither", tank, false, 3, {"move tank (5,2)->(7,5)"}},  // round the tank, toward the rifle
+      {"neither", tank, false, 3, {"move tank (5,2)->(5,4)"}},  // round the tank, toward the rifle
+      // With nothing in reach a slow one would wait for good: it moves up (and fires another turn).
+      {"slow, nothing in reach", howitzer, false, 10, {"move howitzer (5,2)->(5,7)"}},
+      {"on hold, nothing in reach", tank, true, 10, {}},
   };
   for (const Case& c : cases) {
     Unit* d = unit(c.type, computer, 5, 2);
@@ -123,9 +134,44 @@ TEST_F(Tasks, ASlowDefenderOrOneOnHoldFiresAtWhatItReaches) {
     seeing().buildRange(d);
     planner().defendTask(d, nullptr);
     EXPECT_EQ(log.lines, c.orders) << c.what;
-    EXPECT_EQ(inReach->troopers < 10, c.orders.front().rfind("attack", 0) == 0) << c.what;
+    EXPECT_EQ(inReach->troopers < 10, !c.orders.empty() && c.orders.front().rfind("attack", 0) == 0) << c.what;
     clearUnits();
   }
+}
+
+// A ship in its harbour goes out to where its gun reaches an enemy on the shore: the enemy's own
+// cell, where no ship ever gets, is no way to go.
+TEST_F(Tasks, AShipInItsHarbourGoesOutToWhereItsGunReachesAnEnemyAshore) {
+  std::vector<std::string> rows(12, std::string(12, 'w'));
+  for (int x = 0; x < 12; ++x) rows[9][static_cast<size_t>(x)] = rows[10][static_cast<size_t>(x)] = rows[11][static_cast<size_t>(x)] = '.';
+  world.paint(rows);
+  building(computer, 5, 2, ShopNavy);
+  TypeShelf::addWeapon(boat, 15, 1, 1, 10, TargetGround);  // a deck gun for the shore
+  Unit* ship = unit(boat, computer, 5, 2);
+  ASSERT_TRUE(ship->hasFlag(StateInside));
+  Unit* ashore = unit(tank, human, 5, 9);
+  seeing().buildRange(ship);
+  planner().defendTask(ship, nullptr);
+  EXPECT_FALSE(ship->hasFlag(StateInside));
+  EXPECT_EQ(cellDistance(ship->cell, ashore->cell), 2) << cell(ship->cell);  // its points end a cell short
+}
+
+// The best target out of reach of the longest weapon, and the way to it shut: a unit whose other
+// weapon reaches an enemy next to it fires that one, where it once did nothing.
+TEST_F(Tasks, ADefenderBoxedInFiresTheWeaponThatReachesANeighbour) {
+  TypeSpec gunSpec;
+  gunSpec.name = L"battery";
+  UnitType* battery = shelf.unit(gunSpec);
+  TypeShelf::addWeapon(battery, 40, 2, 4, 10, TargetWater);
+  TypeShelf::addWeapon(battery, 10, 1, 1, 10, TargetWater);
+  corridor(5, 5, 5);  // rocks all round the battery's cell
+  world.map().cellAt(CellPos(5, 6)).terrain = TerrainWater;
+  Unit* b = unit(battery, computer, 5, 5);
+  Unit* ship = unit(boat, human, 5, 6);
+  seeing().buildRange(b);
+  planner().defendTask(b, nullptr);
+  EXPECT_EQ(log.lines, (Strings{"attack battery on boat"}));
+  EXPECT_LT(ship->troopers, 10);
 }
 
 // ---- Attack ----
@@ -178,15 +224,20 @@ TEST_F(Tasks, AnAircraftShortOfFuelStaysAndReservesOnlyASupplier) {
     bool toShop;
     int fuel;
     Strings moves;
+    UnitType* UnitTypeOf = nullptr;  // the jet unless given
   };
   const Case cases[] = {
       {false, 3, {}},
+      {false, 8, {"move jet (2,2)->(7,0)"}},  // fuel for the way exactly
       {false, 10, {"move jet (2,2)->(7,0)"}},
       {true, 3, {}},
+      {true, 8, {"move jet (2,2)->(7,0)"}},
       {true, 10, {"move jet (2,2)->(7,0)"}},
+      // Every step costs fuel: a tank short of it for the way would end short of the supplier.
+      {false, 3, {}, tank},
   };
   for (const Case& c : cases) {
-    Unit* plane = unit(jet, computer, 2, 2);
+    Unit* plane = unit(c.UnitTypeOf ? c.UnitTypeOf : jet, computer, 2, 2);
     plane->fuel = static_cast<uint8_t>(c.fuel);
     Unit* tanker = nullptr;
     if (!c.toShop) {
@@ -200,6 +251,7 @@ TEST_F(Tasks, AnAircraftShortOfFuelStaysAndReservesOnlyASupplier) {
     findSupply.assignForSupply(plane, NeedRefuel);
     if (tanker) objective(ObjectiveSupply).assignUnit(tanker);
     log.lines.clear();
+    SCOPED_TRACE(narrow(plane->type->name));
     planner().buildRange(plane);
     EXPECT_EQ(planner().findSupplyTask(plane, &findSupply), 1) << c.toShop << " " << c.fuel;
     EXPECT_EQ(log.only("move"), c.moves) << c.toShop << " " << c.fuel;
@@ -226,6 +278,30 @@ TEST_F(Tasks, ASupplierAlreadyPromisedIsPassedOver) {
   EXPECT_EQ(planner().findSupplyTask(plane, &findSupply), 1);
   EXPECT_EQ(supply.nodeOf(free)->partner, plane);
   EXPECT_EQ(cellDistance(plane->cell, free->cell), 1);
+}
+
+// A supplier whose tool is spent serves nobody: one whose fuel is gone is passed over for one with
+// fuel, though farther; and one with every tool spent goes to a workshop, where they are filled.
+TEST_F(Tasks, ASpentSupplierIsPassedOverAndFilledAtAWorkshop) {
+  Building* workshop = stockedWorkshop(10, 10);
+  Unit* t = unit(tank, computer, 2, 2);
+  t->fuel = 3;
+  Unit* dry = unit(truck, computer, 2, 4);
+  dry->ammo[1] = 0;  // its fuel; it still repairs and rearms
+  Unit* spent = unit(truck, computer, 4, 2);
+  for (int32_t& charges : spent->ammo) charges = 0;
+  Unit* full = unit(truck, computer, 2, 9);
+  planner().buildObjectives();
+  planner().assignUnits();
+  AIObjective& findSupply = objective(ObjectiveFindSupply);
+  ASSERT_NE(findSupply.nodeOf(spent), nullptr);
+  EXPECT_EQ(findSupply.nodeOf(spent)->need, NeedRestock);
+  ASSERT_NE(objective(ObjectiveSupply).nodeOf(dry), nullptr);
+  ASSERT_NE(objective(ObjectiveSupply).nodeOf(full), nullptr);
+  planner().runObjective(&findSupply);
+  EXPECT_EQ(objective(ObjectiveSupply).nodeOf(dry)->partner, nullptr);
+  EXPECT_EQ(objective(ObjectiveSupply).nodeOf(full)->partner, t);
+  EXPECT_LT(cellDistance(spent->cell, workshop->cell), cellDistance(CellPos(4, 2), workshop->cell));
 }
 
 // Repair is sought only at a workshop: a bunker nearer by, of the side and with an income, is
@@ -256,10 +332,7 @@ TEST_F(Tasks, ARepairIsSoughtOnlyAtAWorkshop) {
 }
 
 TEST_F(Tasks, AUnitMendedInAShopGoesOnFromIt) {
-  Building* shop = building(computer, 5, 5, ShopLand | ShopWorkshop);
-  shop->materialIncome = 2;
-  shop->stock = 20;
-  computer->energy = 20;
+  Building* shop = stockedWorkshop(5, 5);
   Unit* t = unit(tank, computer, 5, 5);
   t->troopers = 3;
   unit(tank, human, 5, 9);
@@ -446,6 +519,20 @@ TEST_F(Tasks, CloseCombatTakesTheNearestFreeNeighbourOrAFreeCellPastTheCrowd) {
   }
 }
 
+// The way toward an enemy is counted in steps over the unit's ground, as it walks: the shore
+// nearest the enemy as the crow flies is the end of a bay, and the walk leads round it.
+TEST_F(Tasks, TheWayRoundABayIsWalkedNotTheShoreNearestAsTheCrowFlies) {
+  std::vector<std::string> rows(12, std::string(12, '.'));
+  for (int y = 0; y <= 8; ++y)
+    for (int x = 3; x <= 8; ++x) rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = 'w';
+  world.paint(rows);  // the bay: columns 3 to 8 from the top down to row 8
+  Unit* u = unit(tank, computer, 2, 2);
+  Unit* enemy = unit(tank, human, 10, 2);
+  seeing().buildRange(u);
+  EXPECT_EQ(planner().moveTowards(u, enemy->cell, 1, 1), MoveStopped);
+  EXPECT_GT(u->cell.y, 4) << "it stopped by the bay at " << cell(u->cell);
+}
+
 // ---- Whole turns ----
 
 class Turns : public Tasks {};
@@ -472,6 +559,17 @@ TEST_F(Turns, ProgressFramesAndTheDestructionListener) {
   game.unitDestroyed(nullptr);
   EXPECT_TRUE(told);
   game.unitDestroyed = nullptr;
+}
+
+// A unit whose way is full of its own side's units tries again after every other unit has acted:
+// those ahead of it in the corridor act later in the turn and make way.
+TEST_F(Turns, AUnitBehindItsOwnSideTriesAgainOnceTheyHaveMoved) {
+  corridor(5, 0, 11);
+  Unit* last = unit(tank, computer, 5, 0);  // first in the list, so the first to act
+  for (int y = 1; y <= 5; ++y) unit(tank, computer, 5, y);
+  unit(tank, human, 5, 11);
+  seeing().doTurn();
+  EXPECT_NE(last->cell, CellPos(5, 0)) << ::testing::PrintToString(log.lines);
 }
 
 // A carrier ambushed to death takes its cargo with it, while both stand in the attack objective.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -121,9 +120,11 @@ class Recorder : public AITurnListener {
 
   // Whether an enemy out in the open lies within the unit's reach, this turn or the next (the
   // range the computer plans with), and the unit can get nearer to it this turn: something to
-  // do, and a way to do it. Nearer counts steps over what its kind moves on, past units. Those
-  // with nothing in reach (unarmed, a satellite gun with no satellite about, land units with water
-  // between them and every enemy, a boat boxed in a pond) may wait.
+  // do, and a way to do it. Nearer counts steps over what its kind moves on, past units, to a cell
+  // where the computer ends a move (no carrier: it boards none; no team-mate's building: entering
+  // would take it from him). Those with nothing in reach (unarmed, a satellite gun with no
+  // satellite about, land units with water between them and every enemy, a boat boxed in a pond)
+  // may wait.
   static bool hasWayToTarget(const Mission& m, const Unit& u) {
     const Map& map = *m.map;
     auto index = [&](CellPos c) { return static_cast<size_t>(map.index(c)); };
@@ -145,29 +146,13 @@ class Recorder : public AITurnListener {
     // Steps from every cell to the nearest of those places.
     const MoveMap costs(&map, nullptr, false);  // the cost rules only
     auto passable = [&](CellPos c) { return c == u.cell || costs.moveCost(u, c) >= 0.0f; };
-    std::vector<int> steps(map.cells.size(), -1);
-    std::deque<CellPos> open;
-    for (CellPos c : places) {
-      if (steps[index(c)] < 0 && passable(c)) {
-        steps[index(c)] = 0;
-        open.push_back(c);
-      }
-    }
-    while (!open.empty()) {
-      const CellPos c = open.front();
-      open.pop_front();
-      for (int d = 0; d < HexDirections; ++d) {
-        CellPos n;
-        if (map.neighbour(c, d, n) != 0 || steps[index(n)] >= 0 || !passable(n)) continue;
-        steps[index(n)] = steps[index(c)] + 1;
-        open.push_back(n);
-      }
-    }
+    const std::vector<int> steps = groundSteps(map, passable, places, u.cell);
     const int now = steps[index(u.cell)];
     if (now <= 0) return false;  // there already: a shot, if it sees one
     for (const MoveCell& c : planned.cells)
-      if (c.flags == MoveReachable && c.cell != u.cell && steps[index(c.cell)] >= 0 && steps[index(c.cell)] < now)
-        return true;  // where it can stop this turn, nearer
+      if (c.flags == MoveReachable && c.cell != u.cell && mayEndOn(map, u, c.cell) && steps[index(c.cell)] >= 0 &&
+          steps[index(c.cell)] < now)
+        return true;  // where it can end its move this turn, nearer
     return false;
   }
 
