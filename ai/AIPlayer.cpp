@@ -84,9 +84,26 @@ void AIPlayer::drawFrame() {
   if (game.screen) game.screen->drawFrame();
 }
 
+AIPlayer::RangeFor AIPlayer::rangeFor(const Unit* u) {
+  RangeFor r;
+  r.unit = u;
+  if (u) {
+    r.cell = u->cell;
+    r.layer = u->layer;
+    r.turnFlags = u->flags & StateTurnBits;
+    r.fuel = u->fuel;
+  }
+  return r;
+}
+
 void AIPlayer::buildRange(const Unit* u) {
   delete moveMap;
   moveMap = new MoveMap(map, u, true);
+  rangeFor_ = rangeFor(u);
+}
+
+void AIPlayer::freshRange(const Unit* u) {
+  if (!moveMap || !(rangeFor_ == rangeFor(u))) buildRange(u);
 }
 
 void AIPlayer::initProgress() {

@@ -149,6 +149,10 @@ class AIPlayer {
 
   // Replaces the range with the unit's, reaching past this turn's points.
   void buildRange(const Unit* u);
+  // The range as the unit stands now: built again when it was built for another unit, or the
+  // unit has since moved, fired, changed its layer or spent fuel (a range from before a move would
+  // lay a second move over points already spent, which the game refuses).
+  void freshRange(const Unit* u);
 
   Game& game;
   Mission* mission;
@@ -159,6 +163,20 @@ class AIPlayer {
   AITurnListener* listener = nullptr;  // not owned; may be null
 
  private:
+  // What the range was built for.
+  struct RangeFor {
+    const Unit* unit = nullptr;
+    CellPos cell;
+    int32_t layer = 0;
+    uint32_t turnFlags = 0;
+    int32_t fuel = 0;
+    bool operator==(const RangeFor& o) const {
+      return unit == o.unit && cell == o.cell && layer == o.layer && turnFlags == o.turnFlags && fuel == o.fuel;
+    }
+  };
+  static RangeFor rangeFor(const Unit* u);
+  RangeFor rangeFor_;
+
   // Fires at t with the best weapon after showing where (FightLoss bits); 0 and nothing happens
   // for a unit that has already fired, acted or finished, or stands inside a container.
   int attackUnit(Unit* u, Unit* t);

@@ -49,7 +49,8 @@ int AIPlayer::targetScore(const Unit& a, const Unit& t, const WeaponType* w, con
 // its ground (across land or water), or whose way is filled with the side's own units, would hold
 // the unit where it stands while others lie open; the next best is taken then.
 Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
-  if (!a->bestWeapon(UnitClasses, nullptr, 0) || !moveMap) return nullptr;
+  if (!a->bestWeapon(UnitClasses, nullptr, 0)) return nullptr;
+  freshRange(a);
   struct Scored {
     Unit* target;
     const WeaponType* weapon;

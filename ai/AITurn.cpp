@@ -351,7 +351,7 @@ bool AIPlayer::freeStop(const Unit* u, CellPos p, int min, int max, CellPos& cel
 }
 
 bool AIPlayer::wayTowards(const Unit* u, CellPos p, int min, int max, CellPos& stop) {
-  if (!moveMap) return false;
+  freshRange(u);
   // Close combat: first to the free neighbour of the enemy's cell nearest the unit.
   if (max == 1) {
     const Unit* standing = map->unitAt(p);
@@ -408,7 +408,6 @@ bool AIPlayer::inRange(const Unit& u, CellPos p, int min, int max) {
 }
 
 int AIPlayer::moveTowards(Unit* u, CellPos p, int min, int max) {
-  if (!moveMap) return MoveNoWay;
   game.showEnemyMove(u->cell);
   CellPos stop;
   if (!wayTowards(u, p, min, max, stop)) return MoveNoWay;

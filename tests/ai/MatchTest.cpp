@@ -58,6 +58,18 @@ std::vector<std::string> linesStarting(const std::string& report, const std::str
   return out;
 }
 
+// The moves and orders the game refused: a computer that gives one planned it on a range that was
+// no longer the unit's (one built before its first move of the turn laid a second move).
+std::vector<std::string> refusedOrders(const std::string& report) {
+  std::vector<std::string> out;
+  std::istringstream in(report);
+  const std::string mark = " refused";
+  for (std::string line; std::getline(in, line);)
+    if (line.size() > mark.size() && line.compare(line.size() - mark.size(), mark.size(), mark) == 0)
+      out.push_back(line);
+  return out;
+}
+
 TEST(MatchRuns, TheSameSeedAndAnyClockStepGiveTheSameGame) {
   const Match m{"duel", "hc", 12, 5};
   const std::string first = play(m);
@@ -150,6 +162,7 @@ TEST_P(MapQuality, TheComputerBeatsAPassiveSideOrHoldsWhatItCanReach) {
     ASSERT_EQ(end.size(), 1u) << report;
     const std::string context = "seed " + std::to_string(seed) + ": " + end.front();
     EXPECT_EQ(linesStarting(report, "sound: "), std::vector<std::string>{"yes"}) << context;
+    EXPECT_EQ(refusedOrders(report), std::vector<std::string>{}) << context;
     if (!q.winners.empty()) {
       bool won = false;
       for (const std::string& w : q.winners) won |= end.front().find(", " + w + " won") != std::string::npos;
@@ -168,9 +181,9 @@ TEST_P(MapQuality, TheComputerBeatsAPassiveSideOrHoldsWhatItCanReach) {
   }
 }
 
-// Four games of 40 rounds a map: every side acts, and no unit idles while a move would bring it
-// nearer an enemy. Before the computer passed over the targets no move brings nearer, 17 patrol
-// boats of Twin Rivers waited for good; before its units walked round what stood between them and
+// Four games of 40 rounds a map: every side acts, the game refuses none of its orders, and no unit
+// idles while a move would bring it nearer an enemy. Before the computer passed over the targets no
+// move brings nearer, 17 patrol boats of Twin Rivers waited for good; before its units walked round what stood between them and
 // an enemy (a bay, a crowd of their own side), Tidewater 3's scout cars waited behind each other.
 TEST_P(MapQuality, InAGameOfComputersEverySideActsAndNothingIdles) {
   const Quality& q = GetParam();
@@ -188,6 +201,7 @@ TEST_P(MapQuality, InAGameOfComputersEverySideActsAndNothingIdles) {
       }
     }
     EXPECT_EQ(linesStarting(report, "stuck: "), std::vector<std::string>{}) << context;
+    EXPECT_EQ(refusedOrders(report), std::vector<std::string>{}) << context;
     EXPECT_EQ(linesStarting(report, "sound: "), std::vector<std::string>{"yes"}) << context;
   }
 }
