@@ -100,6 +100,10 @@ void AIPlayer::buildRange(const Unit* u) {
   delete moveMap;
   moveMap = new MoveMap(map, u, true);
   rangeFor_ = rangeFor(u);
+  rangeStops_ = false;
+  for (int y = moveMap->boxMinY; y <= moveMap->boxMaxY && !rangeStops_; ++y)
+    for (int x = moveMap->boxMinX; x <= moveMap->boxMaxX && !rangeStops_; ++x)
+      rangeStops_ = CellPos(x, y) != moveMap->origin && moveMap->canStopAt(CellPos(x, y));
 }
 
 void AIPlayer::freshRange(const Unit* u) {
@@ -124,6 +128,24 @@ Unit* AIPlayer::findNearestUnit(bool own, CellPos p, uint32_t required, uint32_t
   // Only the units of a required ability can answer: those filed under it are looked at.
   if (required & AbilityBits) return nearestAfter<Unit>(mission->unitsWith(required), p, after, afterPlace, unitPlace, accept);
   return nearestAfter<Unit>(each<Unit>(mission->units), p, after, afterPlace, unitPlace, accept);
+}
+
+std::vector<Unit*> AIPlayer::unitsNearestFirst(bool own, CellPos p, uint32_t required) const {
+  std::vector<std::pair<SearchKey, Unit*>> found;
+  const auto take = [&](Unit* u) {
+    if ((u->owner == player) == own && (u->flags & required) == required)
+      found.push_back({SearchKey{cellDistance(u->cell, p), u->serial}, u});
+  };
+  if (required & AbilityBits) {
+    for (Unit* u : mission->unitsWith(required)) take(u);
+  } else {
+    for (Unit* u : each<Unit>(mission->units)) take(u);
+  }
+  std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::vector<Unit*> out;
+  out.reserve(found.size());
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
 }
 
 Building* AIPlayer::findNearestBuilding(const Player* owner, CellPos p, const Building* after) const {
@@ -320,8 +342,8 @@ void AIPlayer::assignUnits() {
     switch (o->type) {
       case ObjectiveDefend: {
         if (!o->unmatched()) break;
-        for (Unit* c = findNearestUnit(true, o->target->cell, 0, StateDone | StateAssigned, nullptr); c;
-             c = findNearestUnit(true, o->target->cell, 0, StateDone | StateAssigned, c)) {
+        for (Unit* c : unitsNearestFirst(true, o->target->cell, 0)) {
+          if (c->hasFlag(StateDone | StateAssigned)) continue;
           const bool matches = (c->bestWeaponPower(AirClasses) > 0 && o->airStrength > 0) ||
                                (c->bestWeaponPower(GroundClass) > 0 && o->groundStrength > 0) ||
                                (c->bestWeaponPower(NavalClasses) > 0 && o->navalStrength > 0);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "ai/AIObjective.h"
@@ -97,6 +98,10 @@ class AIPlayer {
   // required and none of excluded. Passing each result back as `after` lists all candidates once,
   // nearest first and in unit-list order among equals; null when none is left.
   Unit* findNearestUnit(bool own, CellPos p, uint32_t required, uint32_t excluded, const Unit* after) const;
+  // The units of the side (own) or of the others that have every required bit, nearest p first
+  // and in findNearestUnit's order: going through them is going through its answers, without a
+  // search for each.
+  std::vector<Unit*> unitsNearestFirst(bool own, CellPos p, uint32_t required) const;
   // The same over the buildings of that owner (null: buildings without owner).
   Building* findNearestBuilding(const Player* owner, CellPos p, const Building* after) const;
   // The first objective of the type whose target is none or stands at p.
@@ -176,6 +181,7 @@ class AIPlayer {
   };
   static RangeFor rangeFor(const Unit* u);
   RangeFor rangeFor_;
+  bool rangeStops_ = false;  // whether the range has a cell to stop on other than the origin
 
   // Fires at t with the best weapon after showing where (FightLoss bits); 0 and nothing happens
   // for a unit that has already fired, acted or finished, or stands inside a container.
@@ -227,6 +233,7 @@ class AIPlayer {
   // max 0), over what it may step on and past every unit, with the cells of the walk after its
   // own in path; -1 where it never gets.
   int walk(const Unit& u, CellPos p, int min, int max, std::vector<CellPos>* path);
+  int searchWalk(const Unit& u, CellPos p, int min, int max, std::vector<CellPos>* path);
   int walkSteps(const Unit& u, CellPos c);
   // The cells within [min, max] of p (p itself for max 0).
   std::vector<CellPos> placesFor(CellPos p, int min, int max) const;
@@ -235,6 +242,15 @@ class AIPlayer {
   std::unique_ptr<MoveMap> costRules_;  // a range of no unit: the cost rules only
   std::map<std::vector<bool>, std::vector<int>> grounds_;  // by what a kind may enter
   std::map<const UnitType*, const std::vector<int>*> groundOfType_;
+  // rangeOnGround's answers by ground, ground id, min and max: by cell, -1 where not yet asked.
+  std::map<std::tuple<const std::vector<int>*, int, int, int>, std::vector<int8_t>> rangeAnswers_;
+  // The walks asked this turn, by ground, start cell, target cell, min and max.
+  using WalkKey = std::tuple<const std::vector<int>*, int32_t, int32_t, int, int>;
+  struct KnownWalk {
+    int steps;
+    std::vector<CellPos> path;
+  };
+  std::map<WalkKey, KnownWalk> walks_;
   // The walk's search, by cell, valid where the stamp is the round's.
   std::vector<uint32_t> walkStamp_;
   std::vector<int> walkLength_;

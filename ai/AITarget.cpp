@@ -63,10 +63,14 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
     if (!w) continue;
     const WeaponType* cw = t->longestRangeWeaponVs(*a);
     const int reach = moveMap->pathIntoRange(t->cell, w->minrange, w->maxrange);
-    int damage = 0;
-    int counter = 0;
-    int s = targetScore(*a, *t, w, cw, &damage, &counter);
-    if (reach < 0) s = std::max(0, damage - counter + 3500);
+    int s;
+    if (reach < 0) {
+      // Beyond this turn's reach only what it deals and what it takes back count, as in the score.
+      const int taken = (cw && cellDistance(a->cell, t->cell) == 1) ? t->strength(cw) : 0;
+      s = std::max(0, a->strength(w) - taken + 3500);
+    } else {
+      s = targetScore(*a, *t, w, cw, nullptr, nullptr);
+    }
     if (s > 0) scored.push_back({t, w, s});
   }
   std::stable_sort(scored.begin(), scored.end(), [](const Scored& x, const Scored& y) { return x.score > y.score; });

@@ -134,10 +134,9 @@ int AIPlayer::findSupplyTask(Unit* u, AIObjective* o) {
   Unit* supplier = nullptr;
   if (need != NeedRestock) {
     const Kind& k = kinds[need];
-    for (Unit* s = findNearestUnit(true, u->cell, k.ability, StateDone | StateMoved, nullptr); s;
-         s = findNearestUnit(true, u->cell, k.ability, StateDone | StateMoved, s)) {
+    for (Unit* s : unitsNearestFirst(true, u->cell, k.ability)) {
       const AIAllocNode* sn = supply ? supply->nodeOf(s) : nullptr;
-      if (s != u && sn && !sn->partner && u->needsSupplyFrom(*s, k.kind) && hasToolWithCharges(*s, k.tool) &&
+      if (!s->hasFlag(StateDone | StateMoved) && s != u && sn && !sn->partner && u->needsSupplyFrom(*s, k.kind) && hasToolWithCharges(*s, k.tool) &&
           (onGroundOf(*u, s->cell) || onGroundOf(*s, u->cell))) {
         supplier = s;
         break;

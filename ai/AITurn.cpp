@@ -124,6 +124,8 @@ int AIPlayer::moveUnit(Unit* u, CellPos stop) {
   if (entered && entered->owner != holder) {
     grounds_.clear();
     groundOfType_.clear();
+    rangeAnswers_.clear();
+    walks_.clear();
   }
   if (listener) listener->moved(result);
   return result;
@@ -220,9 +222,19 @@ bool AIPlayer::rangeOnGround(const Unit& u, CellPos p, int min, int max) {
     return there >= 0 && std::find(grounds, grounds + count, there) != grounds + count;
   };
   if (max <= 0) return map->contains(p) && on(p);
+  // Every unit of a ground asks it of the same targets: the answer is kept for the ground, the
+  // range and the cell (a unit in a carrier, with grounds of its own choosing, asks afresh).
+  int8_t* known = nullptr;
+  if (count == 1 && map->contains(p)) {
+    std::vector<int8_t>& answers = rangeAnswers_[{&ground, grounds[0], min, max}];
+    if (answers.empty()) answers.assign(map->cells.size(), -1);
+    known = &answers[static_cast<size_t>(map->index(p))];
+    if (*known >= 0) return *known != 0;
+  }
   bool found = false;
   for (int r = std::max(min, 1); r <= std::min(max, map->width + map->height) && !found; ++r)
     map->forEachRingCell(p, r, [&](CellPos c) { found = found || on(c); });
+  if (known) *known = found ? 1 : 0;
   return found;
 }
 
@@ -247,6 +259,22 @@ std::vector<CellPos> AIPlayer::placesFor(CellPos p, int min, int max) const {
 }
 
 int AIPlayer::walk(const Unit& u, CellPos p, int min, int max, std::vector<CellPos>* path) {
+  if (!map->contains(u.cell) || !map->contains(p)) return searchWalk(u, p, min, max, path);
+  // A walk passes every unit, so in a turn it is the same each time it is asked (the target
+  // weighed, then moved toward; the unit tried again once others have moved): kept while the
+  // grounds are.
+  const WalkKey key{&groundOf(u), map->index(u.cell), map->index(p), min, max};
+  auto known = walks_.find(key);
+  if (known == walks_.end()) {
+    std::vector<CellPos> cells;
+    const int steps = searchWalk(u, p, min, max, &cells);
+    known = walks_.emplace(key, KnownWalk{steps, std::move(cells)}).first;
+  }
+  if (path) *path = known->second.path;
+  return known->second.steps;
+}
+
+int AIPlayer::searchWalk(const Unit& u, CellPos p, int min, int max, std::vector<CellPos>* path) {
   // A shortest walk, searched toward the range first: each cell ranked by the steps to it and at
   // least those left as the crow flies, so that open ground costs a lane and not the whole map.
   const int lo = max > 0 ? std::max(min, 1) : 0;
@@ -387,6 +415,14 @@ bool AIPlayer::wayTowards(const Unit* u, CellPos p, int min, int max, CellPos& s
   // lie on a shore or in a bay the walk leads away from). Where the walk is full of its own
   // side and the range lies within two turns' steps (or it is to leave its container anyway), to
   // the free cell fewest steps from the range; a range farther off waits for the crowd to move on.
+  if (!rangeStops_) {
+    // Nowhere to stop but where it stands: no walk gives it a cell, and its walk exists exactly
+    // where its ground reaches the range (the cells its steps join), so only that is asked.
+    const int d = cellDistance(u->cell, p);
+    const bool there = max > 0 ? d >= std::max(min, 1) && d <= max : d == 0;
+    if (!there && rangeOnGround(*u, p, min, max)) wayCrowded_ = true;
+    return laid;
+  }
   CellPos c;
   int steps = -1;
   bool found = walkStop(u, p, min, max, c, steps);
