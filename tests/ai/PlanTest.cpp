@@ -634,8 +634,7 @@ TEST_F(Production, NothingIsBuiltThatWouldHaveNothingToDo) {
     EXPECT_EQ(builtIn(f).size(), r.built ? 1u : 0u);
     computer->energy = 1;
     game.selected = nullptr;
-    for (Unit* u : each<Unit>(world.mission->units)) world.map().placeUnit(nullptr, u->cell);
-    world.mission->units.deleteAll();
+    world.removeUnits();
     for (Building* b : each<Building>(world.mission->buildings)) world.map().setBuilding(nullptr, b->cell);
     world.mission->buildings.deleteAll();
   }
