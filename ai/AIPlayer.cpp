@@ -97,8 +97,10 @@ AIPlayer::RangeFor AIPlayer::rangeFor(const Unit* u) {
 }
 
 void AIPlayer::buildRange(const Unit* u) {
-  delete moveMap;
-  moveMap = new MoveMap(map, u, true);
+  if (moveMap)
+    moveMap->rebuild(u, true);
+  else
+    moveMap = new MoveMap(map, u, true);
   rangeFor_ = rangeFor(u);
   rangeStops_ = false;
   for (int y = moveMap->boxMinY; y <= moveMap->boxMaxY && !rangeStops_; ++y)

@@ -63,12 +63,42 @@ constexpr Step allDirections[HexDirections] = {stepOf(0), stepOf(1), stepOf(2), 
 }  // namespace
 
 MoveMap::MoveMap(const Map* onMap, const Unit* unit, bool extended) : map(onMap) {
-  ++ruleCounters.moveMaps;
   if (map) {
     width_ = map->width;
     height_ = map->height;
   }
   cells.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), MoveCell());
+  build(unit, extended);
+}
+
+void MoveMap::rebuild(const Unit* forUnit, bool extended) {
+  // A range writes the records of its origin, of the cells it reaches (all in the box) and of
+  // their neighbours, which a hex step takes a column and a row away at most.
+  if (unit && contains(origin)) {
+    const int32_t left = std::max<int32_t>(0, std::min<int32_t>(boxMinX, origin.x) - 1);
+    const int32_t right = std::min<int32_t>(width_ - 1, std::max<int32_t>(boxMaxX, origin.x) + 1);
+    const int32_t top = std::max<int32_t>(0, std::min<int32_t>(boxMinY, origin.y) - 1);
+    const int32_t bottom = std::min<int32_t>(height_ - 1, std::max<int32_t>(boxMaxY, origin.y) + 1);
+    for (int32_t y = top; y <= bottom; ++y) {
+      const auto row = cells.begin() + static_cast<std::ptrdiff_t>(index(CellPos(0, y)));
+      std::fill(row + left, row + right + 1, MoveCell());
+    }
+  }
+  unit = nullptr;
+  origin = CellPos();
+  boxMinX = 10000;
+  boxMaxX = 0;
+  boxMinY = 10000;
+  boxMaxY = 0;
+  anyReachable = 0;
+  pathLength = 0;
+  path.clear();
+  limit_ = 0.0f;
+  build(forUnit, extended);
+}
+
+void MoveMap::build(const Unit* unit, bool extended) {
+  ++ruleCounters.moveMaps;
   if (!unit || !map) return;
   this->unit = unit;
   origin = unit->cell;
@@ -86,7 +116,7 @@ MoveMap::MoveMap(const Map* onMap, const Unit* unit, bool extended) : map(onMap)
   countEnemies(budget);
   flood(origin, index(origin), budget, -1, false);
   mover_ = nullptr;
-  enemies_ = std::vector<uint8_t>();
+  enemies_.clear();
 }
 
 bool MoveMap::budgetOf(const Unit& unit, float* budget) {

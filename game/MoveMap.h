@@ -45,6 +45,11 @@ class MoveMap {
   MoveMap(const MoveMap&) = delete;
   MoveMap& operator=(const MoveMap&) = delete;
 
+  // Builds the range of the unit anew, as MoveMap(map, unit, extended) would, in this one's
+  // storage: the computer builds hundreds in a turn, and a new one clears a record for every cell
+  // of the map where this clears only those the last range wrote.
+  void rebuild(const Unit* unit, bool extended);
+
   // The points the unit may still move this turn: its move range, no more than its fuel, when it
   // has not moved or acted; after a shot, what it has left, for a type that moves after firing
   // and is not done. False when it may not move at all this turn.
@@ -99,6 +104,7 @@ class MoveMap {
 
  private:
   size_t index(CellPos cell) const;
+  void build(const Unit* unit, bool extended);
   // While the range is built: enemiesAround of every cell the flood can look at, counted once
   // from the units standing there; enemiesNear answers from it for the mover.
   void countEnemies(float budget);
