@@ -112,6 +112,8 @@ void AIPlayer::freshRange(const Unit* u) {
   if (!moveMap || !(rangeFor_ == rangeFor(u))) buildRange(u);
 }
 
+void AIPlayer::staleRange() { rangeFor_ = RangeFor(); }
+
 void AIPlayer::initProgress() {
   int free = 0;
   for (Unit* u : each<Unit>(mission->units))
@@ -313,17 +315,14 @@ void AIPlayer::assignUnits() {
     if (u->owner != player || u->hasFlag(StateDone | StateAssigned) || !u->hasFlag(AbilityCapture)) continue;
     int best = 10000;
     AIObjective* chosen = nullptr;
-    bool rangeBuilt = false;
+    // Hold plays no part in the range, so one range serves every target; it is built where the
+    // first target needs it.
+    staleRange();
     for (AIObjective* o : each<AIObjective>(objectives)) {
       if (o->type != ObjectiveCapture) continue;
       if (u->hasFlag(StateHold)) {
         if (cellDistance(u->cell, o->target->cell) >= ThreatDistance) continue;
         u->clearFlag(StateHold);
-      }
-      // Hold plays no part in the range, so one range serves every target.
-      if (!rangeBuilt) {
-        buildRange(u);
-        rangeBuilt = true;
       }
       // Nearest by the capturer's walk: as the crow flies, the target across a river would draw it
       // to the bank, and the one by the bridge back again, turn after turn.

@@ -158,6 +158,9 @@ class AIPlayer {
   // unit has since moved, fired, changed its layer or spent fuel (a range from before a move would
   // lay a second move over points already spent, which the game refuses).
   void freshRange(const Unit* u);
+  // Lets the next freshRange build the range, whoever it is for: a unit's turn, or its weighing
+  // of targets, starts on the map as it is then, and many a unit needs no range at all.
+  void staleRange();
 
   Game& game;
   Mission* mission;

@@ -1,6 +1,6 @@
 // What a computer unit does for its objective: defend, attack, find supply, capture or supply.
 // A task makes at most one plan for the unit: a target or a destination, a move, and a shot or a
-// service. The caller has built the unit's range.
+// service. The range of the unit is built where a task first needs it (freshRange).
 #include <algorithm>
 #include <vector>
 
@@ -221,7 +221,7 @@ void AIPlayer::actContainedUnits(UnitContainer* c) {
     }
     if (!next) return;
     tried.push_back(next);
-    buildRange(next);
+    staleRange();
     attackTask(next);
   }
 }

@@ -88,7 +88,7 @@ int AIPlayer::tryUnit(AIObjective* o, AIAllocNode* n, bool& acted) {
 
 int AIPlayer::runUnit(AIObjective* o, Unit* u) {
   if (u->hasFlag(StateDone)) return 0;
-  buildRange(u);
+  staleRange();
   // Inside a container a unit stays at its base layer (the container brought it there).
   if (u->type->hasTrait(TraitClimb | TraitDive) && !u->hasFlag(StateInside)) {
     if (u->layer == LayerSurface)
