@@ -158,6 +158,20 @@ Building* AIPlayer::findNearestBuilding(const Player* owner, CellPos p, const Bu
       [](const Building&, int64_t i) { return i; }, [&](const Building& b) { return b.owner == owner; });
 }
 
+std::vector<Building*> AIPlayer::buildingsNearestFirst(const Player* owner, CellPos p) const {
+  std::vector<std::pair<SearchKey, Building*>> found;
+  int64_t place = 0;
+  for (Building* b : each<Building>(mission->buildings)) {
+    if (b->owner == owner) found.push_back({SearchKey{cellDistance(b->cell, p), place}, b});
+    ++place;
+  }
+  std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::vector<Building*> out;
+  out.reserve(found.size());
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
+}
+
 AIObjective* AIPlayer::findObjective(uint32_t type, CellPos p) const {
   for (AIObjective* o : each<AIObjective>(objectives))
     if (o->type == type && (!o->target || o->target->cell == p)) return o;

@@ -144,8 +144,8 @@ int AIPlayer::findSupplyTask(Unit* u, AIObjective* o) {
     }
   }
   if (supplier) return goToSupplier(u, supplier);
-  for (Building* b = findNearestBuilding(player, u->cell, nullptr); b; b = findNearestBuilding(player, u->cell, b)) {
-    if (!enemyCapturerNear(b) && u->canEnter(*b) && b->materialIncome > 0 && b->type->hasFlag(ShopWorkshop) &&
+  for (Building* b : buildingsNearestFirst(player, u->cell)) {
+    if (b->type->hasFlag(ShopWorkshop) && b->materialIncome > 0 && u->canEnter(*b) && !enemyCapturerNear(b) &&
         onGroundOf(*u, b->cell))
       return goToShop(u, b);
   }
