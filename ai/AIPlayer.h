@@ -187,6 +187,13 @@ class AIPlayer {
   static RangeFor rangeFor(const Unit* u);
   RangeFor rangeFor_;
   bool rangeStops_ = false;  // whether the range has a cell to stop on other than the origin
+  // chooseTargetWithFlags' candidates, kept for their storage.
+  struct ScoredTarget {
+    Unit* target;
+    const WeaponType* weapon;
+    int score;
+  };
+  std::vector<ScoredTarget> scored_;
 
   // Fires at t with the best weapon after showing where (FightLoss bits); 0 and nothing happens
   // for a unit that has already fired, acted or finished, or stands inside a container.

@@ -51,18 +51,14 @@ int AIPlayer::targetScore(const Unit& a, const Unit& t, const WeaponType* w, con
 Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
   if (!a->bestWeapon(UnitClasses, nullptr, 0)) return nullptr;
   freshRange(a);
-  struct Scored {
-    Unit* target;
-    const WeaponType* weapon;
-    int score;
-  };
-  std::vector<Scored> scored;
+  std::vector<ScoredTarget>& scored = scored_;
+  scored.clear();
   for (Unit* t : each<Unit>(mission->units)) {
     if (t->isFriendOf(player) || t->hasFlag(StateInside) || (t->flags & mask) != mask) continue;
     const WeaponType* w = a->longestRangeWeaponVs(*t);
     if (!w) continue;
     const WeaponType* cw = t->longestRangeWeaponVs(*a);
-    const int reach = moveMap->pathIntoRange(t->cell, w->minrange, w->maxrange);
+    const int reach = moveMap->costIntoRange(t->cell, w->minrange, w->maxrange);
     int s;
     if (reach < 0) {
       // Beyond this turn's reach only what it deals and what it takes back count, as in the score.
@@ -73,10 +69,11 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
     }
     if (s > 0) scored.push_back({t, w, s});
   }
-  std::stable_sort(scored.begin(), scored.end(), [](const Scored& x, const Scored& y) { return x.score > y.score; });
+  std::stable_sort(scored.begin(), scored.end(),
+                   [](const ScoredTarget& x, const ScoredTarget& y) { return x.score > y.score; });
   if (scored.empty()) return nullptr;
   if (!movesAtAll(*a)) return scored.front().target;
-  for (const Scored& c : scored) {
+  for (const ScoredTarget& c : scored) {
     const CellPos p = c.target->cell;
     const int min = c.weapon->minrange, max = c.weapon->maxrange;
     // Within the longest weapon's range, or another weapon reaches it from here.

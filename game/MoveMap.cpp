@@ -360,6 +360,20 @@ int MoveMap::tracePath(CellPos target) {
   ++ruleCounters.pathGrids;
   pathLength = 0;
   path.assign(cells.size(), -1);
+  // Nothing of a failed path is left for the walkers to read.
+  const int cost = pathCost(target);
+  if (cost < 0) return -1;
+  for (CellPos current = target; current != origin;) {
+    CellPos previous;
+    const int back = stepBack(current, previous);
+    path[index(previous)] = static_cast<int8_t>(back);
+    ++pathLength;
+    current = previous;
+  }
+  return cost;
+}
+
+int MoveMap::pathCost(CellPos target) const {
   if (!contains(target) || !contains(origin)) return -1;
   CellPos current = target;
   // A best path never visits a cell twice, so it is shorter than the map has cells.
@@ -369,14 +383,7 @@ int MoveMap::tracePath(CellPos target) {
     bool failed = (rec.flags & (MoveReachable | MovePassOnly)) == 0 || (rec.flags & MoveLaterTurn) != 0;
     CellPos previous;
     int back = stepBack(current, previous);
-    if (failed || back < 0 || back >= HexDirections || !contains(previous) || stepsLeft-- == 0) {
-      // Nothing of a failed path is left for the walkers to read.
-      pathLength = 0;
-      std::fill(path.begin(), path.end(), -1);
-      return -1;
-    }
-    path[index(previous)] = static_cast<int8_t>(back);
-    ++pathLength;
+    if (failed || back < 0 || back >= HexDirections || !contains(previous) || stepsLeft-- == 0) return -1;
     current = previous;
   }
   return static_cast<int>(at(target).totalCost);
@@ -389,7 +396,18 @@ int MoveMap::pathDirection(CellPos cell) const {
 
 int MoveMap::pathIntoRange(CellPos target, int min, int max) {
   if (max == 0) return tracePath(target);
-  if (max < min || !map) return -1;
+  CellPos cell;
+  return cellIntoRange(target, min, max, cell) ? tracePath(cell) : -1;
+}
+
+int MoveMap::costIntoRange(CellPos target, int min, int max) const {
+  if (max == 0) return pathCost(target);
+  CellPos cell;
+  return cellIntoRange(target, min, max, cell) ? pathCost(cell) : -1;
+}
+
+bool MoveMap::cellIntoRange(CellPos target, int min, int max, CellPos& cell) const {
+  if (max < min || !map) return false;
   // Rings of radius 0 and below hold no cells, and none wider than the map holds one inside it.
   min = std::max(min, 1);
   max = std::min(max, width_ + height_);
@@ -411,8 +429,8 @@ int MoveMap::pathIntoRange(CellPos target, int min, int max) {
       }
     });
   }
-  if (!found) return -1;
-  return tracePath(bestCell);
+  cell = bestCell;
+  return found;
 }
 
 int MoveMap::approach(CellPos target, CellPos& cell) const {

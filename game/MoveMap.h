@@ -66,6 +66,9 @@ class MoveMap {
   // Lays the path to the reached cell nearest the origin whose distance to the target lies
   // between min and max; returns as tracePath.
   int pathIntoRange(CellPos target, int min, int max);
+  // What tracePath and pathIntoRange return, without laying the path.
+  int pathCost(CellPos target) const;
+  int costIntoRange(CellPos target, int min, int max) const;
   // The reached cell nearest the target, stepped back to where the unit may stop, in cell; its
   // distance to the target, or -1 when there is none or it is the origin.
   int approach(CellPos target, CellPos& cell) const;
@@ -105,6 +108,8 @@ class MoveMap {
  private:
   size_t index(CellPos cell) const;
   void build(const Unit* unit, bool extended);
+  // The cell pathIntoRange lays its path to; false when there is none.
+  bool cellIntoRange(CellPos target, int min, int max, CellPos& cell) const;
   // While the range is built: enemiesAround of every cell the flood can look at, counted once
   // from the units standing there; enemiesNear answers from it for the mover.
   void countEnemies(float budget);
