@@ -57,12 +57,13 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
     if (t->isFriendOf(player) || t->hasFlag(StateInside) || (t->flags & mask) != mask) continue;
     const WeaponType* w = a->longestRangeWeaponVs(*t);
     if (!w) continue;
-    const WeaponType* cw = t->longestRangeWeaponVs(*a);
+    // What it fires back counts only next to the unit, in the score as here.
+    const WeaponType* cw = cellDistance(a->cell, t->cell) == 1 ? t->longestRangeWeaponVs(*a) : nullptr;
     const int reach = moveMap->costIntoRange(t->cell, w->minrange, w->maxrange);
     int s;
     if (reach < 0) {
       // Beyond this turn's reach only what it deals and what it takes back count, as in the score.
-      const int taken = (cw && cellDistance(a->cell, t->cell) == 1) ? t->strength(cw) : 0;
+      const int taken = cw ? t->strength(cw) : 0;
       s = std::max(0, a->strength(w) - taken + 3500);
     } else {
       s = targetScore(*a, *t, w, cw, nullptr, nullptr);
