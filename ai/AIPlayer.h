@@ -275,8 +275,11 @@ class AIPlayer {
   std::vector<int> walkLength_;
   std::vector<int32_t> walkBack_;
   uint32_t walkRound_ = 0;
-  // The walk's open cells: steps + steps left, minus the steps, order of finding, cell index.
-  using WalkEntry = std::tuple<int, int, uint32_t, int32_t>;
+  // The walk's open cells, by cell index, with their rank in the search (smallest first).
+  struct WalkEntry {
+    uint64_t rank;
+    int32_t cell;
+  };
   std::vector<WalkEntry> walkOpen_;
   // freeStop's count of steps, by cell, and its queue.
   std::vector<int> freeSteps_;

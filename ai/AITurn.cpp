@@ -316,20 +316,29 @@ int AIPlayer::searchWalk(const Unit& u, CellPos p, int min, int max, std::vector
     walkRound_ = 1;
   }
   // Open cells by steps + steps left, then the farthest on (so that a lane is followed, not the
-  // whole breadth of equal ways), then the order of finding.
-  // A heap of them in the vector kept from the last search.
+  // whole breadth of equal ways), then the order of finding: the three in one number, in a heap
+  // in the vector kept from the last search. A cell is found at most once from each neighbour,
+  // and no walk is longer than the map has cells, so each part fits its bits.
+  constexpr int stepBits = 21, orderBits = 22;
+  static_assert(MaxMapSide * MaxMapSide + 2 * MaxMapSide < (1 << stepBits), "steps and ranks fit");
+  static_assert(HexDirections * MaxMapSide * MaxMapSide < (1 << orderBits), "finds fit");
+  const auto rankOf = [](int rank, int steps, uint32_t order) {
+    return static_cast<uint64_t>(rank) << (stepBits + orderBits) |
+           static_cast<uint64_t>((1 << stepBits) - 1 - steps) << orderBits | order;
+  };
+  const auto later = [](const WalkEntry& a, const WalkEntry& b) { return a.rank > b.rank; };
   std::vector<WalkEntry>& open = walkOpen_;
   open.clear();
-  const std::greater<WalkEntry> later;
   uint32_t found = 0;
   const int32_t start = map->index(u.cell);
   walkStamp_[static_cast<size_t>(start)] = walkRound_;
   walkLength_[static_cast<size_t>(start)] = 0;
   walkBack_[static_cast<size_t>(start)] = start;
-  open.emplace_back(left(u.cell), 0, found++, start);
+  open.push_back({rankOf(left(u.cell), 0, found++), start});
   while (!open.empty()) {
     std::pop_heap(open.begin(), open.end(), later);
-    const auto [rank, back, order, at] = open.back();
+    const int rank = static_cast<int>(open.back().rank >> (stepBits + orderBits));
+    const int32_t at = open.back().cell;
     open.pop_back();
     const CellPos c(at % map->width, at / map->width);
     const int steps = walkLength_[static_cast<size_t>(at)];
@@ -352,7 +361,7 @@ int AIPlayer::searchWalk(const Unit& u, CellPos p, int min, int max, std::vector
       walkStamp_[i] = walkRound_;
       walkLength_[i] = steps + 1;
       walkBack_[i] = at;
-      open.emplace_back(steps + 1 + left(n), -(steps + 1), found++, static_cast<int32_t>(i));
+      open.push_back({rankOf(steps + 1 + left(n), steps + 1, found++), static_cast<int32_t>(i)});
       std::push_heap(open.begin(), open.end(), later);
     }
   }
