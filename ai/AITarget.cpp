@@ -53,9 +53,20 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
   freshRange(a);
   std::vector<ScoredTarget>& scored = scored_;
   scored.clear();
+  // The weapon, and what the unit deals with it, depend on the target's layer alone.
+  bool layerKnown = false;
+  int32_t layer = 0;
+  const WeaponType* layerWeapon = nullptr;
+  int dealt = 0;
   for (Unit* t : each<Unit>(mission->units)) {
     if (t->isFriendOf(player) || t->hasFlag(StateInside) || (t->flags & mask) != mask) continue;
-    const WeaponType* w = a->longestRangeWeaponVs(*t);
+    if (!layerKnown || t->layer != layer) {
+      layerKnown = true;
+      layer = t->layer;
+      layerWeapon = a->longestRangeWeaponVs(*t);
+      dealt = layerWeapon ? a->strength(layerWeapon) : 0;
+    }
+    const WeaponType* w = layerWeapon;
     if (!w) continue;
     // What it fires back counts only next to the unit, in the score as here.
     const WeaponType* cw = cellDistance(a->cell, t->cell) == 1 ? t->longestRangeWeaponVs(*a) : nullptr;
@@ -64,7 +75,7 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
     if (reach < 0) {
       // Beyond this turn's reach only what it deals and what it takes back count, as in the score.
       const int taken = cw ? t->strength(cw) : 0;
-      s = std::max(0, a->strength(w) - taken + 3500);
+      s = std::max(0, dealt - taken + 3500);
     } else {
       s = targetScore(*a, *t, w, cw, nullptr, nullptr);
     }
