@@ -97,8 +97,10 @@ AIPlayer::RangeFor AIPlayer::rangeFor(const Unit* u) {
 }
 
 void AIPlayer::buildRange(const Unit* u) {
-  delete moveMap;
-  moveMap = new MoveMap(map, u, true);
+  if (moveMap)
+    moveMap->rebuild(u, true);
+  else
+    moveMap = new MoveMap(map, u, true);
   rangeFor_ = rangeFor(u);
   rangeStops_ = false;
   for (int y = moveMap->boxMinY; y <= moveMap->boxMaxY && !rangeStops_; ++y)
@@ -109,6 +111,8 @@ void AIPlayer::buildRange(const Unit* u) {
 void AIPlayer::freshRange(const Unit* u) {
   if (!moveMap || !(rangeFor_ == rangeFor(u))) buildRange(u);
 }
+
+void AIPlayer::staleRange() { rangeFor_ = RangeFor(); }
 
 void AIPlayer::initProgress() {
   int free = 0;
@@ -152,6 +156,20 @@ Building* AIPlayer::findNearestBuilding(const Player* owner, CellPos p, const Bu
   return nearestAfter<Building>(
       each<Building>(mission->buildings), p, after, after ? listIndex(mission->buildings, after) : 0,
       [](const Building&, int64_t i) { return i; }, [&](const Building& b) { return b.owner == owner; });
+}
+
+std::vector<Building*> AIPlayer::buildingsNearestFirst(const Player* owner, CellPos p) const {
+  std::vector<std::pair<SearchKey, Building*>> found;
+  int64_t place = 0;
+  for (Building* b : each<Building>(mission->buildings)) {
+    if (b->owner == owner) found.push_back({SearchKey{cellDistance(b->cell, p), place}, b});
+    ++place;
+  }
+  std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::vector<Building*> out;
+  out.reserve(found.size());
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
 }
 
 AIObjective* AIPlayer::findObjective(uint32_t type, CellPos p) const {
@@ -311,17 +329,14 @@ void AIPlayer::assignUnits() {
     if (u->owner != player || u->hasFlag(StateDone | StateAssigned) || !u->hasFlag(AbilityCapture)) continue;
     int best = 10000;
     AIObjective* chosen = nullptr;
-    bool rangeBuilt = false;
+    // Hold plays no part in the range, so one range serves every target; it is built where the
+    // first target needs it.
+    staleRange();
     for (AIObjective* o : each<AIObjective>(objectives)) {
       if (o->type != ObjectiveCapture) continue;
       if (u->hasFlag(StateHold)) {
         if (cellDistance(u->cell, o->target->cell) >= ThreatDistance) continue;
         u->clearFlag(StateHold);
-      }
-      // Hold plays no part in the range, so one range serves every target.
-      if (!rangeBuilt) {
-        buildRange(u);
-        rangeBuilt = true;
       }
       // Nearest by the capturer's walk: as the crow flies, the target across a river would draw it
       // to the bank, and the one by the bridge back again, turn after turn.

@@ -102,8 +102,10 @@ class AIPlayer {
   // and in findNearestUnit's order: going through them is going through its answers, without a
   // search for each.
   std::vector<Unit*> unitsNearestFirst(bool own, CellPos p, uint32_t required) const;
-  // The same over the buildings of that owner (null: buildings without owner).
+  // The same over the buildings of that owner (null: buildings without owner), and all of them
+  // in its order.
   Building* findNearestBuilding(const Player* owner, CellPos p, const Building* after) const;
+  std::vector<Building*> buildingsNearestFirst(const Player* owner, CellPos p) const;
   // The first objective of the type whose target is none or stands at p.
   AIObjective* findObjective(uint32_t type, CellPos p) const;
   // With u's range built: whether u can get toward p (min and max 0) or within the range of it.
@@ -158,6 +160,9 @@ class AIPlayer {
   // unit has since moved, fired, changed its layer or spent fuel (a range from before a move would
   // lay a second move over points already spent, which the game refuses).
   void freshRange(const Unit* u);
+  // Lets the next freshRange build the range, whoever it is for: a unit's turn, or its weighing
+  // of targets, starts on the map as it is then, and many a unit needs no range at all.
+  void staleRange();
 
   Game& game;
   Mission* mission;
@@ -182,6 +187,13 @@ class AIPlayer {
   static RangeFor rangeFor(const Unit* u);
   RangeFor rangeFor_;
   bool rangeStops_ = false;  // whether the range has a cell to stop on other than the origin
+  // chooseTargetWithFlags' candidates, kept for their storage.
+  struct ScoredTarget {
+    Unit* target;
+    const WeaponType* weapon;
+    int score;
+  };
+  std::vector<ScoredTarget> scored_;
 
   // Fires at t with the best weapon after showing where (FightLoss bits); 0 and nothing happens
   // for a unit that has already fired, acted or finished, or stands inside a container.
@@ -242,8 +254,15 @@ class AIPlayer {
   std::unique_ptr<MoveMap> costRules_;  // a range of no unit: the cost rules only
   std::map<std::vector<bool>, std::vector<int>> grounds_;  // by what a kind may enter
   std::map<const UnitType*, const std::vector<int>*> groundOfType_;
+  // The type asked last and its ground: a walk asks for every cell it looks at.
+  const UnitType* lastGroundType_ = nullptr;
+  const std::vector<int>* lastGround_ = nullptr;
   // rangeOnGround's answers by ground, ground id, min and max: by cell, -1 where not yet asked.
-  std::map<std::tuple<const std::vector<int>*, int, int, int>, std::vector<int8_t>> rangeAnswers_;
+  using AnswersKey = std::tuple<const std::vector<int>*, int, int, int>;
+  std::map<AnswersKey, std::vector<int8_t>> rangeAnswers_;
+  // The answers asked for last: a unit asks them of target after target.
+  AnswersKey lastAnswersKey_;
+  std::vector<int8_t>* lastAnswers_ = nullptr;
   // The walks asked this turn, by ground, start cell, target cell, min and max.
   using WalkKey = std::tuple<const std::vector<int>*, int32_t, int32_t, int, int>;
   struct KnownWalk {
@@ -256,6 +275,15 @@ class AIPlayer {
   std::vector<int> walkLength_;
   std::vector<int32_t> walkBack_;
   uint32_t walkRound_ = 0;
+  // The walk's open cells, by cell index, with their rank in the search (smallest first).
+  struct WalkEntry {
+    uint64_t rank;
+    int32_t cell;
+  };
+  std::vector<WalkEntry> walkOpen_;
+  // freeStop's count of steps, by cell, and its queue.
+  std::vector<int> freeSteps_;
+  std::vector<CellPos> freeOpen_;
   bool wayCrowded_ = false;  // set while a unit acts when a walk of it was full
   struct Waiting {
     AIObjective* objective;

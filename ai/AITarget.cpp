@@ -51,32 +51,41 @@ int AIPlayer::targetScore(const Unit& a, const Unit& t, const WeaponType* w, con
 Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
   if (!a->bestWeapon(UnitClasses, nullptr, 0)) return nullptr;
   freshRange(a);
-  struct Scored {
-    Unit* target;
-    const WeaponType* weapon;
-    int score;
-  };
-  std::vector<Scored> scored;
+  std::vector<ScoredTarget>& scored = scored_;
+  scored.clear();
+  // The weapon, and what the unit deals with it, depend on the target's layer alone.
+  bool layerKnown = false;
+  int32_t layer = 0;
+  const WeaponType* layerWeapon = nullptr;
+  int dealt = 0;
   for (Unit* t : each<Unit>(mission->units)) {
     if (t->isFriendOf(player) || t->hasFlag(StateInside) || (t->flags & mask) != mask) continue;
-    const WeaponType* w = a->longestRangeWeaponVs(*t);
+    if (!layerKnown || t->layer != layer) {
+      layerKnown = true;
+      layer = t->layer;
+      layerWeapon = a->longestRangeWeaponVs(*t);
+      dealt = layerWeapon ? a->strength(layerWeapon) : 0;
+    }
+    const WeaponType* w = layerWeapon;
     if (!w) continue;
-    const WeaponType* cw = t->longestRangeWeaponVs(*a);
-    const int reach = moveMap->pathIntoRange(t->cell, w->minrange, w->maxrange);
+    // What it fires back counts only next to the unit, in the score as here.
+    const WeaponType* cw = cellDistance(a->cell, t->cell) == 1 ? t->longestRangeWeaponVs(*a) : nullptr;
+    const int reach = moveMap->costIntoRange(t->cell, w->minrange, w->maxrange);
     int s;
     if (reach < 0) {
       // Beyond this turn's reach only what it deals and what it takes back count, as in the score.
-      const int taken = (cw && cellDistance(a->cell, t->cell) == 1) ? t->strength(cw) : 0;
-      s = std::max(0, a->strength(w) - taken + 3500);
+      const int taken = cw ? t->strength(cw) : 0;
+      s = std::max(0, dealt - taken + 3500);
     } else {
       s = targetScore(*a, *t, w, cw, nullptr, nullptr);
     }
     if (s > 0) scored.push_back({t, w, s});
   }
-  std::stable_sort(scored.begin(), scored.end(), [](const Scored& x, const Scored& y) { return x.score > y.score; });
+  std::stable_sort(scored.begin(), scored.end(),
+                   [](const ScoredTarget& x, const ScoredTarget& y) { return x.score > y.score; });
   if (scored.empty()) return nullptr;
   if (!movesAtAll(*a)) return scored.front().target;
-  for (const Scored& c : scored) {
+  for (const ScoredTarget& c : scored) {
     const CellPos p = c.target->cell;
     const int min = c.weapon->minrange, max = c.weapon->maxrange;
     // Within the longest weapon's range, or another weapon reaches it from here.

@@ -1,6 +1,6 @@
 // What a computer unit does for its objective: defend, attack, find supply, capture or supply.
 // A task makes at most one plan for the unit: a target or a destination, a move, and a shot or a
-// service. The caller has built the unit's range.
+// service. The range of the unit is built where a task first needs it (freshRange).
 #include <algorithm>
 #include <vector>
 
@@ -144,8 +144,8 @@ int AIPlayer::findSupplyTask(Unit* u, AIObjective* o) {
     }
   }
   if (supplier) return goToSupplier(u, supplier);
-  for (Building* b = findNearestBuilding(player, u->cell, nullptr); b; b = findNearestBuilding(player, u->cell, b)) {
-    if (!enemyCapturerNear(b) && u->canEnter(*b) && b->materialIncome > 0 && b->type->hasFlag(ShopWorkshop) &&
+  for (Building* b : buildingsNearestFirst(player, u->cell)) {
+    if (b->type->hasFlag(ShopWorkshop) && b->materialIncome > 0 && u->canEnter(*b) && !enemyCapturerNear(b) &&
         onGroundOf(*u, b->cell))
       return goToShop(u, b);
   }
@@ -221,7 +221,7 @@ void AIPlayer::actContainedUnits(UnitContainer* c) {
     }
     if (!next) return;
     tried.push_back(next);
-    buildRange(next);
+    staleRange();
     attackTask(next);
   }
 }

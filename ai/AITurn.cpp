@@ -2,10 +2,8 @@
 // one move operation that brings a unit toward a cell or into range and stops it on the last cell
 // of its path where it may stand. Everything here acts through the Game's orders.
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <queue>
 #include <tuple>
 #include <vector>
 
@@ -88,7 +86,7 @@ int AIPlayer::tryUnit(AIObjective* o, AIAllocNode* n, bool& acted) {
 
 int AIPlayer::runUnit(AIObjective* o, Unit* u) {
   if (u->hasFlag(StateDone)) return 0;
-  buildRange(u);
+  staleRange();
   // Inside a container a unit stays at its base layer (the container brought it there).
   if (u->type->hasTrait(TraitClimb | TraitDive) && !u->hasFlag(StateInside)) {
     if (u->layer == LayerSurface)
@@ -124,27 +122,31 @@ int AIPlayer::moveUnit(Unit* u, CellPos stop) {
   if (entered && entered->owner != holder) {
     grounds_.clear();
     groundOfType_.clear();
+    lastGroundType_ = nullptr;
     rangeAnswers_.clear();
+    lastAnswers_ = nullptr;
     walks_.clear();
   }
   if (listener) listener->moved(result);
   return result;
 }
 
-std::vector<int> groundSteps(const Map& map, const std::function<bool(CellPos)>& passable,
-                             const std::vector<CellPos>& places, CellPos until) {
+namespace {
+// groundSteps into steps, with open as the queue: both kept by the caller that asks often.
+template <class Passable>
+void countGroundSteps(const Map& map, const Passable& passable, const std::vector<CellPos>& places, CellPos until,
+                      std::vector<int>& steps, std::vector<CellPos>& open) {
   auto index = [&](CellPos c) { return static_cast<size_t>(map.index(c)); };
-  std::vector<int> steps(map.cells.size(), -1);
-  std::deque<CellPos> open;
+  steps.assign(map.cells.size(), -1);
+  open.clear();
   for (CellPos c : places) {
     if (map.contains(c) && steps[index(c)] < 0 && passable(c)) {
       steps[index(c)] = 0;
       open.push_back(c);
     }
   }
-  while (!open.empty()) {
-    const CellPos c = open.front();
-    open.pop_front();
+  for (size_t head = 0; head < open.size();) {
+    const CellPos c = open[head++];
     if (c == until) break;
     for (int d = 0; d < HexDirections; ++d) {
       const CellPos n = stepCell(c, d);
@@ -153,11 +155,24 @@ std::vector<int> groundSteps(const Map& map, const std::function<bool(CellPos)>&
       open.push_back(n);
     }
   }
+}
+}  // namespace
+
+std::vector<int> groundSteps(const Map& map, const std::function<bool(CellPos)>& passable,
+                             const std::vector<CellPos>& places, CellPos until) {
+  std::vector<int> steps;
+  std::vector<CellPos> open;
+  countGroundSteps(map, passable, places, until, steps, open);
   return steps;
 }
 
 const std::vector<int>& AIPlayer::groundOf(const Unit& u) {
-  if (const auto known = groundOfType_.find(u.type); known != groundOfType_.end()) return *known->second;
+  if (u.type == lastGroundType_) return *lastGround_;
+  if (const auto known = groundOfType_.find(u.type); known != groundOfType_.end()) {
+    lastGroundType_ = u.type;
+    lastGround_ = known->second;
+    return *lastGround_;
+  }
   // Types that may enter the same terrains (roads and rails open every one to ground units) and
   // the same buildings share their ground.
   std::vector<bool> kind{(u.type->whereMove & MoveGround) != 0};
@@ -226,9 +241,13 @@ bool AIPlayer::rangeOnGround(const Unit& u, CellPos p, int min, int max) {
   // range and the cell (a unit in a carrier, with grounds of its own choosing, asks afresh).
   int8_t* known = nullptr;
   if (count == 1 && map->contains(p)) {
-    std::vector<int8_t>& answers = rangeAnswers_[{&ground, grounds[0], min, max}];
-    if (answers.empty()) answers.assign(map->cells.size(), -1);
-    known = &answers[static_cast<size_t>(map->index(p))];
+    const AnswersKey key{&ground, grounds[0], min, max};
+    if (!lastAnswers_ || key != lastAnswersKey_) {
+      lastAnswersKey_ = key;
+      lastAnswers_ = &rangeAnswers_[key];
+      if (lastAnswers_->empty()) lastAnswers_->assign(map->cells.size(), -1);
+    }
+    known = &(*lastAnswers_)[static_cast<size_t>(map->index(p))];
     if (*known >= 0) return *known != 0;
   }
   bool found = false;
@@ -297,18 +316,30 @@ int AIPlayer::searchWalk(const Unit& u, CellPos p, int min, int max, std::vector
     walkRound_ = 1;
   }
   // Open cells by steps + steps left, then the farthest on (so that a lane is followed, not the
-  // whole breadth of equal ways), then the order of finding.
-  using Entry = std::tuple<int, int, uint32_t, int32_t>;
-  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+  // whole breadth of equal ways), then the order of finding: the three in one number, in a heap
+  // in the vector kept from the last search. A cell is found at most once from each neighbour,
+  // and no walk is longer than the map has cells, so each part fits its bits.
+  constexpr int stepBits = 21, orderBits = 22;
+  static_assert(MaxMapSide * MaxMapSide + 2 * MaxMapSide < (1 << stepBits), "steps and ranks fit");
+  static_assert(HexDirections * MaxMapSide * MaxMapSide < (1 << orderBits), "finds fit");
+  const auto rankOf = [](int rank, int steps, uint32_t order) {
+    return static_cast<uint64_t>(rank) << (stepBits + orderBits) |
+           static_cast<uint64_t>((1 << stepBits) - 1 - steps) << orderBits | order;
+  };
+  const auto later = [](const WalkEntry& a, const WalkEntry& b) { return a.rank > b.rank; };
+  std::vector<WalkEntry>& open = walkOpen_;
+  open.clear();
   uint32_t found = 0;
   const int32_t start = map->index(u.cell);
   walkStamp_[static_cast<size_t>(start)] = walkRound_;
   walkLength_[static_cast<size_t>(start)] = 0;
   walkBack_[static_cast<size_t>(start)] = start;
-  open.emplace(left(u.cell), 0, found++, start);
+  open.push_back({rankOf(left(u.cell), 0, found++), start});
   while (!open.empty()) {
-    const auto [rank, back, order, at] = open.top();
-    open.pop();
+    std::pop_heap(open.begin(), open.end(), later);
+    const int rank = static_cast<int>(open.back().rank >> (stepBits + orderBits));
+    const int32_t at = open.back().cell;
+    open.pop_back();
     const CellPos c(at % map->width, at / map->width);
     const int steps = walkLength_[static_cast<size_t>(at)];
     if (rank > steps + left(c)) continue;  // found again since, by a shorter way
@@ -330,7 +361,8 @@ int AIPlayer::searchWalk(const Unit& u, CellPos p, int min, int max, std::vector
       walkStamp_[i] = walkRound_;
       walkLength_[i] = steps + 1;
       walkBack_[i] = at;
-      open.emplace(steps + 1 + left(n), -(steps + 1), found++, static_cast<int32_t>(i));
+      open.push_back({rankOf(steps + 1 + left(n), steps + 1, found++), static_cast<int32_t>(i)});
+      std::push_heap(open.begin(), open.end(), later);
     }
   }
   return -1;
@@ -354,8 +386,10 @@ bool AIPlayer::walkStop(const Unit* u, CellPos p, int min, int max, CellPos& cel
 bool AIPlayer::freeStop(const Unit* u, CellPos p, int min, int max, CellPos& cell) {
   const CellPos origin = moveMap->origin;
   const bool anywhere = u->hasFlag(StateInside);
-  const std::vector<int> steps = groundSteps(
-      *map, [&](CellPos c) { return mayStep(*u, c); }, placesFor(p, min, max), anywhere ? CellPos(-1, -1) : origin);
+  const std::vector<int>& ground = groundOf(*u);
+  const auto passable = [&](CellPos c) { return c == u->cell || ground[static_cast<size_t>(map->index(c))] >= 0; };
+  countGroundSteps(*map, passable, placesFor(p, min, max), anywhere ? CellPos(-1, -1) : origin, freeSteps_, freeOpen_);
+  const std::vector<int>& steps = freeSteps_;
   const int here = steps[static_cast<size_t>(map->index(origin))];
   if (!anywhere && here <= 0) return false;
   bool found = false;

@@ -63,12 +63,42 @@ constexpr Step allDirections[HexDirections] = {stepOf(0), stepOf(1), stepOf(2), 
 }  // namespace
 
 MoveMap::MoveMap(const Map* onMap, const Unit* unit, bool extended) : map(onMap) {
-  ++ruleCounters.moveMaps;
   if (map) {
     width_ = map->width;
     height_ = map->height;
   }
   cells.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), MoveCell());
+  build(unit, extended);
+}
+
+void MoveMap::rebuild(const Unit* forUnit, bool extended) {
+  // A range writes the records of its origin, of the cells it reaches (all in the box) and of
+  // their neighbours, which a hex step takes a column and a row away at most.
+  if (unit && contains(origin)) {
+    const int32_t left = std::max<int32_t>(0, std::min<int32_t>(boxMinX, origin.x) - 1);
+    const int32_t right = std::min<int32_t>(width_ - 1, std::max<int32_t>(boxMaxX, origin.x) + 1);
+    const int32_t top = std::max<int32_t>(0, std::min<int32_t>(boxMinY, origin.y) - 1);
+    const int32_t bottom = std::min<int32_t>(height_ - 1, std::max<int32_t>(boxMaxY, origin.y) + 1);
+    for (int32_t y = top; y <= bottom; ++y) {
+      const auto row = cells.begin() + static_cast<std::ptrdiff_t>(index(CellPos(0, y)));
+      std::fill(row + left, row + right + 1, MoveCell());
+    }
+  }
+  unit = nullptr;
+  origin = CellPos();
+  boxMinX = 10000;
+  boxMaxX = 0;
+  boxMinY = 10000;
+  boxMaxY = 0;
+  anyReachable = 0;
+  pathLength = 0;
+  path.clear();
+  limit_ = 0.0f;
+  build(forUnit, extended);
+}
+
+void MoveMap::build(const Unit* unit, bool extended) {
+  ++ruleCounters.moveMaps;
   if (!unit || !map) return;
   this->unit = unit;
   origin = unit->cell;
@@ -86,7 +116,7 @@ MoveMap::MoveMap(const Map* onMap, const Unit* unit, bool extended) : map(onMap)
   countEnemies(budget);
   flood(origin, index(origin), budget, -1, false);
   mover_ = nullptr;
-  enemies_ = std::vector<uint8_t>();
+  enemies_.clear();
 }
 
 bool MoveMap::budgetOf(const Unit& unit, float* budget) {
@@ -330,6 +360,20 @@ int MoveMap::tracePath(CellPos target) {
   ++ruleCounters.pathGrids;
   pathLength = 0;
   path.assign(cells.size(), -1);
+  // Nothing of a failed path is left for the walkers to read.
+  const int cost = pathCost(target);
+  if (cost < 0) return -1;
+  for (CellPos current = target; current != origin;) {
+    CellPos previous;
+    const int back = stepBack(current, previous);
+    path[index(previous)] = static_cast<int8_t>(back);
+    ++pathLength;
+    current = previous;
+  }
+  return cost;
+}
+
+int MoveMap::pathCost(CellPos target) const {
   if (!contains(target) || !contains(origin)) return -1;
   CellPos current = target;
   // A best path never visits a cell twice, so it is shorter than the map has cells.
@@ -339,14 +383,7 @@ int MoveMap::tracePath(CellPos target) {
     bool failed = (rec.flags & (MoveReachable | MovePassOnly)) == 0 || (rec.flags & MoveLaterTurn) != 0;
     CellPos previous;
     int back = stepBack(current, previous);
-    if (failed || back < 0 || back >= HexDirections || !contains(previous) || stepsLeft-- == 0) {
-      // Nothing of a failed path is left for the walkers to read.
-      pathLength = 0;
-      std::fill(path.begin(), path.end(), -1);
-      return -1;
-    }
-    path[index(previous)] = static_cast<int8_t>(back);
-    ++pathLength;
+    if (failed || back < 0 || back >= HexDirections || !contains(previous) || stepsLeft-- == 0) return -1;
     current = previous;
   }
   return static_cast<int>(at(target).totalCost);
@@ -359,7 +396,18 @@ int MoveMap::pathDirection(CellPos cell) const {
 
 int MoveMap::pathIntoRange(CellPos target, int min, int max) {
   if (max == 0) return tracePath(target);
-  if (max < min || !map) return -1;
+  CellPos cell;
+  return cellIntoRange(target, min, max, cell) ? tracePath(cell) : -1;
+}
+
+int MoveMap::costIntoRange(CellPos target, int min, int max) const {
+  if (max == 0) return pathCost(target);
+  CellPos cell;
+  return cellIntoRange(target, min, max, cell) ? pathCost(cell) : -1;
+}
+
+bool MoveMap::cellIntoRange(CellPos target, int min, int max, CellPos& cell) const {
+  if (max < min || !map) return false;
   // Rings of radius 0 and below hold no cells, and none wider than the map holds one inside it.
   min = std::max(min, 1);
   max = std::min(max, width_ + height_);
@@ -381,8 +429,8 @@ int MoveMap::pathIntoRange(CellPos target, int min, int max) {
       }
     });
   }
-  if (!found) return -1;
-  return tracePath(bestCell);
+  cell = bestCell;
+  return found;
 }
 
 int MoveMap::approach(CellPos target, CellPos& cell) const {

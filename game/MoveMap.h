@@ -45,6 +45,11 @@ class MoveMap {
   MoveMap(const MoveMap&) = delete;
   MoveMap& operator=(const MoveMap&) = delete;
 
+  // Builds the range of the unit anew, as MoveMap(map, unit, extended) would, in this one's
+  // storage: the computer builds hundreds in a turn, and a new one clears a record for every cell
+  // of the map where this clears only those the last range wrote.
+  void rebuild(const Unit* unit, bool extended);
+
   // The points the unit may still move this turn: its move range, no more than its fuel, when it
   // has not moved or acted; after a shot, what it has left, for a type that moves after firing
   // and is not done. False when it may not move at all this turn.
@@ -61,6 +66,9 @@ class MoveMap {
   // Lays the path to the reached cell nearest the origin whose distance to the target lies
   // between min and max; returns as tracePath.
   int pathIntoRange(CellPos target, int min, int max);
+  // What tracePath and pathIntoRange return, without laying the path.
+  int pathCost(CellPos target) const;
+  int costIntoRange(CellPos target, int min, int max) const;
   // The reached cell nearest the target, stepped back to where the unit may stop, in cell; its
   // distance to the target, or -1 when there is none or it is the origin.
   int approach(CellPos target, CellPos& cell) const;
@@ -99,6 +107,9 @@ class MoveMap {
 
  private:
   size_t index(CellPos cell) const;
+  void build(const Unit* unit, bool extended);
+  // The cell pathIntoRange lays its path to; false when there is none.
+  bool cellIntoRange(CellPos target, int min, int max, CellPos& cell) const;
   // While the range is built: enemiesAround of every cell the flood can look at, counted once
   // from the units standing there; enemiesNear answers from it for the mover.
   void countEnemies(float budget);

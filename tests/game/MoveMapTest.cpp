@@ -589,7 +589,8 @@ struct PlainRange {
 
 // Every record the same as the plain relaxation's, the best way in of equal ones too (they make
 // the paths), on random maps with units of every side, carriers, buildings and unexplored cells,
-// for movers on land, at sea, under water and in the air, fresh, moved or having fired.
+// for movers on land, at sea, under water and in the air, fresh, moved or having fired; a range
+// built again in the storage of another the same as a new one.
 TEST_F(MoveRange, RecordsAreThoseOfThePlainRelaxation) {
   std::mt19937 random(7071);
   tank->moveCosts[TerrainForest] = 1.5f;
@@ -648,22 +649,40 @@ TEST_F(MoveRange, RecordsAreThoseOfThePlainRelaxation) {
     u->movePointsLeft = static_cast<int32_t>(random() % (moverType->moveRange + 1));
     const bool extended = random() % 2 == 0;
 
+    // Also built again in the storage of another range: the mover's before it acted, reaching
+    // farther, with a path laid on it.
+    const uint32_t flagsNow = u->flags;
+    const uint8_t fuelNow = u->fuel;
+    u->flags &= ~StateTurnBits;
+    u->fuel = 50;
+    MoveMap reused(&map, u, true);
+    reused.tracePath(anyCell());
+    u->flags = flagsNow;
+    u->fuel = fuelNow;
+    reused.rebuild(u, extended);
+
     MoveMap m(&map, u, extended);
     const PlainRange plain(m, *u, extended);
     SCOPED_TRACE(testing::Message() << "round " << round << (extended ? ", extended" : ""));
-    for (size_t i = 0; i < m.cells.size(); ++i) {
-      const MoveCell& a = m.cells[i];
-      const MoveCell& b = plain.cells[i];
-      ASSERT_TRUE(a.cell == b.cell && a.back == b.back && a.stepCost == b.stepCost && a.totalCost == b.totalCost &&
-                  a.flags == b.flags)
-          << "cell " << i % 16 << "," << i / 16 << ": back " << int(a.back) << " / " << int(b.back) << ", total "
-          << a.totalCost << " / " << b.totalCost << ", flags " << int(a.flags) << " / " << int(b.flags);
+    for (const MoveMap* built : {&m, &reused}) {
+      SCOPED_TRACE(built == &m ? "new" : "built again");
+      for (size_t i = 0; i < built->cells.size(); ++i) {
+        const MoveCell& a = built->cells[i];
+        const MoveCell& b = plain.cells[i];
+        ASSERT_TRUE(a.cell == b.cell && a.back == b.back && a.stepCost == b.stepCost && a.totalCost == b.totalCost &&
+                    a.flags == b.flags)
+            << "cell " << i % 16 << "," << i / 16 << ": back " << int(a.back) << " / " << int(b.back) << ", total "
+            << a.totalCost << " / " << b.totalCost << ", flags " << int(a.flags) << " / " << int(b.flags);
+        EXPECT_EQ(built->pathDirection(CellPos(static_cast<int>(i % 16), static_cast<int>(i / 16))), -1);
+      }
+      EXPECT_EQ(built->origin, u->cell);
+      EXPECT_EQ(built->pathLength, 0);
+      EXPECT_EQ(built->boxMinX, plain.boxMinX);
+      EXPECT_EQ(built->boxMaxX, plain.boxMaxX);
+      EXPECT_EQ(built->boxMinY, plain.boxMinY);
+      EXPECT_EQ(built->boxMaxY, plain.boxMaxY);
+      EXPECT_EQ(built->anyReachable, plain.anyReachable);
     }
-    EXPECT_EQ(m.boxMinX, plain.boxMinX);
-    EXPECT_EQ(m.boxMaxX, plain.boxMaxX);
-    EXPECT_EQ(m.boxMinY, plain.boxMinY);
-    EXPECT_EQ(m.boxMaxY, plain.boxMaxY);
-    EXPECT_EQ(m.anyReachable, plain.anyReachable);
   }
   game.mission = world.mission;
 }
