@@ -77,6 +77,8 @@ AIPlayer::~AIPlayer() {
 
 void AIPlayer::unitDestroyed(Unit* u) {
   if (u) freed_.push_back(u->cell);
+  if (const auto dead = std::find(enemies_.begin(), enemies_.end(), u); dead != enemies_.end()) enemies_.erase(dead);
+  if (u == enemiesTail_) enemiesKnown_ = false;
   for (AIObjective* o : each<AIObjective>(objectives)) o->forget(u);
 }
 

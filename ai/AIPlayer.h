@@ -194,6 +194,14 @@ class AIPlayer {
     int score;
   };
   std::vector<ScoredTarget> scored_;
+  // The units of the mission that are no friends of the side, in list order: what every weighing
+  // of targets looks through. Kept while the list's last unit is the one it ended with (units are
+  // only ever added at the end) and no building changed hands (with the units inside it); a
+  // destroyed one is taken out.
+  const std::vector<Unit*>& enemies();
+  std::vector<Unit*> enemies_;
+  const Node* enemiesTail_ = nullptr;
+  bool enemiesKnown_ = false;
 
   // Fires at t with the best weapon after showing where (FightLoss bits); 0 and nothing happens
   // for a unit that has already fired, acted or finished, or stands inside a container.

@@ -58,8 +58,8 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
   int32_t layer = 0;
   const WeaponType* layerWeapon = nullptr;
   int dealt = 0;
-  for (Unit* t : each<Unit>(mission->units)) {
-    if (t->isFriendOf(player) || t->hasFlag(StateInside) || (t->flags & mask) != mask) continue;
+  for (Unit* t : enemies()) {
+    if (t->hasFlag(StateInside) || (t->flags & mask) != mask) continue;
     if (!layerKnown || t->layer != layer) {
       layerKnown = true;
       layer = t->layer;
@@ -98,6 +98,17 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
     if (wayTowards(a, p, min, max, stop) && stop != a->cell) return c.target;
   }
   return nullptr;
+}
+
+const std::vector<Unit*>& AIPlayer::enemies() {
+  if (!enemiesKnown_ || mission->units.last() != enemiesTail_) {
+    enemies_.clear();
+    for (Unit* t : each<Unit>(mission->units))
+      if (!t->isFriendOf(player)) enemies_.push_back(t);
+    enemiesTail_ = mission->units.last();
+    enemiesKnown_ = true;
+  }
+  return enemies_;
 }
 
 Unit* AIPlayer::chooseTarget(const Unit* a) { return chooseTargetWithFlags(a, 0); }

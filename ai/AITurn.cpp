@@ -126,6 +126,7 @@ int AIPlayer::moveUnit(Unit* u, CellPos stop) {
     rangeAnswers_.clear();
     lastAnswers_ = nullptr;
     walks_.clear();
+    enemiesKnown_ = false;  // the units inside change hands with it
   }
   if (listener) listener->moved(result);
   return result;
