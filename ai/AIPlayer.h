@@ -214,6 +214,8 @@ class AIPlayer {
   // steps than from where it stands, or any when it is to leave its container anyway. False when
   // none.
   bool freeStop(const Unit* u, CellPos p, int min, int max, CellPos& cell);
+  // freeStop's choice over the steps counted.
+  bool freeStopOf(const Unit* u, CellPos origin, bool anywhere, CellPos& cell) const;
   // The farthest cell of the unit's walk toward [min, max] of p where it may end its move this
   // turn; steps gets the walk's length (-1 where it never gets there).
   bool walkStop(const Unit* u, CellPos p, int min, int max, CellPos& cell, int& steps);

@@ -138,7 +138,8 @@ template <class Passable>
 void countGroundSteps(const Map& map, const Passable& passable, const std::vector<CellPos>& places, CellPos until,
                       std::vector<int>& steps, std::vector<CellPos>& open) {
   auto index = [&](CellPos c) { return static_cast<size_t>(map.index(c)); };
-  steps.assign(map.cells.size(), -1);
+  // A caller that asks often hands back its steps as -1 everywhere, having cleared what it read.
+  if (steps.size() != map.cells.size()) steps.assign(map.cells.size(), -1);
   open.clear();
   for (CellPos c : places) {
     if (map.contains(c) && steps[index(c)] < 0 && passable(c)) {
@@ -390,6 +391,13 @@ bool AIPlayer::freeStop(const Unit* u, CellPos p, int min, int max, CellPos& cel
   const std::vector<int>& ground = groundOf(*u);
   const auto passable = [&](CellPos c) { return c == u->cell || ground[static_cast<size_t>(map->index(c))] >= 0; };
   countGroundSteps(*map, passable, placesFor(p, min, max), anywhere ? CellPos(-1, -1) : origin, freeSteps_, freeOpen_);
+  const bool found = freeStopOf(u, origin, anywhere, cell);
+  // Every cell counted is in the queue: only those are set back for the next count.
+  for (CellPos c : freeOpen_) freeSteps_[static_cast<size_t>(map->index(c))] = -1;
+  return found;
+}
+
+bool AIPlayer::freeStopOf(const Unit* u, CellPos origin, bool anywhere, CellPos& cell) const {
   const std::vector<int>& steps = freeSteps_;
   const int here = steps[static_cast<size_t>(map->index(origin))];
   if (!anywhere && here <= 0) return false;
