@@ -249,8 +249,6 @@ class AIPlayer {
   bool rangeOnGround(const Unit& u, CellPos p, int min, int max);
   // The cost rules of movement alone, on the map (a range of no unit).
   const MoveMap& costRules();
-  // Whether the unit may step onto the cell at all, whoever stands there.
-  bool mayStep(const Unit& u, CellPos c);
   // Steps of the unit's shortest walk from where it stands to within [min, max] of p (onto p for
   // max 0), over what it may step on and past every unit, with the cells of the walk after its
   // own in path; -1 where it never gets.

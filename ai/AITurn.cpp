@@ -264,10 +264,6 @@ const MoveMap& AIPlayer::costRules() {
   return *costRules_;
 }
 
-bool AIPlayer::mayStep(const Unit& u, CellPos c) {
-  return c == u.cell || groundOf(u)[static_cast<size_t>(map->index(c))] >= 0;
-}
-
 std::vector<CellPos> AIPlayer::placesFor(CellPos p, int min, int max) const {
   std::vector<CellPos> places;
   if (max > 0) {
@@ -307,6 +303,7 @@ int AIPlayer::searchWalk(const Unit& u, CellPos p, int min, int max, std::vector
   if (!map->contains(u.cell)) return -1;
   // Nothing of its ground in range: no walk gets there, and the search would cover all its ground.
   if (!rangeOnGround(u, p, min, max)) return -1;
+  const std::vector<int>& ground = groundOf(u);
   const size_t cells = map->cells.size();
   if (walkStamp_.size() != cells) {
     walkStamp_.assign(cells, 0);
@@ -359,7 +356,7 @@ int AIPlayer::searchWalk(const Unit& u, CellPos p, int min, int max, std::vector
       if (!map->contains(n)) continue;
       const size_t i = static_cast<size_t>(map->index(n));
       if (walkStamp_[i] == walkRound_ && walkLength_[i] <= steps + 1) continue;
-      if (!mayStep(u, n)) continue;
+      if (n != u.cell && ground[i] < 0) continue;  // the unit may never step there
       walkStamp_[i] = walkRound_;
       walkLength_[i] = steps + 1;
       walkBack_[i] = at;
@@ -406,9 +403,9 @@ bool AIPlayer::freeStopOf(const Unit* u, CellPos origin, bool anywhere, CellPos&
   for (int y = moveMap->boxMinY; y <= moveMap->boxMaxY; ++y) {
     for (int x = moveMap->boxMinX; x <= moveMap->boxMaxX; ++x) {
       const CellPos c(x, y);
-      if (c == origin || !moveMap->canStopAt(c) || !mayEndOn(*map, *u, c)) continue;
       const int s = steps[static_cast<size_t>(map->index(c))];
       if (s < 0 || (!anywhere && s >= here)) continue;
+      if (c == origin || !moveMap->canStopAt(c) || !mayEndOn(*map, *u, c)) continue;
       const int d = cellDistance(c, origin);
       if (!found || s < bestSteps || (s == bestSteps && d < bestDistance)) {
         found = true;
