@@ -79,6 +79,7 @@ void AIPlayer::unitDestroyed(Unit* u) {
   if (u) freed_.push_back(u->cell);
   if (const auto dead = std::find(enemies_.begin(), enemies_.end(), u); dead != enemies_.end()) enemies_.erase(dead);
   if (u == enemiesTail_) enemiesKnown_ = false;
+  enemyCountsKnown_ = false;
   for (AIObjective* o : each<AIObjective>(objectives)) o->forget(u);
 }
 
@@ -99,10 +100,18 @@ AIPlayer::RangeFor AIPlayer::rangeFor(const Unit* u) {
 }
 
 void AIPlayer::buildRange(const Unit* u) {
-  if (moveMap)
+  if (moveMap) {
+    // No enemy moves in the side's turn: the enemies around each cell are counted once, and
+    // again after one is gone.
+    if (!enemyCountsKnown_) {
+      enemyCounts_ = MoveMap::countEnemiesAround(*map, player);
+      enemyCountsKnown_ = true;
+      moveMap->useEnemyCounts(player, &enemyCounts_);
+    }
     moveMap->rebuild(u, true);
-  else
+  } else {
     moveMap = new MoveMap(map, u, true);
+  }
   rangeFor_ = rangeFor(u);
   rangeStops_ = false;
   for (int y = moveMap->boxMinY; y <= moveMap->boxMaxY && !rangeStops_; ++y)

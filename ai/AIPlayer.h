@@ -202,6 +202,9 @@ class AIPlayer {
   std::vector<Unit*> enemies_;
   const Node* enemiesTail_ = nullptr;
   bool enemiesKnown_ = false;
+  // The enemies around every cell for the side's ranges (MoveMap::useEnemyCounts).
+  std::vector<uint8_t> enemyCounts_;
+  bool enemyCountsKnown_ = false;
 
   // Fires at t with the best weapon after showing where (FightLoss bits); 0 and nothing happens
   // for a unit that has already fired, acted or finished, or stands inside a container.

@@ -127,6 +127,7 @@ int AIPlayer::moveUnit(Unit* u, CellPos stop) {
     lastAnswers_ = nullptr;
     walks_.clear();
     enemiesKnown_ = false;  // the units inside change hands with it
+    enemyCountsKnown_ = false;
   }
   if (listener) listener->moved(result);
   return result;

@@ -113,9 +113,20 @@ void MoveMap::build(const Unit* unit, bool extended) {
   float budget = 0.0f;
   if (!budgetOf(*unit, &budget)) return;
   mover_ = unit;
-  countEnemies(budget);
+  if (sideEnemies_ && unit->owner == countedSide_ && sideEnemies_->size() == cells.size()) {
+    // The whole map counted: enemiesNear reads it as the rectangle a range counts for itself.
+    enemiesX_ = 0;
+    enemiesY_ = 0;
+    enemiesWidth_ = width_;
+    enemiesHeight_ = height_;
+    enemyCounts_ = sideEnemies_->data();
+  } else {
+    countEnemies(budget);
+    enemyCounts_ = enemies_.data();
+  }
   flood(origin, index(origin), budget, -1, false);
   mover_ = nullptr;
+  enemyCounts_ = nullptr;
   enemies_.clear();
 }
 
@@ -166,7 +177,7 @@ int MoveMap::enemiesNear(const Unit& unit, CellPos cell) const {
   const int32_t y = cell.y - enemiesY_;
   if (&unit != mover_ || x < 0 || y < 0 || x >= enemiesWidth_ || y >= enemiesHeight_)
     return enemiesAround(unit, cell);
-  return enemies_[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(enemiesWidth_)];
+  return enemyCounts_[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(enemiesWidth_)];
 }
 
 MoveMap::~MoveMap() = default;
@@ -346,6 +357,29 @@ int MoveMap::enemiesAround(const Unit& unit, CellPos cell) const {
     if (other && !other->isFriendOf(unit.owner)) ++count;
   }
   return count;
+}
+
+std::vector<uint8_t> MoveMap::countEnemiesAround(const Map& map, const Player* side) {
+  std::vector<uint8_t> counts(map.cells.size(), 0);
+  for (int32_t y = 0; y < map.height; ++y) {
+    for (int32_t x = 0; x < map.width; ++x) {
+      const Unit* u = unitOn(map, static_cast<size_t>(map.index(CellPos(x, y))));
+      if (!u || u->isFriendOf(side)) continue;
+      const int* rowStep = stepY[x & 1];
+      for (int d = 0; d < HexDirections; ++d) {
+        const int32_t nx = x + stepX[d];
+        const int32_t ny = y + rowStep[d];
+        if (nx < 0 || ny < 0 || nx >= map.width || ny >= map.height) continue;
+        ++counts[static_cast<size_t>(map.index(CellPos(nx, ny)))];
+      }
+    }
+  }
+  return counts;
+}
+
+void MoveMap::useEnemyCounts(const Player* side, const std::vector<uint8_t>* counts) {
+  countedSide_ = side;
+  sideEnemies_ = counts;
 }
 
 int MoveMap::stepBack(CellPos cell, CellPos& previous) const {

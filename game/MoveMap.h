@@ -10,6 +10,7 @@
 #include "game/Hex.h"
 
 class Map;
+class Player;
 class Unit;
 class UnitType;
 struct MapCell;
@@ -81,6 +82,13 @@ class MoveMap {
   static float terrainCost(const UnitType& type, const MapCell& cell);
   // How many of the cell's neighbours hold a unit that is not a friend of the unit's owner.
   int enemiesAround(const Unit& unit, CellPos cell) const;
+  // enemiesAround of every cell of the map for the units of one side, by cell index.
+  static std::vector<uint8_t> countEnemiesAround(const Map& map, const Player* side);
+  // The ranges built from now on for units of the side read their enemies around from counts
+  // (countEnemiesAround as the map is now; null: each range counts its own). Whoever hands them
+  // over keeps them true while they are used: none of the side's enemies on the map moves or
+  // goes.
+  void useEnemyCounts(const Player* side, const std::vector<uint8_t>* counts);
 
   bool contains(CellPos cell) const;
   const MoveCell& at(CellPos cell) const { return cells[index(cell)]; }
@@ -139,4 +147,7 @@ class MoveMap {
   int32_t enemiesY_ = 0;
   int32_t enemiesWidth_ = 0;
   int32_t enemiesHeight_ = 0;
+  const Player* countedSide_ = nullptr;
+  const std::vector<uint8_t>* sideEnemies_ = nullptr;  // not owned; by cell of the map
+  const uint8_t* enemyCounts_ = nullptr;  // what enemiesNear reads while the range is built
 };
