@@ -590,7 +590,7 @@ struct PlainRange {
 // Every record the same as the plain relaxation's, the best way in of equal ones too (they make
 // the paths), on random maps with units of every side, carriers, buildings and unexplored cells,
 // for movers on land, at sea, under water and in the air, fresh, moved or having fired; a range
-// built again in the storage of another the same as a new one.
+// built again in the storage of another, or from enemies counted for a side, the same as a new one.
 TEST_F(MoveRange, RecordsAreThoseOfThePlainRelaxation) {
   std::mt19937 random(7071);
   tank->moveCosts[TerrainForest] = 1.5f;
@@ -661,11 +661,19 @@ TEST_F(MoveRange, RecordsAreThoseOfThePlainRelaxation) {
     u->fuel = fuelNow;
     reused.rebuild(u, extended);
 
+    // Also with the enemies around every cell counted once for a side: the mover's, whose range
+    // reads them, or another's, whose counts it must leave alone.
+    const Player* countedSide = players[round % 2 ? 0 : 2];
+    const std::vector<uint8_t> counts = MoveMap::countEnemiesAround(map, countedSide);
+    MoveMap counted(&map, nullptr, false);
+    counted.useEnemyCounts(countedSide, &counts);
+    counted.rebuild(u, extended);
+
     MoveMap m(&map, u, extended);
     const PlainRange plain(m, *u, extended);
     SCOPED_TRACE(testing::Message() << "round " << round << (extended ? ", extended" : ""));
-    for (const MoveMap* built : {&m, &reused}) {
-      SCOPED_TRACE(built == &m ? "new" : "built again");
+    for (const MoveMap* built : {&m, &reused, &counted}) {
+      SCOPED_TRACE(built == &m ? "new" : built == &reused ? "built again" : "enemies counted for a side");
       for (size_t i = 0; i < built->cells.size(); ++i) {
         const MoveCell& a = built->cells[i];
         const MoveCell& b = plain.cells[i];
