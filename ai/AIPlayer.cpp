@@ -56,7 +56,24 @@ T* nearestAfter(const Range& candidates, CellPos p, const T* after, int64_t afte
   return best;
 }
 
+// Every candidate `accept` takes, in nearestAfter's order: what chaining it would list.
+template <class T, class Range, class Place, class Accept>
+std::vector<T*> nearestFirst(const Range& candidates, CellPos p, Place place, Accept accept) {
+  std::vector<std::pair<SearchKey, T*>> found;
+  int64_t i = 0;
+  for (T* x : candidates) {
+    const int64_t at = place(*x, i++);
+    if (accept(*x)) found.push_back({SearchKey{cellDistance(x->cell, p), at}, x});
+  }
+  std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::vector<T*> out;
+  out.reserve(found.size());
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
+}
+
 int64_t unitPlace(const Unit& u, int64_t) { return u.serial; }
+int64_t listPlace(const Building&, int64_t i) { return i; }
 }  // namespace
 
 AIPlayer::AIPlayer(Game& owner, Mission* forMission)
@@ -146,41 +163,20 @@ Unit* AIPlayer::findNearestUnit(bool own, CellPos p, uint32_t required, uint32_t
 }
 
 std::vector<Unit*> AIPlayer::unitsNearestFirst(bool own, CellPos p, uint32_t required) const {
-  std::vector<std::pair<SearchKey, Unit*>> found;
-  const auto take = [&](Unit* u) {
-    if ((u->owner == player) == own && (u->flags & required) == required)
-      found.push_back({SearchKey{cellDistance(u->cell, p), u->serial}, u});
-  };
-  if (required & AbilityBits) {
-    for (Unit* u : mission->unitsWith(required)) take(u);
-  } else {
-    for (Unit* u : each<Unit>(mission->units)) take(u);
-  }
-  std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  std::vector<Unit*> out;
-  out.reserve(found.size());
-  for (const auto& f : found) out.push_back(f.second);
-  return out;
+  const auto accept = [&](const Unit& u) { return (u.owner == player) == own && (u.flags & required) == required; };
+  if (required & AbilityBits) return nearestFirst<Unit>(mission->unitsWith(required), p, unitPlace, accept);
+  return nearestFirst<Unit>(each<Unit>(mission->units), p, unitPlace, accept);
 }
 
 Building* AIPlayer::findNearestBuilding(const Player* owner, CellPos p, const Building* after) const {
-  return nearestAfter<Building>(
-      each<Building>(mission->buildings), p, after, after ? listIndex(mission->buildings, after) : 0,
-      [](const Building&, int64_t i) { return i; }, [&](const Building& b) { return b.owner == owner; });
+  return nearestAfter<Building>(each<Building>(mission->buildings), p, after,
+                                after ? listIndex(mission->buildings, after) : 0, listPlace,
+                                [&](const Building& b) { return b.owner == owner; });
 }
 
 std::vector<Building*> AIPlayer::buildingsNearestFirst(const Player* owner, CellPos p) const {
-  std::vector<std::pair<SearchKey, Building*>> found;
-  int64_t place = 0;
-  for (Building* b : each<Building>(mission->buildings)) {
-    if (b->owner == owner) found.push_back({SearchKey{cellDistance(b->cell, p), place}, b});
-    ++place;
-  }
-  std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  std::vector<Building*> out;
-  out.reserve(found.size());
-  for (const auto& f : found) out.push_back(f.second);
-  return out;
+  return nearestFirst<Building>(each<Building>(mission->buildings), p, listPlace,
+                                [&](const Building& b) { return b.owner == owner; });
 }
 
 AIObjective* AIPlayer::findObjective(uint32_t type, CellPos p) const {

@@ -101,8 +101,8 @@ bool AIPlayer::workFrom(const Building& shop, const UnitType& type) {
     for (const Unit* u : each<Unit>(mission->units))
       if (u->owner == player && (type.canSupply & supplyBitOfLayer(u->layer)) && onGroundOf(probe, u->cell)) return true;
   }
-  for (const Unit* t : each<Unit>(mission->units)) {
-    if (t->isFriendOf(player) || t->hasFlag(StateInside)) continue;
+  for (const Unit* t : enemies()) {
+    if (t->hasFlag(StateInside)) continue;
     const WeaponType* w = probe.longestRangeWeaponVs(*t);
     if (!w) continue;
     if (rangeOnGround(probe, t->cell, w->minrange, w->maxrange)) return true;

@@ -136,8 +136,8 @@ int AIPlayer::findSupplyTask(Unit* u, AIObjective* o) {
     const Kind& k = kinds[need];
     for (Unit* s : unitsNearestFirst(true, u->cell, k.ability)) {
       const AIAllocNode* sn = supply ? supply->nodeOf(s) : nullptr;
-      if (!s->hasFlag(StateDone | StateMoved) && s != u && sn && !sn->partner && u->needsSupplyFrom(*s, k.kind) && hasToolWithCharges(*s, k.tool) &&
-          (onGroundOf(*u, s->cell) || onGroundOf(*s, u->cell))) {
+      if (!s->hasFlag(StateDone | StateMoved) && s != u && sn && !sn->partner && u->needsSupplyFrom(*s, k.kind) &&
+          hasToolWithCharges(*s, k.tool) && (onGroundOf(*u, s->cell) || onGroundOf(*s, u->cell))) {
         supplier = s;
         break;
       }
