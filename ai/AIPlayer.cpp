@@ -94,7 +94,9 @@ AIPlayer::~AIPlayer() {
 
 void AIPlayer::unitDestroyed(Unit* u) {
   if (u) freed_.push_back(u->cell);
-  if (const auto dead = std::find(enemies_.begin(), enemies_.end(), u); dead != enemies_.end()) enemies_.erase(dead);
+  if (const auto dead = std::find_if(enemies_.begin(), enemies_.end(), [u](const Enemy& e) { return e.unit == u; });
+      dead != enemies_.end())
+    enemies_.erase(dead);
   if (u == enemiesTail_) enemiesKnown_ = false;
   enemyCountsKnown_ = false;
   for (AIObjective* o : each<AIObjective>(objectives)) o->forget(u);

@@ -190,16 +190,25 @@ class AIPlayer {
   // chooseTargetWithFlags' candidates, kept for their storage.
   struct ScoredTarget {
     Unit* target;
+    CellPos cell;  // the target's, and its layer: read again for every candidate
+    int32_t layer;
     const WeaponType* weapon;
     int score;
   };
   std::vector<ScoredTarget> scored_;
   // The units of the mission that are no friends of the side, in list order: what every weighing
   // of targets looks through. Kept while the list's last unit is the one it ended with (units are
-  // only ever added at the end) and no building changed hands (with the units inside it); a
-  // destroyed one is taken out.
-  const std::vector<Unit*>& enemies();
-  std::vector<Unit*> enemies_;
+  // only ever added at the end), no building changed hands (with the units inside it) and nobody
+  // fired; a destroyed one is taken out. Beside each, what the weighing reads of every one of
+  // them: no enemy moves in the side's turn, and a shot is the only order that marks one.
+  struct Enemy {
+    Unit* unit;
+    CellPos cell;
+    int32_t layer;
+    uint32_t flags;
+  };
+  const std::vector<Enemy>& enemies();
+  std::vector<Enemy> enemies_;
   const Node* enemiesTail_ = nullptr;
   bool enemiesKnown_ = false;
   // The enemies around every cell for the side's ranges (MoveMap::useEnemyCounts).
@@ -250,12 +259,21 @@ class AIPlayer {
   bool onGroundOf(const Unit& u, CellPos c);
   // Whether a cell within [min, max] of p (p itself for max 0) lies on the unit's ground.
   bool rangeOnGround(const Unit& u, CellPos p, int min, int max);
+  // The same, in two steps for a unit that asks it of many targets: the grounds it stands on
+  // (false off the map, where no target is on them), then each target.
+  struct UnitGrounds {
+    const std::vector<int>* ground = nullptr;
+    int ids[HexDirections + 1] = {};
+    int count = 0;
+  };
+  bool groundsOf(const Unit& u, UnitGrounds& g);
+  bool rangeOnGround(const UnitGrounds& g, CellPos p, int min, int max);
   // The cost rules of movement alone, on the map (a range of no unit).
   const MoveMap& costRules();
   // Steps of the unit's shortest walk from where it stands to within [min, max] of p (onto p for
-  // max 0), over what it may step on and past every unit, with the cells of the walk after its
-  // own in path; -1 where it never gets.
-  int walk(const Unit& u, CellPos p, int min, int max, std::vector<CellPos>* path);
+  // max 0), over what it may step on and past every unit; -1 where it never gets. path gets the
+  // cells of the walk after its own, kept until the next walk or move.
+  int walk(const Unit& u, CellPos p, int min, int max, const std::vector<CellPos>** path);
   int searchWalk(const Unit& u, CellPos p, int min, int max, std::vector<CellPos>* path);
   int walkSteps(const Unit& u, CellPos c);
   // The cells within [min, max] of p (p itself for max 0).
@@ -281,6 +299,7 @@ class AIPlayer {
     std::vector<CellPos> path;
   };
   std::map<WalkKey, KnownWalk> walks_;
+  std::vector<CellPos> unkeptWalk_;  // the last walk from or to a cell off the map
   // The walk's search, by cell, valid where the stamp is the round's.
   std::vector<uint32_t> walkStamp_;
   std::vector<int> walkLength_;

@@ -101,7 +101,8 @@ bool AIPlayer::workFrom(const Building& shop, const UnitType& type) {
     for (const Unit* u : each<Unit>(mission->units))
       if (u->owner == player && (type.canSupply & supplyBitOfLayer(u->layer)) && onGroundOf(probe, u->cell)) return true;
   }
-  for (const Unit* t : enemies()) {
+  for (const Enemy& e : enemies()) {
+    const Unit* t = e.unit;
     if (t->hasFlag(StateInside)) continue;
     const WeaponType* w = probe.longestRangeWeaponVs(*t);
     if (!w) continue;

@@ -58,19 +58,20 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
   int32_t layer = 0;
   const WeaponType* layerWeapon = nullptr;
   int dealt = 0;
-  for (Unit* t : enemies()) {
-    if (t->hasFlag(StateInside) || (t->flags & mask) != mask) continue;
-    if (!layerKnown || t->layer != layer) {
+  for (const Enemy& e : enemies()) {
+    if ((e.flags & StateInside) || (e.flags & mask) != mask) continue;
+    if (!layerKnown || e.layer != layer) {
       layerKnown = true;
-      layer = t->layer;
-      layerWeapon = a->longestRangeWeaponVs(*t);
+      layer = e.layer;
+      layerWeapon = a->longestRangeWeapon(targetClassOfLayer(layer));
       dealt = layerWeapon ? a->strength(layerWeapon) : 0;
     }
     const WeaponType* w = layerWeapon;
     if (!w) continue;
+    Unit* t = e.unit;
     // What it fires back counts only next to the unit, in the score as here.
-    const WeaponType* cw = cellDistance(a->cell, t->cell) == 1 ? t->longestRangeWeaponVs(*a) : nullptr;
-    const int reach = moveMap->costIntoRange(t->cell, w->minrange, w->maxrange);
+    const WeaponType* cw = cellDistance(a->cell, e.cell) == 1 ? t->longestRangeWeaponVs(*a) : nullptr;
+    const int reach = moveMap->costIntoRange(e.cell, w->minrange, w->maxrange);
     int s;
     if (reach < 0) {
       // Beyond this turn's reach only what it deals and what it takes back count, as in the score.
@@ -79,20 +80,24 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
     } else {
       s = targetScore(*a, *t, w, cw, nullptr, nullptr);
     }
-    if (s > 0) scored.push_back({t, w, s});
+    if (s > 0) scored.push_back({t, e.cell, e.layer, w, s});
   }
   std::stable_sort(scored.begin(), scored.end(),
                    [](const ScoredTarget& x, const ScoredTarget& y) { return x.score > y.score; });
   if (scored.empty()) return nullptr;
   if (!movesAtAll(*a)) return scored.front().target;
+  const bool inside = a->hasFlag(StateInside);
+  UnitGrounds grounds;
+  const bool onMap = groundsOf(*a, grounds);
   for (const ScoredTarget& c : scored) {
-    const CellPos p = c.target->cell;
+    const CellPos p = c.cell;
     const int min = c.weapon->minrange, max = c.weapon->maxrange;
     // Within the longest weapon's range, or another weapon reaches it from here.
-    if (inRange(*a, p, min, max) || (!a->hasFlag(StateInside) && a->weaponAgainst(*c.target, nullptr)))
+    if (inRange(*a, p, min, max) ||
+        (!inside && a->weaponAgainst(c.layer, p, nullptr)))
       return c.target;
     // Nothing of the unit's ground in range of it: no move brings the unit nearer.
-    if (!rangeOnGround(*a, p, min, max)) continue;
+    if (!onMap || !rangeOnGround(grounds, p, min, max)) continue;
     // Else what the move would do decides.
     CellPos stop;
     if (wayTowards(a, p, min, max, stop) && stop != a->cell) return c.target;
@@ -100,11 +105,11 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
   return nullptr;
 }
 
-const std::vector<Unit*>& AIPlayer::enemies() {
+const std::vector<AIPlayer::Enemy>& AIPlayer::enemies() {
   if (!enemiesKnown_ || mission->units.last() != enemiesTail_) {
     enemies_.clear();
     for (Unit* t : each<Unit>(mission->units))
-      if (!t->isFriendOf(player)) enemies_.push_back(t);
+      if (!t->isFriendOf(player)) enemies_.push_back({t, t->cell, t->layer, t->flags});
     enemiesTail_ = mission->units.last();
     enemiesKnown_ = true;
   }

@@ -119,6 +119,7 @@ int AIPlayer::moveUnit(Unit* u, CellPos stop) {
   const CellPos from = u->cell;
   const int result = game.moveUnit(u, stop, moveMap);
   if (stop != from) freed_.push_back(from);
+  if (result != 1) enemiesKnown_ = false;  // the ambushers fired
   if (entered && entered->owner != holder) {
     grounds_.clear();
     groundOfType_.clear();
@@ -222,19 +223,31 @@ const std::vector<int>& AIPlayer::groundOf(const Unit& u) {
 
 bool AIPlayer::onGroundOf(const Unit& u, CellPos c) { return map->contains(c) && rangeOnGround(u, c, 0, 0); }
 
-bool AIPlayer::rangeOnGround(const Unit& u, CellPos p, int min, int max) {
+bool AIPlayer::groundsOf(const Unit& u, UnitGrounds& g) {
   const std::vector<int>& ground = groundOf(u);
+  g.ground = &ground;
+  g.count = 0;
   if (!map->contains(u.cell)) return false;
   // In a carrier where it could not stand, the ground of a cell it may step out onto.
-  int grounds[HexDirections + 1];
-  int count = 0;
   if (const int here = ground[static_cast<size_t>(map->index(u.cell))]; here >= 0) {
-    grounds[count++] = here;
+    g.ids[g.count++] = here;
   } else {
     for (int d = 0; d < HexDirections; ++d)
       if (const CellPos n = stepCell(u.cell, d); map->contains(n) && ground[static_cast<size_t>(map->index(n))] >= 0)
-        grounds[count++] = ground[static_cast<size_t>(map->index(n))];
+        g.ids[g.count++] = ground[static_cast<size_t>(map->index(n))];
   }
+  return true;
+}
+
+bool AIPlayer::rangeOnGround(const Unit& u, CellPos p, int min, int max) {
+  UnitGrounds g;
+  return groundsOf(u, g) && rangeOnGround(g, p, min, max);
+}
+
+bool AIPlayer::rangeOnGround(const UnitGrounds& g, CellPos p, int min, int max) {
+  const std::vector<int>& ground = *g.ground;
+  const int* grounds = g.ids;
+  const int count = g.count;
   auto on = [&](CellPos c) {
     const int there = ground[static_cast<size_t>(map->index(c))];
     return there >= 0 && std::find(grounds, grounds + count, there) != grounds + count;
@@ -276,8 +289,12 @@ std::vector<CellPos> AIPlayer::placesFor(CellPos p, int min, int max) const {
   return places;
 }
 
-int AIPlayer::walk(const Unit& u, CellPos p, int min, int max, std::vector<CellPos>* path) {
-  if (!map->contains(u.cell) || !map->contains(p)) return searchWalk(u, p, min, max, path);
+int AIPlayer::walk(const Unit& u, CellPos p, int min, int max, const std::vector<CellPos>** path) {
+  if (!map->contains(u.cell) || !map->contains(p)) {
+    const int steps = searchWalk(u, p, min, max, &unkeptWalk_);
+    if (path) *path = &unkeptWalk_;
+    return steps;
+  }
   // A walk passes every unit, so in a turn it is the same each time it is asked (the target
   // weighed, then moved toward; the unit tried again once others have moved): kept while the
   // grounds are.
@@ -288,7 +305,7 @@ int AIPlayer::walk(const Unit& u, CellPos p, int min, int max, std::vector<CellP
     const int steps = searchWalk(u, p, min, max, &cells);
     known = walks_.emplace(key, KnownWalk{steps, std::move(cells)}).first;
   }
-  if (path) *path = known->second.path;
+  if (path) *path = &known->second.path;
   return known->second.steps;
 }
 
@@ -372,8 +389,9 @@ int AIPlayer::walkSteps(const Unit& u, CellPos c) { return walk(u, c, 0, 0, null
 
 bool AIPlayer::walkStop(const Unit* u, CellPos p, int min, int max, CellPos& cell, int& steps) {
   // Back along the walk from its end to the farthest cell of it where the unit may end its move.
-  std::vector<CellPos> path;
-  steps = walk(*u, p, min, max, &path);
+  const std::vector<CellPos>* walked = nullptr;
+  steps = walk(*u, p, min, max, &walked);
+  const std::vector<CellPos>& path = *walked;
   for (size_t i = path.size(); steps > 0 && i-- > 0;) {
     if (moveMap->canStopAt(path[i]) && mayEndOn(*map, *u, path[i])) {
       cell = path[i];

@@ -93,6 +93,7 @@ void MoveMap::rebuild(const Unit* forUnit, bool extended) {
   anyReachable = 0;
   pathLength = 0;
   path.clear();
+  laid_.clear();
   limit_ = 0.0f;
   build(forUnit, extended);
 }
@@ -393,7 +394,13 @@ int MoveMap::stepBack(CellPos cell, CellPos& previous) const {
 int MoveMap::tracePath(CellPos target) {
   ++ruleCounters.pathGrids;
   pathLength = 0;
-  path.assign(cells.size(), -1);
+  // Only the cells of the path laid before are set back: a path is short, the map is not.
+  if (path.size() != cells.size()) {
+    path.assign(cells.size(), -1);
+  } else {
+    for (const size_t i : laid_) path[i] = -1;
+  }
+  laid_.clear();
   // Nothing of a failed path is left for the walkers to read.
   const int cost = pathCost(target);
   if (cost < 0) return -1;
@@ -401,6 +408,7 @@ int MoveMap::tracePath(CellPos target) {
     CellPos previous;
     const int back = stepBack(current, previous);
     path[index(previous)] = static_cast<int8_t>(back);
+    laid_.push_back(index(previous));
     ++pathLength;
     current = previous;
   }

@@ -139,6 +139,7 @@ class MoveMap {
 
   int32_t width_ = 0;
   int32_t height_ = 0;
+  std::vector<size_t> laid_;  // the cells of path that the last path set
   // Set while the range is built, and only then.
   const Unit* mover_ = nullptr;
   float limit_ = 0.0f;

@@ -150,7 +150,11 @@ const WeaponType* Unit::longestRangeWeaponVs(const Unit& target) const {
 }
 
 const WeaponType* Unit::weaponAgainst(const Unit& target, int* slot) const {
-  return bestWeapon(targetClassOfLayer(target.layer), slot, cellDistance(cell, target.cell));
+  return weaponAgainst(target.layer, target.cell, slot);
+}
+
+const WeaponType* Unit::weaponAgainst(int32_t targetLayer, CellPos target, int* slot) const {
+  return bestWeapon(targetClassOfLayer(targetLayer), slot, cellDistance(cell, target));
 }
 
 bool Unit::canFireAt(int slot, const Unit& target) const {

@@ -69,6 +69,8 @@ class Unit : public Node, public MapObject {
   const WeaponType* longestRangeWeapon(uint32_t mask) const;
   const WeaponType* longestRangeWeaponVs(const Unit& target) const;
   const WeaponType* weaponAgainst(const Unit& target, int* slot) const;
+  // The same for a target of that layer on that cell.
+  const WeaponType* weaponAgainst(int32_t layer, CellPos target, int* slot) const;
   // Whether the weapon in the slot can fire at the target from where this unit stands: it has
   // ammunition, hits the target's layer and reaches its distance.
   bool canFireAt(int slot, const Unit& target) const;
