@@ -226,8 +226,9 @@ class AIPlayer {
   // steps than from where it stands, or any when it is to leave its container anyway. False when
   // none.
   bool freeStop(const Unit* u, CellPos p, int min, int max, CellPos& cell);
-  // freeStop's choice over the steps counted.
-  bool freeStopOf(const Unit* u, CellPos origin, bool anywhere, CellPos& cell) const;
+  // freeStop's choice over the steps counted (nearestCounted: the count stopped at the nearest
+  // cell to stop on, before it reached the unit's own).
+  bool freeStopOf(const Unit* u, CellPos origin, bool anywhere, bool nearestCounted, CellPos& cell) const;
   // The farthest cell of the unit's walk toward [min, max] of p where it may end its move this
   // turn; steps gets the walk's length (-1 where it never gets there).
   bool walkStop(const Unit* u, CellPos p, int min, int max, CellPos& cell, int& steps);

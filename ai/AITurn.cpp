@@ -3,6 +3,7 @@
 // of its path where it may stand. Everything here acts through the Game's orders.
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -135,30 +136,39 @@ int AIPlayer::moveUnit(Unit* u, CellPos stop) {
 }
 
 namespace {
-// groundSteps into steps, with open as the queue: both kept by the caller that asks often.
-template <class Passable>
-void countGroundSteps(const Map& map, const Passable& passable, const std::vector<CellPos>& places, CellPos until,
-                      std::vector<int>& steps, std::vector<CellPos>& open) {
+// groundSteps into steps, with open as the queue: both kept by the caller that asks often. It also
+// stops once every cell as few steps from the places as the nearest `wanted` one is counted; true
+// then.
+template <class Passable, class Wanted>
+bool countGroundSteps(const Map& map, const Passable& passable, const std::vector<CellPos>& places, CellPos until,
+                      const Wanted& wanted, std::vector<int>& steps, std::vector<CellPos>& open) {
   auto index = [&](CellPos c) { return static_cast<size_t>(map.index(c)); };
   // A caller that asks often hands back its steps as -1 everywhere, having cleared what it read.
   if (steps.size() != map.cells.size()) steps.assign(map.cells.size(), -1);
   open.clear();
+  int nearest = -1;  // the steps of the nearest wanted cell counted
   for (CellPos c : places) {
     if (map.contains(c) && steps[index(c)] < 0 && passable(c)) {
       steps[index(c)] = 0;
       open.push_back(c);
+      if (wanted(c)) nearest = 0;
     }
   }
   for (size_t head = 0; head < open.size();) {
     const CellPos c = open[head++];
+    // The queue holds the cells by their steps: once one farther than the nearest wanted is
+    // next, every cell as near as that one is counted.
+    if (nearest >= 0 && steps[index(c)] >= nearest) return true;
     if (c == until) break;
     for (int d = 0; d < HexDirections; ++d) {
       const CellPos n = stepCell(c, d);
       if (!map.contains(n) || steps[index(n)] >= 0 || !passable(n)) continue;
       steps[index(n)] = steps[index(c)] + 1;
       open.push_back(n);
+      if (nearest < 0 && wanted(n)) nearest = steps[index(n)];
     }
   }
+  return false;
 }
 }  // namespace
 
@@ -166,7 +176,7 @@ std::vector<int> groundSteps(const Map& map, const std::function<bool(CellPos)>&
                              const std::vector<CellPos>& places, CellPos until) {
   std::vector<int> steps;
   std::vector<CellPos> open;
-  countGroundSteps(map, passable, places, until, steps, open);
+  countGroundSteps(map, passable, places, until, [](CellPos) { return false; }, steps, open);
   return steps;
 }
 
@@ -406,16 +416,22 @@ bool AIPlayer::freeStop(const Unit* u, CellPos p, int min, int max, CellPos& cel
   const bool anywhere = u->hasFlag(StateInside);
   const std::vector<int>& ground = groundOf(*u);
   const auto passable = [&](CellPos c) { return c == u->cell || ground[static_cast<size_t>(map->index(c))] >= 0; };
-  countGroundSteps(*map, passable, placesFor(p, min, max), anywhere ? CellPos(-1, -1) : origin, freeSteps_, freeOpen_);
-  const bool found = freeStopOf(u, origin, anywhere, cell);
+  // The count needs to go no farther than the nearest cell the unit could stop on: the choice is
+  // among the fewest steps. That cell lies on the ground of the unit's own cell, so the unit's
+  // own cell is farther still: fewer steps than from where it stands.
+  const auto stopsOn = [&](CellPos c) { return c != origin && moveMap->canStopAt(c) && mayEndOn(*map, *u, c); };
+  const bool nearestCounted = countGroundSteps(*map, passable, placesFor(p, min, max),
+                                               anywhere ? CellPos(-1, -1) : origin, stopsOn, freeSteps_, freeOpen_);
+  const bool found = freeStopOf(u, origin, anywhere, nearestCounted, cell);
   // Every cell counted is in the queue: only those are set back for the next count.
   for (CellPos c : freeOpen_) freeSteps_[static_cast<size_t>(map->index(c))] = -1;
   return found;
 }
 
-bool AIPlayer::freeStopOf(const Unit* u, CellPos origin, bool anywhere, CellPos& cell) const {
+bool AIPlayer::freeStopOf(const Unit* u, CellPos origin, bool anywhere, bool nearestCounted, CellPos& cell) const {
   const std::vector<int>& steps = freeSteps_;
-  const int here = steps[static_cast<size_t>(map->index(origin))];
+  int here = steps[static_cast<size_t>(map->index(origin))];
+  if (nearestCounted && here < 0) here = std::numeric_limits<int>::max();
   if (!anywhere && here <= 0) return false;
   bool found = false;
   int bestSteps = 0, bestDistance = 0;
