@@ -224,8 +224,8 @@ class AIPlayer {
   // The cell other than its own where the unit may end its move this turn that lies fewest steps
   // from within [min, max] of p (p itself for max 0), the nearest the unit among equals: fewer
   // steps than from where it stands, or any when it is to leave its container anyway. False when
-  // none.
-  bool freeStop(const Unit* u, CellPos p, int min, int max, CellPos& cell);
+  // none. walkSteps: the steps of the unit's walk there, when known (else -1).
+  bool freeStop(const Unit* u, CellPos p, int min, int max, int walkSteps, CellPos& cell);
   // freeStop's choice over the steps counted (nearestCounted: the count stopped at the nearest
   // cell to stop on, before it reached the unit's own).
   bool freeStopOf(const Unit* u, CellPos origin, bool anywhere, bool nearestCounted, CellPos& cell) const;
@@ -277,6 +277,8 @@ class AIPlayer {
   int walk(const Unit& u, CellPos p, int min, int max, const std::vector<CellPos>** path);
   int searchWalk(const Unit& u, CellPos p, int min, int max, std::vector<CellPos>* path);
   int walkSteps(const Unit& u, CellPos c);
+  // The steps from c to within [min, max] of p as the crow flies: no walk takes fewer.
+  static int stepsLeftAtLeast(CellPos c, CellPos p, int min, int max);
   // The cells within [min, max] of p (p itself for max 0).
   std::vector<CellPos> placesFor(CellPos p, int min, int max) const;
 

@@ -299,6 +299,13 @@ std::vector<CellPos> AIPlayer::placesFor(CellPos p, int min, int max) const {
   return places;
 }
 
+int AIPlayer::stepsLeftAtLeast(CellPos c, CellPos p, int min, int max) {
+  const int lo = max > 0 ? std::max(min, 1) : 0;
+  const int hi = max > 0 ? max : 0;
+  const int d = cellDistance(c, p);
+  return d > hi ? d - hi : (d < lo ? lo - d : 0);
+}
+
 int AIPlayer::walk(const Unit& u, CellPos p, int min, int max, const std::vector<CellPos>** path) {
   if (!map->contains(u.cell) || !map->contains(p)) {
     const int steps = searchWalk(u, p, min, max, &unkeptWalk_);
@@ -322,12 +329,7 @@ int AIPlayer::walk(const Unit& u, CellPos p, int min, int max, const std::vector
 int AIPlayer::searchWalk(const Unit& u, CellPos p, int min, int max, std::vector<CellPos>* path) {
   // A shortest walk, searched toward the range first: each cell ranked by the steps to it and at
   // least those left as the crow flies, so that open ground costs a lane and not the whole map.
-  const int lo = max > 0 ? std::max(min, 1) : 0;
-  const int hi = max > 0 ? max : 0;
-  auto left = [&](CellPos c) {
-    const int d = cellDistance(c, p);
-    return d > hi ? d - hi : (d < lo ? lo - d : 0);
-  };
+  const auto left = [&](CellPos c) { return stepsLeftAtLeast(c, p, min, max); };
   if (!map->contains(u.cell)) return -1;
   // Nothing of its ground in range: no walk gets there, and the search would cover all its ground.
   if (!rangeOnGround(u, p, min, max)) return -1;
@@ -411,15 +413,24 @@ bool AIPlayer::walkStop(const Unit* u, CellPos p, int min, int max, CellPos& cel
   return false;
 }
 
-bool AIPlayer::freeStop(const Unit* u, CellPos p, int min, int max, CellPos& cell) {
+bool AIPlayer::freeStop(const Unit* u, CellPos p, int min, int max, int walkSteps, CellPos& cell) {
   const CellPos origin = moveMap->origin;
   const bool anywhere = u->hasFlag(StateInside);
+  const auto stopsOn = [&](CellPos c) { return c != origin && moveMap->canStopAt(c) && mayEndOn(*map, *u, c); };
+  if (!anywhere && walkSteps > 0) {
+    // The walk is the fewest steps from where the unit stands: a cell to stop on that lies as far
+    // from the range as the crow flies lies no fewer steps from it, and counting is not needed.
+    bool nearer = false;
+    for (int y = moveMap->boxMinY; y <= moveMap->boxMaxY && !nearer; ++y)
+      for (int x = moveMap->boxMinX; x <= moveMap->boxMaxX && !nearer; ++x)
+        nearer = stepsLeftAtLeast(CellPos(x, y), p, min, max) < walkSteps && stopsOn(CellPos(x, y));
+    if (!nearer) return false;
+  }
   const std::vector<int>& ground = groundOf(*u);
   const auto passable = [&](CellPos c) { return c == u->cell || ground[static_cast<size_t>(map->index(c))] >= 0; };
   // The count needs to go no farther than the nearest cell the unit could stop on: the choice is
   // among the fewest steps. That cell lies on the ground of the unit's own cell, so the unit's
   // own cell is farther still: fewer steps than from where it stands.
-  const auto stopsOn = [&](CellPos c) { return c != origin && moveMap->canStopAt(c) && mayEndOn(*map, *u, c); };
   const bool nearestCounted = countGroundSteps(*map, passable, placesFor(p, min, max),
                                                anywhere ? CellPos(-1, -1) : origin, stopsOn, freeSteps_, freeOpen_);
   const bool found = freeStopOf(u, origin, anywhere, nearestCounted, cell);
@@ -502,7 +513,7 @@ bool AIPlayer::wayTowards(const Unit* u, CellPos p, int min, int max, CellPos& s
   int steps = -1;
   bool found = walkStop(u, p, min, max, c, steps);
   const int twoTurns = 2 * std::min<int>(u->fuel, u->type->moveRange);
-  if (!found && (inside || (steps > 0 && steps <= twoTurns))) found = freeStop(u, p, min, max, c);
+  if (!found && (inside || (steps > 0 && steps <= twoTurns))) found = freeStop(u, p, min, max, steps, c);
   if (found && moveMap->tracePath(c) >= 0) {
     stop = clipPath(u, 0);
     return true;
