@@ -190,10 +190,10 @@ class AIPlayer {
   // chooseTargetWithFlags' candidates, kept for their storage.
   struct ScoredTarget {
     Unit* target;
-    CellPos cell;  // the target's, and its layer: read again for every candidate
-    int32_t layer;
+    CellPos cell;  // the target's
     const WeaponType* weapon;
     int score;
+    bool firesFromHere;  // the unit hits it from where it stands
   };
   std::vector<ScoredTarget> scored_;
   // The units of the mission that are no friends of the side, in list order: what every weighing

@@ -58,6 +58,12 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
   int32_t layer = 0;
   const WeaponType* layerWeapon = nullptr;
   int dealt = 0;
+  // A unit that moves takes the best target it fires at from here or a move brings it nearer: one
+  // that is neither is never taken, and needs no score.
+  const bool moves = movesAtAll(*a);
+  const bool inside = a->hasFlag(StateInside);
+  UnitGrounds grounds;
+  const bool onMap = groundsOf(*a, grounds);
   for (const Enemy& e : enemies()) {
     if ((e.flags & StateInside) || (e.flags & mask) != mask) continue;
     if (!layerKnown || e.layer != layer) {
@@ -68,6 +74,11 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
     }
     const WeaponType* w = layerWeapon;
     if (!w) continue;
+    // Within the longest weapon's range, or another weapon reaches it from here.
+    const bool firesFromHere =
+        inRange(*a, e.cell, w->minrange, w->maxrange) || (!inside && a->weaponAgainst(e.layer, e.cell, nullptr));
+    // Nothing of the unit's ground in range of it: no move brings the unit nearer.
+    if (moves && !firesFromHere && (!onMap || !rangeOnGround(grounds, e.cell, w->minrange, w->maxrange))) continue;
     Unit* t = e.unit;
     // What it fires back counts only next to the unit, in the score as here.
     const WeaponType* cw = cellDistance(a->cell, e.cell) == 1 ? t->longestRangeWeaponVs(*a) : nullptr;
@@ -80,27 +91,17 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
     } else {
       s = targetScore(*a, *t, w, cw, nullptr, nullptr);
     }
-    if (s > 0) scored.push_back({t, e.cell, e.layer, w, s});
+    if (s > 0) scored.push_back({t, e.cell, w, s, firesFromHere});
   }
   std::stable_sort(scored.begin(), scored.end(),
                    [](const ScoredTarget& x, const ScoredTarget& y) { return x.score > y.score; });
   if (scored.empty()) return nullptr;
-  if (!movesAtAll(*a)) return scored.front().target;
-  const bool inside = a->hasFlag(StateInside);
-  UnitGrounds grounds;
-  const bool onMap = groundsOf(*a, grounds);
+  if (!moves) return scored.front().target;
   for (const ScoredTarget& c : scored) {
-    const CellPos p = c.cell;
-    const int min = c.weapon->minrange, max = c.weapon->maxrange;
-    // Within the longest weapon's range, or another weapon reaches it from here.
-    if (inRange(*a, p, min, max) ||
-        (!inside && a->weaponAgainst(c.layer, p, nullptr)))
-      return c.target;
-    // Nothing of the unit's ground in range of it: no move brings the unit nearer.
-    if (!onMap || !rangeOnGround(grounds, p, min, max)) continue;
+    if (c.firesFromHere) return c.target;
     // Else what the move would do decides.
     CellPos stop;
-    if (wayTowards(a, p, min, max, stop) && stop != a->cell) return c.target;
+    if (wayTowards(a, c.cell, c.weapon->minrange, c.weapon->maxrange, stop) && stop != a->cell) return c.target;
   }
   return nullptr;
 }
