@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "ai/AIObjective.h"
@@ -285,7 +286,7 @@ class AIPlayer {
   std::function<void(Unit*)> previousListener_;
   std::unique_ptr<MoveMap> costRules_;  // a range of no unit: the cost rules only
   std::map<std::vector<bool>, std::vector<int>> grounds_;  // by what a kind may enter
-  std::map<const UnitType*, const std::vector<int>*> groundOfType_;
+  std::unordered_map<const UnitType*, const std::vector<int>*> groundOfType_;
   // The type asked last and its ground: a walk asks for every cell it looks at.
   const UnitType* lastGroundType_ = nullptr;
   const std::vector<int>* lastGround_ = nullptr;
