@@ -270,6 +270,10 @@ class AIPlayer {
   };
   bool groundsOf(const Unit& u, UnitGrounds& g);
   bool rangeOnGround(const UnitGrounds& g, CellPos p, int min, int max);
+  // The answers kept for the grounds and the range, by cell (null where none are kept), and the
+  // question asked with them at hand.
+  std::vector<int8_t>* groundAnswers(const UnitGrounds& g, int min, int max);
+  bool rangeOnGround(const UnitGrounds& g, CellPos p, int min, int max, std::vector<int8_t>* answers);
   // The cost rules of movement alone, on the map (a range of no unit).
   const MoveMap& costRules();
   // Steps of the unit's shortest walk from where it stands to within [min, max] of p (onto p for

@@ -53,11 +53,16 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
   freshRange(a);
   std::vector<ScoredTarget>& scored = scored_;
   scored.clear();
-  // The weapon, and what the unit deals with it, depend on the target's layer alone.
-  bool layerKnown = false;
-  int32_t layer = 0;
-  const WeaponType* layerWeapon = nullptr;
-  int dealt = 0;
+  // The weapon, what the unit deals with it and where its ground reaches into the weapon's range
+  // depend on the target's layer alone; the list mixes the layers.
+  struct LayerFacts {
+    bool known = false;
+    const WeaponType* weapon = nullptr;
+    int dealt = 0;
+    std::vector<int8_t>* answers = nullptr;
+  };
+  LayerFacts byLayer[8];
+  LayerFacts otherLayer;
   // A unit that moves takes the best target it fires at from here or a move brings it nearer: one
   // that is neither is never taken, and needs no score.
   const bool moves = movesAtAll(*a);
@@ -66,19 +71,23 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
   const bool onMap = groundsOf(*a, grounds);
   for (const Enemy& e : enemies()) {
     if ((e.flags & StateInside) || (e.flags & mask) != mask) continue;
-    if (!layerKnown || e.layer != layer) {
-      layerKnown = true;
-      layer = e.layer;
-      layerWeapon = a->longestRangeWeapon(targetClassOfLayer(layer));
-      dealt = layerWeapon ? a->strength(layerWeapon) : 0;
+    LayerFacts& facts = e.layer >= 0 && e.layer < 8 ? byLayer[e.layer] : otherLayer;
+    if (!facts.known || &facts == &otherLayer) {
+      facts.known = true;
+      facts.weapon = a->longestRangeWeapon(targetClassOfLayer(e.layer));
+      facts.dealt = facts.weapon ? a->strength(facts.weapon) : 0;
+      facts.answers =
+          onMap && facts.weapon ? groundAnswers(grounds, facts.weapon->minrange, facts.weapon->maxrange) : nullptr;
     }
-    const WeaponType* w = layerWeapon;
+    const WeaponType* w = facts.weapon;
+    const int dealt = facts.dealt;
     if (!w) continue;
     // Within the longest weapon's range, or another weapon reaches it from here.
     const bool firesFromHere =
         inRange(*a, e.cell, w->minrange, w->maxrange) || (!inside && a->weaponAgainst(e.layer, e.cell, nullptr));
     // Nothing of the unit's ground in range of it: no move brings the unit nearer.
-    if (moves && !firesFromHere && (!onMap || !rangeOnGround(grounds, e.cell, w->minrange, w->maxrange))) continue;
+    if (moves && !firesFromHere && (!onMap || !rangeOnGround(grounds, e.cell, w->minrange, w->maxrange, facts.answers)))
+      continue;
     Unit* t = e.unit;
     // What it fires back counts only next to the unit, in the score as here.
     const WeaponType* cw = cellDistance(a->cell, e.cell) == 1 ? t->longestRangeWeaponVs(*a) : nullptr;

@@ -254,7 +254,24 @@ bool AIPlayer::rangeOnGround(const Unit& u, CellPos p, int min, int max) {
   return groundsOf(u, g) && rangeOnGround(g, p, min, max);
 }
 
+std::vector<int8_t>* AIPlayer::groundAnswers(const UnitGrounds& g, int min, int max) {
+  // Every unit of a ground asks it of the same targets: the answer is kept for the ground, the
+  // range and the cell (a unit in a carrier, with grounds of its own choosing, asks afresh).
+  if (g.count != 1 || max <= 0) return nullptr;
+  const AnswersKey key{g.ground, g.ids[0], min, max};
+  if (!lastAnswers_ || key != lastAnswersKey_) {
+    lastAnswersKey_ = key;
+    lastAnswers_ = &rangeAnswers_[key];
+    if (lastAnswers_->empty()) lastAnswers_->assign(map->cells.size(), -1);
+  }
+  return lastAnswers_;
+}
+
 bool AIPlayer::rangeOnGround(const UnitGrounds& g, CellPos p, int min, int max) {
+  return rangeOnGround(g, p, min, max, map->contains(p) ? groundAnswers(g, min, max) : nullptr);
+}
+
+bool AIPlayer::rangeOnGround(const UnitGrounds& g, CellPos p, int min, int max, std::vector<int8_t>* answers) {
   const std::vector<int>& ground = *g.ground;
   const int* grounds = g.ids;
   const int count = g.count;
@@ -263,17 +280,9 @@ bool AIPlayer::rangeOnGround(const UnitGrounds& g, CellPos p, int min, int max) 
     return there >= 0 && std::find(grounds, grounds + count, there) != grounds + count;
   };
   if (max <= 0) return map->contains(p) && on(p);
-  // Every unit of a ground asks it of the same targets: the answer is kept for the ground, the
-  // range and the cell (a unit in a carrier, with grounds of its own choosing, asks afresh).
   int8_t* known = nullptr;
-  if (count == 1 && map->contains(p)) {
-    const AnswersKey key{&ground, grounds[0], min, max};
-    if (!lastAnswers_ || key != lastAnswersKey_) {
-      lastAnswersKey_ = key;
-      lastAnswers_ = &rangeAnswers_[key];
-      if (lastAnswers_->empty()) lastAnswers_->assign(map->cells.size(), -1);
-    }
-    known = &(*lastAnswers_)[static_cast<size_t>(map->index(p))];
+  if (answers && map->contains(p)) {
+    known = &(*answers)[static_cast<size_t>(map->index(p))];
     if (*known >= 0) return *known != 0;
   }
   bool found = false;
