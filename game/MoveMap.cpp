@@ -16,6 +16,16 @@ const uint32_t terrainMasks[TerrainCount] = {0x1D0, 0x1D0, 0x1C2, 0x1C4, 0x1C8, 
 
 constexpr float UntouchedBelow = 0.01f;
 constexpr float Unreached = 1e10f;
+// MoveCell::back of a cell settleTotals reached, while the settled flood has not entered it yet.
+constexpr int8_t Unentered = HexDirections;
+// Whole and half points add up exactly in a float, whatever the order; up to here (in half points)
+// they also keep the queue of totals short.
+constexpr float ExactHalvesBelow = 1 << 12;
+bool inHalfPoints(float v) {
+  const float halves = v * 2.0f;
+  return halves >= -ExactHalvesBelow && halves < ExactHalvesBelow &&
+         halves == static_cast<float>(static_cast<int32_t>(halves));
+}
 
 float step(float cost) { return std::max(cost, MinStepCost); }
 
@@ -71,7 +81,7 @@ MoveMap::MoveMap(const Map* onMap, const Unit* unit, bool extended) : map(onMap)
   build(unit, extended);
 }
 
-void MoveMap::rebuild(const Unit* forUnit, bool extended) {
+void MoveMap::clearRecords() {
   // A range writes the records of its origin, of the cells it reaches (all in the box) and of
   // their neighbours, which a hex step takes a column and a row away at most.
   if (unit && contains(origin)) {
@@ -84,13 +94,17 @@ void MoveMap::rebuild(const Unit* forUnit, bool extended) {
       std::fill(row + left, row + right + 1, MoveCell());
     }
   }
-  unit = nullptr;
-  origin = CellPos();
   boxMinX = 10000;
   boxMaxX = 0;
   boxMinY = 10000;
   boxMaxY = 0;
   anyReachable = 0;
+}
+
+void MoveMap::rebuild(const Unit* forUnit, bool extended) {
+  clearRecords();
+  unit = nullptr;
+  origin = CellPos();
   pathLength = 0;
   path.clear();
   laid_.clear();
@@ -125,7 +139,23 @@ void MoveMap::build(const Unit* unit, bool extended) {
     countEnemies(budget);
     enemyCounts_ = enemies_.data();
   }
-  flood(origin, index(origin), budget, -1, false);
+  // The relaxation expands a cell about four times on average, mostly at totals that are not yet
+  // its cheapest. Where every step costs whole or half points, the cheapest totals are found first
+  // and the relaxation takes only the steps that end at them. Those are all the steps that make
+  // its records: a step into a cell at its cheapest total comes from a cell expanded at its own,
+  // and what is flooded from a dearer total stays dearer. So the same steps are taken in the same
+  // order, ties and points left with them. Anything else floods as it always did.
+  bool settled = settleTotals(budget);
+  if (settled) {
+    flood<true>(origin, 0.0f, budget, -1, false);
+    settled = settledCells_ == 0;  // every cell reached was entered, as the argument has it
+  }
+  if (!settled) {
+    clearRecords();
+    start.cell = origin;
+    start.flags = MoveReachable;
+    flood<false>(origin, 0.0f, budget, -1, false);
+  }
   mover_ = nullptr;
   enemyCounts_ = nullptr;
   enemies_.clear();
@@ -244,8 +274,61 @@ bool MoveMap::reach(MoveCell& rec, CellPos n, size_t i) {
   return true;
 }
 
+bool MoveMap::settleTotals(float budget) {
+  if (!inHalfPoints(budget) || !inHalfPoints(limit_)) return false;
+  MoveCell* const grid = cells.data();
+  const unsigned width = static_cast<unsigned>(width_);
+  const unsigned height = static_cast<unsigned>(height_);
+  const size_t home = index(origin);
+  settledCells_ = 0;
+  size_t lastKey = 0;
+  // Every neighbour, as the relaxation looks at each of them from a cell it expands; the origin is
+  // never queued: flooded from again it would find nothing cheaper.
+  const auto expand = [&](CellPos from, float total) {
+    const int* rowStep = stepY[from.x & 1];
+    for (int d = 0; d < HexDirections; ++d) {
+      const int nx = from.x + stepX[d];
+      const int ny = from.y + rowStep[d];
+      if (static_cast<unsigned>(nx) >= width || static_cast<unsigned>(ny) >= height) continue;
+      const size_t i = static_cast<size_t>(nx) + static_cast<size_t>(ny) * width;
+      MoveCell& rec = grid[i];
+      if (rec.totalCost < UntouchedBelow) {
+        if (!reach(rec, CellPos(nx, ny), i)) continue;
+        if (!inHalfPoints(rec.stepCost)) return false;
+        rec.back = Unentered;
+        ++settledCells_;
+      }
+      const float next = total + rec.stepCost;
+      if (!(next < rec.totalCost)) continue;
+      rec.totalCost = next;
+      if (i == home) continue;
+      const size_t key = static_cast<size_t>(next * 2.0f);
+      if (key >= queue_.size()) queue_.resize(key + 1);
+      queue_[key].push_back(static_cast<uint32_t>(i));
+      lastKey = std::max(lastKey, key);
+    }
+    return true;
+  };
+  bool exact = expand(origin, 0.0f);
+  for (size_t key = 2; exact && key <= lastKey; ++key) {
+    // A step costs two half points or more: the bucket read is complete, the nearest left.
+    for (size_t k = 0; k < queue_[key].size(); ++k) {
+      const MoveCell& rec = grid[queue_[key][k]];
+      const float total = rec.totalCost;
+      if (total * 2.0f != static_cast<float>(key) || !(budget - total > limit_)) continue;
+      if (!expand(rec.cell, total)) {
+        exact = false;
+        break;
+      }
+    }
+  }
+  for (size_t key = 0; key <= lastKey && key < queue_.size(); ++key) queue_[key].clear();
+  return exact;
+}
+
 // The flood from the last child runs in this call's place: nothing is left to do here after it.
-void MoveMap::flood(CellPos from, size_t at, float pointsLeft, int entered, bool backToOrigin) {
+template <bool Settled>
+void MoveMap::flood(CellPos from, float total, float pointsLeft, int entered, bool backToOrigin) {
   // Held here: the byte-sized stores into the records could touch anything, for the compiler.
   MoveCell* const grid = cells.data();
   const unsigned width = static_cast<unsigned>(width_);
@@ -260,7 +343,7 @@ void MoveMap::flood(CellPos from, size_t at, float pointsLeft, int entered, bool
     float childTotals[HexDirections];
     int8_t childDirections[HexDirections];
     int count = 0;
-    const float parentTotal = grid[at].totalCost;
+    const float parentTotal = total;
     const uint8_t reachedFlags = pointsLeft < 1.0f ? (MoveReachable | MoveLaterTurn) : MoveReachable;
     for (int k = 0; k < directionCount; ++k) {
       const Step& st = directions[k];
@@ -271,17 +354,20 @@ void MoveMap::flood(CellPos from, size_t at, float pointsLeft, int entered, bool
       const size_t i = static_cast<size_t>(nx) + static_cast<size_t>(ny) * width;
       MoveCell& rec = grid[i];
       const CellPos n(nx, ny);
-      if (rec.totalCost < UntouchedBelow && !reach(rec, n, i)) continue;
+      if constexpr (!Settled) {
+        if (rec.totalCost < UntouchedBelow && !reach(rec, n, i)) continue;
+      }
       const float cost = rec.stepCost;
-      const float total = parentTotal + cost;
-      if (total < rec.totalCost) {
-        rec.totalCost = total;
+      const float childTotal = parentTotal + cost;
+      if (Settled ? rec.back == Unentered && childTotal == rec.totalCost : childTotal < rec.totalCost) {
+        if constexpr (Settled) --settledCells_;
+        rec.totalCost = childTotal;
         rec.flags = reachedFlags | (rec.flags & MovePassOnly);
         rec.back = static_cast<int8_t>(d);
         children[count] = i;
         childCells[count] = n;
         childCosts[count] = cost;
-        childTotals[count] = total;
+        childTotals[count] = childTotal;
         childDirections[count] = static_cast<int8_t>(d);
         ++count;
       }
@@ -291,20 +377,20 @@ void MoveMap::flood(CellPos from, size_t at, float pointsLeft, int entered, bool
     int next = -1;
     for (int c = 0; c < count; ++c) {
       // A child reached since by a cheaper way has been flooded from there already, with more
-      // points: flooding it again with these would change nothing.
-      if (grid[children[c]].totalCost < childTotals[c]) continue;
+      // points: flooding it again with these would change nothing. A settled total stays.
+      if (!Settled && grid[children[c]].totalCost < childTotals[c]) continue;
       const float left = pointsLeft - childCosts[c];
       if (left <= limit_) continue;
       if (c == count - 1) {
         next = c;
         pointsLeft = left;
       } else {
-        flood(childCells[c], children[c], left, childDirections[c], childrenBack);
+        flood<Settled>(childCells[c], childTotals[c], left, childDirections[c], childrenBack);
       }
     }
     if (next < 0) return;
     from = childCells[next];
-    at = children[next];
+    total = childTotals[next];
     entered = childDirections[next];
     backToOrigin = childrenBack;
   }

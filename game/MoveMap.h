@@ -133,9 +133,19 @@ class MoveMap {
   // The range's recursive relaxation: every neighbour of a cell, in direction order, is kept when
   // entered more cheaply, and flooded from in turn. It leaves out only the steps that cannot
   // change a record (see MoveMap.cpp), so its records, ties included, are those of the plain
-  // relaxation. From a cell entered by direction `entered` (-1: the origin), with the points left;
-  // backToOrigin when the cell it came from is the origin not reached again yet.
-  void flood(CellPos from, size_t at, float pointsLeft, int entered, bool backToOrigin);
+  // relaxation. From a cell entered by direction `entered` (-1: the origin) at the total, with the
+  // points left; backToOrigin when the cell it came from is the origin not reached again yet.
+  // Settled: the cheapest totals are known already (settleTotals), and only the steps that end
+  // at them are taken.
+  template <bool Settled>
+  void flood(CellPos from, float total, float pointsLeft, int entered, bool backToOrigin);
+  // The cheapest total of every cell the relaxation reaches, written into the records, nearest
+  // first, with every cell it looks at taken as reach does; false, having written only some,
+  // where a cost or the points are not whole or half points.
+  bool settleTotals(float budget);
+  // Clears every record the range wrote: its origin, what it reached (the box) and the
+  // neighbours of those.
+  void clearRecords();
 
   int32_t width_ = 0;
   int32_t height_ = 0;
@@ -151,4 +161,6 @@ class MoveMap {
   const Player* countedSide_ = nullptr;
   const std::vector<uint8_t>* sideEnemies_ = nullptr;  // not owned; by cell of the map
   const uint8_t* enemyCounts_ = nullptr;  // what enemiesNear reads while the range is built
+  std::vector<std::vector<uint32_t>> queue_;  // settleTotals' cells by total in half points
+  size_t settledCells_ = 0;  // cells settleTotals reached, less those the settled flood has taken
 };

@@ -589,13 +589,12 @@ struct PlainRange {
 
 // Every record the same as the plain relaxation's, the best way in of equal ones too (they make
 // the paths), on random maps with units of every side, carriers, buildings and unexplored cells,
-// for movers on land, at sea, under water and in the air, fresh, moved or having fired; a range
-// built again in the storage of another, or from enemies counted for a side, the same as a new one.
+// for movers on land, at sea, under water and in the air, fresh, moved or having fired, with
+// terrain costs in whole and half points that tie often and now and then one that is neither, and
+// units beside the mover; a range built again in the storage of another, or from enemies counted
+// for a side, the same as a new one.
 TEST_F(MoveRange, RecordsAreThoseOfThePlainRelaxation) {
   std::mt19937 random(7071);
-  tank->moveCosts[TerrainForest] = 1.5f;
-  tank->moveCosts[TerrainHills] = 2.0f;
-  tank->moveCosts[TerrainSwamp] = 2.5f;
   TypeSpec flier;
   flier.name = L"kite";
   flier.whereMove = MoveAir;
@@ -643,7 +642,15 @@ TEST_F(MoveRange, RecordsAreThoseOfThePlainRelaxation) {
     }
     UnitType* moverType = types[random() % typeCount];
     moverType->moveRange = 1 + static_cast<int>(random() % 10);
+    const float costs[] = {1.0f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 4.5f};
+    for (float& cost : moverType->moveCosts) cost = costs[random() % std::size(costs)];
+    if (round % 8 == 0) moverType->moveCosts[random() % TerrainPier] = 1.3f;
     Unit* u = w.addUnit(moverType, me, anyCell());
+    for (int n = static_cast<int>(random() % 3); n > 0; --n) {
+      CellPos beside;
+      if (map.neighbour(u->cell, static_cast<int>(random() % HexDirections), beside) == 0 && !map.objectAt(beside))
+        w.addUnit(types[random() % typeCount], players[random() % 3], beside);
+    }
     u->fuel = static_cast<uint8_t>(random() % 4 ? 50 : random() % 6);
     u->flags |= states[random() % std::size(states)];
     u->movePointsLeft = static_cast<int32_t>(random() % (moverType->moveRange + 1));
