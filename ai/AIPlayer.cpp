@@ -348,7 +348,9 @@ void AIPlayer::assignUnits() {
         u->clearFlag(StateHold);
       }
       // Nearest by the capturer's walk: as the crow flies, the target across a river would draw it
-      // to the bank, and the one by the bridge back again, turn after turn.
+      // to the bank, and the one by the bridge back again, turn after turn. No walk is shorter
+      // than the way as the crow flies, so a target that far is no nearer.
+      if (cellDistance(u->cell, o->target->cell) >= best) continue;
       const int d = walkSteps(*u, o->target->cell);
       if (d < 0 || d >= best) continue;
       if (!canReach(u, o->target->cell, 0, 0)) continue;
