@@ -45,6 +45,28 @@ const Building* buildingOn(const Map& map, size_t i) {
   return o && o->kind == KindBuilding ? static_cast<const Building*>(o) : nullptr;
 }
 
+// enemiesAround of every cell of the rectangle (left, top, width x height, row by row into counts,
+// zeroed) for a unit of the side: each unit that is no friend of it counts around itself, one just
+// outside the rectangle at its edge.
+void countAround(const Map& map, const Player* side, int32_t left, int32_t top, int32_t width, int32_t height,
+                 uint8_t* counts) {
+  const int32_t right = std::min(map.width - 1, left + width);
+  const int32_t bottom = std::min(map.height - 1, top + height);
+  for (int32_t y = std::max(0, top - 1); y <= bottom; ++y) {
+    for (int32_t x = std::max(0, left - 1); x <= right; ++x) {
+      const Unit* u = unitOn(map, static_cast<size_t>(map.index(CellPos(x, y))));
+      if (!u || u->isFriendOf(side)) continue;
+      const int* rowStep = stepY[x & 1];
+      for (int d = 0; d < HexDirections; ++d) {
+        const int32_t nx = x + stepX[d] - left;
+        const int32_t ny = y + rowStep[d] - top;
+        if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+        ++counts[static_cast<size_t>(nx) + static_cast<size_t>(ny) * static_cast<size_t>(width)];
+      }
+    }
+  }
+}
+
 // A direction with its column and row steps (by the column's parity): the flood's next cell is
 // one look-up away.
 struct Step {
@@ -185,22 +207,7 @@ void MoveMap::countEnemies(float budget) {
   enemiesWidth_ = std::min(width_ - 1, origin.x + reach) - enemiesX_ + 1;
   enemiesHeight_ = std::min(height_ - 1, origin.y + reach) - enemiesY_ + 1;
   enemies_.assign(static_cast<size_t>(enemiesWidth_) * static_cast<size_t>(enemiesHeight_), 0);
-  // An enemy counts around itself; one just outside the counted cells counts at their edge.
-  const int32_t right = std::min(width_ - 1, enemiesX_ + enemiesWidth_);
-  const int32_t bottom = std::min(height_ - 1, enemiesY_ + enemiesHeight_);
-  for (int32_t y = std::max(0, enemiesY_ - 1); y <= bottom; ++y) {
-    for (int32_t x = std::max(0, enemiesX_ - 1); x <= right; ++x) {
-      const Unit* u = unitOn(*map, index(CellPos(x, y)));
-      if (!u || u->isFriendOf(mover_->owner)) continue;
-      const int* rowStep = stepY[x & 1];
-      for (int d = 0; d < HexDirections; ++d) {
-        const int32_t nx = x + stepX[d] - enemiesX_;
-        const int32_t ny = y + rowStep[d] - enemiesY_;
-        if (nx < 0 || ny < 0 || nx >= enemiesWidth_ || ny >= enemiesHeight_) continue;
-        ++enemies_[static_cast<size_t>(nx) + static_cast<size_t>(ny) * static_cast<size_t>(enemiesWidth_)];
-      }
-    }
-  }
+  countAround(*map, mover_->owner, enemiesX_, enemiesY_, enemiesWidth_, enemiesHeight_, enemies_.data());
 }
 
 int MoveMap::enemiesNear(const Unit& unit, CellPos cell) const {
@@ -448,19 +455,7 @@ int MoveMap::enemiesAround(const Unit& unit, CellPos cell) const {
 
 std::vector<uint8_t> MoveMap::countEnemiesAround(const Map& map, const Player* side) {
   std::vector<uint8_t> counts(map.cells.size(), 0);
-  for (int32_t y = 0; y < map.height; ++y) {
-    for (int32_t x = 0; x < map.width; ++x) {
-      const Unit* u = unitOn(map, static_cast<size_t>(map.index(CellPos(x, y))));
-      if (!u || u->isFriendOf(side)) continue;
-      const int* rowStep = stepY[x & 1];
-      for (int d = 0; d < HexDirections; ++d) {
-        const int32_t nx = x + stepX[d];
-        const int32_t ny = y + rowStep[d];
-        if (nx < 0 || ny < 0 || nx >= map.width || ny >= map.height) continue;
-        ++counts[static_cast<size_t>(map.index(CellPos(nx, ny)))];
-      }
-    }
-  }
+  countAround(map, side, 0, 0, map.width, map.height, counts.data());
   return counts;
 }
 
