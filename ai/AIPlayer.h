@@ -261,19 +261,21 @@ class AIPlayer {
   bool onGroundOf(const Unit& u, CellPos c);
   // Whether a cell within [min, max] of p (p itself for max 0) lies on the unit's ground.
   bool rangeOnGround(const Unit& u, CellPos p, int min, int max);
-  // The same, in two steps for a unit that asks it of many targets: the grounds it stands on
-  // (false off the map, where no target is on them), then each target.
+  // The same, in steps for a unit that asks it of many targets: the grounds it stands on (false
+  // off the map, where no target is on them), the answers kept for them and a range (by cell, null
+  // where none are kept), then each target.
   struct UnitGrounds {
     const std::vector<int>* ground = nullptr;
     int ids[HexDirections + 1] = {};
     int count = 0;
   };
   bool groundsOf(const Unit& u, UnitGrounds& g);
-  bool rangeOnGround(const UnitGrounds& g, CellPos p, int min, int max);
-  // The answers kept for the grounds and the range, by cell (null where none are kept), and the
-  // question asked with them at hand.
   std::vector<int8_t>* groundAnswers(const UnitGrounds& g, int min, int max);
   bool rangeOnGround(const UnitGrounds& g, CellPos p, int min, int max, std::vector<int8_t>* answers);
+  // Whether the unit may ever step onto the cell (index i) of its ground, whoever stands there.
+  static bool mayStepOn(const std::vector<int>& ground, const Unit& u, CellPos c, size_t i);
+  // Whether the unit, with its range built, may end its move this turn on the cell, not its own.
+  bool mayStopAt(const Unit& u, CellPos c) const;
   // The cost rules of movement alone, on the map (a range of no unit).
   const MoveMap& costRules();
   // Steps of the unit's shortest walk from where it stands to within [min, max] of p (onto p for

@@ -251,7 +251,7 @@ bool AIPlayer::groundsOf(const Unit& u, UnitGrounds& g) {
 
 bool AIPlayer::rangeOnGround(const Unit& u, CellPos p, int min, int max) {
   UnitGrounds g;
-  return groundsOf(u, g) && rangeOnGround(g, p, min, max);
+  return groundsOf(u, g) && rangeOnGround(g, p, min, max, map->contains(p) ? groundAnswers(g, min, max) : nullptr);
 }
 
 std::vector<int8_t>* AIPlayer::groundAnswers(const UnitGrounds& g, int min, int max) {
@@ -265,10 +265,6 @@ std::vector<int8_t>* AIPlayer::groundAnswers(const UnitGrounds& g, int min, int 
     if (lastAnswers_->empty()) lastAnswers_->assign(map->cells.size(), -1);
   }
   return lastAnswers_;
-}
-
-bool AIPlayer::rangeOnGround(const UnitGrounds& g, CellPos p, int min, int max) {
-  return rangeOnGround(g, p, min, max, map->contains(p) ? groundAnswers(g, min, max) : nullptr);
 }
 
 bool AIPlayer::rangeOnGround(const UnitGrounds& g, CellPos p, int min, int max, std::vector<int8_t>* answers) {
@@ -306,6 +302,14 @@ std::vector<CellPos> AIPlayer::placesFor(CellPos p, int min, int max) const {
     places.push_back(p);
   }
   return places;
+}
+
+bool AIPlayer::mayStepOn(const std::vector<int>& ground, const Unit& u, CellPos c, size_t i) {
+  return c == u.cell || ground[i] >= 0;
+}
+
+bool AIPlayer::mayStopAt(const Unit& u, CellPos c) const {
+  return c != moveMap->origin && moveMap->canStopAt(c) && mayEndOn(*map, u, c);
 }
 
 int AIPlayer::stepsLeftAtLeast(CellPos c, CellPos p, int min, int max) {
@@ -395,7 +399,7 @@ int AIPlayer::searchWalk(const Unit& u, CellPos p, int min, int max, std::vector
       if (!map->contains(n)) continue;
       const size_t i = static_cast<size_t>(map->index(n));
       if (walkStamp_[i] == walkRound_ && walkLength_[i] <= steps + 1) continue;
-      if (n != u.cell && ground[i] < 0) continue;  // the unit may never step there
+      if (!mayStepOn(ground, u, n, i)) continue;
       walkStamp_[i] = walkRound_;
       walkLength_[i] = steps + 1;
       walkBack_[i] = at;
@@ -414,7 +418,7 @@ bool AIPlayer::walkStop(const Unit* u, CellPos p, int min, int max, CellPos& cel
   steps = walk(*u, p, min, max, &walked);
   const std::vector<CellPos>& path = *walked;
   for (size_t i = path.size(); steps > 0 && i-- > 0;) {
-    if (moveMap->canStopAt(path[i]) && mayEndOn(*map, *u, path[i])) {
+    if (mayStopAt(*u, path[i])) {
       cell = path[i];
       return true;
     }
@@ -425,23 +429,23 @@ bool AIPlayer::walkStop(const Unit* u, CellPos p, int min, int max, CellPos& cel
 bool AIPlayer::freeStop(const Unit* u, CellPos p, int min, int max, int walkSteps, CellPos& cell) {
   const CellPos origin = moveMap->origin;
   const bool anywhere = u->hasFlag(StateInside);
-  const auto stopsOn = [&](CellPos c) { return c != origin && moveMap->canStopAt(c) && mayEndOn(*map, *u, c); };
   if (!anywhere && walkSteps > 0) {
     // The walk is the fewest steps from where the unit stands: a cell to stop on that lies as far
     // from the range as the crow flies lies no fewer steps from it, and counting is not needed.
     bool nearer = false;
     for (int y = moveMap->boxMinY; y <= moveMap->boxMaxY && !nearer; ++y)
       for (int x = moveMap->boxMinX; x <= moveMap->boxMaxX && !nearer; ++x)
-        nearer = stepsLeftAtLeast(CellPos(x, y), p, min, max) < walkSteps && stopsOn(CellPos(x, y));
+        nearer = stepsLeftAtLeast(CellPos(x, y), p, min, max) < walkSteps && mayStopAt(*u, CellPos(x, y));
     if (!nearer) return false;
   }
   const std::vector<int>& ground = groundOf(*u);
-  const auto passable = [&](CellPos c) { return c == u->cell || ground[static_cast<size_t>(map->index(c))] >= 0; };
+  const auto passable = [&](CellPos c) { return mayStepOn(ground, *u, c, static_cast<size_t>(map->index(c))); };
   // The count needs to go no farther than the nearest cell the unit could stop on: the choice is
   // among the fewest steps. That cell lies on the ground of the unit's own cell, so the unit's
   // own cell is farther still: fewer steps than from where it stands.
   const bool nearestCounted = countGroundSteps(*map, passable, placesFor(p, min, max),
-                                               anywhere ? CellPos(-1, -1) : origin, stopsOn, freeSteps_, freeOpen_);
+                                               anywhere ? CellPos(-1, -1) : origin,
+                                               [&](CellPos c) { return mayStopAt(*u, c); }, freeSteps_, freeOpen_);
   const bool found = freeStopOf(u, origin, anywhere, nearestCounted, cell);
   // Every cell counted is in the queue: only those are set back for the next count.
   for (CellPos c : freeOpen_) freeSteps_[static_cast<size_t>(map->index(c))] = -1;
@@ -460,7 +464,7 @@ bool AIPlayer::freeStopOf(const Unit* u, CellPos origin, bool anywhere, bool nea
       const CellPos c(x, y);
       const int s = steps[static_cast<size_t>(map->index(c))];
       if (s < 0 || (!anywhere && s >= here)) continue;
-      if (c == origin || !moveMap->canStopAt(c) || !mayEndOn(*map, *u, c)) continue;
+      if (!mayStopAt(*u, c)) continue;
       const int d = cellDistance(c, origin);
       if (!found || s < bestSteps || (s == bestSteps && d < bestDistance)) {
         found = true;
