@@ -108,6 +108,13 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
   if (!moves) return scored.front().target;
   for (const ScoredTarget& c : scored) {
     if (c.firesFromHere) return c.target;
+    // With no cell of its range to stop on but its own, every cell of a path it could lay holds
+    // one of its side: the way toward this target is full (wayTowards would find so, target by
+    // target), and it goes toward none.
+    if (!rangeStops_) {
+      wayCrowded_ = true;
+      continue;
+    }
     // Else what the move would do decides.
     CellPos stop;
     if (wayTowards(a, c.cell, c.weapon->minrange, c.weapon->maxrange, stop) && stop != a->cell) return c.target;
