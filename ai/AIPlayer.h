@@ -314,13 +314,17 @@ class AIPlayer {
   std::vector<uint32_t> walkStamp_;
   std::vector<int> walkLength_;
   std::vector<int32_t> walkBack_;
+  std::vector<int> walkLeft_;  // the steps left at least, as the crow flies
   uint32_t walkRound_ = 0;
-  // The walk's open cells, by cell index, with their rank in the search (smallest first).
+  // The walk's open cells: those of the ranks still to come, by rank, in the order found, with
+  // the steps they were found at; those of the rank being taken, by those steps.
   struct WalkEntry {
-    uint64_t rank;
     int32_t cell;
+    int32_t steps;
   };
-  std::vector<WalkEntry> walkOpen_;
+  std::vector<std::vector<WalkEntry>> walkRanks_;
+  std::vector<std::vector<int32_t>> walkLevels_;
+  std::vector<size_t> walkLevelHeads_;
   // freeStop's count of steps, by cell, and its queue.
   std::vector<int> freeSteps_;
   std::vector<CellPos> freeOpen_;

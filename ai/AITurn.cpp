@@ -352,59 +352,105 @@ int AIPlayer::searchWalk(const Unit& u, CellPos p, int min, int max, std::vector
     walkStamp_.assign(cells, 0);
     walkLength_.assign(cells, 0);
     walkBack_.assign(cells, 0);
+    walkLeft_.assign(cells, 0);
   }
   if (++walkRound_ == 0) {
     std::fill(walkStamp_.begin(), walkStamp_.end(), 0);
     walkRound_ = 1;
   }
-  // Open cells by steps + steps left, then the farthest on (so that a lane is followed, not the
-  // whole breadth of equal ways), then the order of finding: the three in one number, in a heap
-  // in the vector kept from the last search. A cell is found at most once from each neighbour,
-  // and no walk is longer than the map has cells, so each part fits its bits.
-  constexpr int stepBits = 21, orderBits = 22;
-  static_assert(MaxMapSide * MaxMapSide + 2 * MaxMapSide < (1 << stepBits), "steps and ranks fit");
-  static_assert(HexDirections * MaxMapSide * MaxMapSide < (1 << orderBits), "finds fit");
-  const auto rankOf = [](int rank, int steps, uint32_t order) {
-    return static_cast<uint64_t>(rank) << (stepBits + orderBits) |
-           static_cast<uint64_t>((1 << stepBits) - 1 - steps) << orderBits | order;
+  // Open cells by steps + steps left (their rank), then the farthest on (so that a lane is
+  // followed, not the whole breadth of equal ways), then the order of finding. A step lowers no
+  // rank (the steps left fall by one at most), so the ranks are taken in turn, each from its
+  // bucket; within the rank being taken, from the farthest steps down, each in the order found.
+  // A cell found there again at the same rank is one step farther on than the one taken: it is
+  // taken next.
+  std::vector<std::vector<WalkEntry>>& ranks = walkRanks_;
+  std::vector<std::vector<int32_t>>& levels = walkLevels_;
+  std::vector<size_t>& heads = walkLevelHeads_;
+  for (std::vector<WalkEntry>& r : ranks) r.clear();  // what an earlier search left at its end
+  size_t pending = 0;  // entries in the ranks still to come
+  const auto open = [&](int rank, int32_t cell, int steps) {
+    const size_t r = static_cast<size_t>(rank);
+    if (r >= ranks.size()) ranks.resize(r + 1);
+    ranks[r].push_back({cell, steps});
+    ++pending;
   };
-  const auto later = [](const WalkEntry& a, const WalkEntry& b) { return a.rank > b.rank; };
-  std::vector<WalkEntry>& open = walkOpen_;
-  open.clear();
-  uint32_t found = 0;
   const int32_t start = map->index(u.cell);
   walkStamp_[static_cast<size_t>(start)] = walkRound_;
   walkLength_[static_cast<size_t>(start)] = 0;
   walkBack_[static_cast<size_t>(start)] = start;
-  open.push_back({rankOf(left(u.cell), 0, found++), start});
-  while (!open.empty()) {
-    std::pop_heap(open.begin(), open.end(), later);
-    const int rank = static_cast<int>(open.back().rank >> (stepBits + orderBits));
-    const int32_t at = open.back().cell;
-    open.pop_back();
-    const CellPos c(at % map->width, at / map->width);
-    const int steps = walkLength_[static_cast<size_t>(at)];
-    if (rank > steps + left(c)) continue;  // found again since, by a shorter way
-    if (left(c) == 0) {
-      if (path) {
-        path->clear();
-        for (int32_t i = at; i != start; i = walkBack_[static_cast<size_t>(i)])
-          path->push_back(CellPos(i % map->width, i / map->width));
-        std::reverse(path->begin(), path->end());
+  walkLeft_[static_cast<size_t>(start)] = left(u.cell);
+  open(left(u.cell), start, 0);
+  for (int rank = left(u.cell); pending > 0; ++rank) {
+    if (static_cast<size_t>(rank) >= ranks.size()) break;
+    // The rank's cells by the steps they were found at, still in the order found.
+    int top = -1;
+    for (const WalkEntry& e : ranks[static_cast<size_t>(rank)]) {
+      const size_t l = static_cast<size_t>(e.steps);
+      if (l >= levels.size()) {
+        levels.resize(l + 1);
+        heads.resize(l + 1, 0);
       }
-      return steps;
+      levels[l].push_back(e.cell);
+      top = std::max(top, e.steps);
     }
-    for (int d = 0; d < HexDirections; ++d) {
-      const CellPos n = stepCell(c, d);
-      if (!map->contains(n)) continue;
-      const size_t i = static_cast<size_t>(map->index(n));
-      if (walkStamp_[i] == walkRound_ && walkLength_[i] <= steps + 1) continue;
-      if (!mayStepOn(ground, u, n, i)) continue;
-      walkStamp_[i] = walkRound_;
-      walkLength_[i] = steps + 1;
-      walkBack_[i] = at;
-      open.push_back({rankOf(steps + 1 + left(n), steps + 1, found++), static_cast<int32_t>(i)});
-      std::push_heap(open.begin(), open.end(), later);
+    pending -= ranks[static_cast<size_t>(rank)].size();
+    ranks[static_cast<size_t>(rank)].clear();
+    while (top >= 0) {
+      const size_t l = static_cast<size_t>(top);
+      if (heads[l] == levels[l].size()) {
+        levels[l].clear();
+        heads[l] = 0;
+        --top;
+        continue;
+      }
+      const int32_t at = levels[l][heads[l]++];
+      const CellPos c(at % map->width, at / map->width);
+      const int steps = walkLength_[static_cast<size_t>(at)];
+      const int leftHere = walkLeft_[static_cast<size_t>(at)];
+      if (rank > steps + leftHere) continue;  // found again since, by a shorter way
+      if (leftHere == 0) {
+        for (int k = 0; k <= top; ++k) {
+          levels[static_cast<size_t>(k)].clear();
+          heads[static_cast<size_t>(k)] = 0;
+        }
+        if (path) {
+          path->clear();
+          for (int32_t i = at; i != start; i = walkBack_[static_cast<size_t>(i)])
+            path->push_back(CellPos(i % map->width, i / map->width));
+          std::reverse(path->begin(), path->end());
+        }
+        return steps;
+      }
+      for (int d = 0; d < HexDirections; ++d) {
+        const int nx = c.x + HexStepX[d];
+        const int ny = c.y + HexStepY[c.x & 1][d];
+        if (static_cast<unsigned>(nx) >= static_cast<unsigned>(map->width) ||
+            static_cast<unsigned>(ny) >= static_cast<unsigned>(map->height))
+          continue;
+        const CellPos n(nx, ny);
+        const size_t i = static_cast<size_t>(map->index(n));
+        const bool known = walkStamp_[i] == walkRound_;
+        if (known && walkLength_[i] <= steps + 1) continue;
+        if (!mayStepOn(ground, u, n, i)) continue;
+        if (!known) walkLeft_[i] = left(n);
+        walkStamp_[i] = walkRound_;
+        walkLength_[i] = steps + 1;
+        walkBack_[i] = at;
+        const int next = steps + 1 + walkLeft_[i];
+        if (next > rank) {
+          open(next, static_cast<int32_t>(i), steps + 1);
+          continue;
+        }
+        // The same rank, one step farther on than any of it still open.
+        const size_t nl = static_cast<size_t>(steps + 1);
+        if (nl >= levels.size()) {
+          levels.resize(nl + 1);
+          heads.resize(nl + 1, 0);
+        }
+        levels[nl].push_back(static_cast<int32_t>(i));
+        top = std::max(top, steps + 1);
+      }
     }
   }
   return -1;

@@ -45,6 +45,11 @@ inline CellPos stepCell(CellPos from, int direction) {
   return out;
 }
 
+// The column and row steps of directions 0 to 5 by the parity of the column, as stepCell gives
+// them for a cell of a map (column 0 and up): for the searches that step from every cell they take.
+constexpr int HexStepX[HexDirections] = {0, 1, 1, 0, -1, -1};
+constexpr int HexStepY[2][HexDirections] = {{-1, -1, 0, 1, 0, -1}, {-1, 0, 1, 1, 1, 0}};
+
 // Calls fn(cell) for every cell at hex distance r from the centre, on the map or off it, in the
 // order of the ring walk: start r cells north, then r steps each in the directions 2, 3, 4, 5, 0, 1.
 // A ring of radius 0 holds no cell.

@@ -29,10 +29,6 @@ bool inHalfPoints(float v) {
 
 float step(float cost) { return std::max(cost, MinStepCost); }
 
-// The six neighbours by the parity of the column (odd columns sit half a hex lower), as stepCell
-// gives them for cells inside a map; inlined here because the range does little else.
-constexpr int stepX[HexDirections] = {0, 1, 1, 0, -1, -1};
-constexpr int stepY[2][HexDirections] = {{-1, -1, 0, 1, 0, -1}, {-1, 0, 1, 1, 1, 0}};
 
 // The unit and the building on the grid cell of index i, else null; MapObject::asUnit and
 // asBuilding without the call, since the range asks for every cell it reaches and its neighbours.
@@ -56,9 +52,9 @@ void countAround(const Map& map, const Player* side, int32_t left, int32_t top, 
     for (int32_t x = std::max(0, left - 1); x <= right; ++x) {
       const Unit* u = unitOn(map, static_cast<size_t>(map.index(CellPos(x, y))));
       if (!u || u->isFriendOf(side)) continue;
-      const int* rowStep = stepY[x & 1];
+      const int* rowStep = HexStepY[x & 1];
       for (int d = 0; d < HexDirections; ++d) {
-        const int32_t nx = x + stepX[d] - left;
+        const int32_t nx = x + HexStepX[d] - left;
         const int32_t ny = y + rowStep[d] - top;
         if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
         ++counts[static_cast<size_t>(nx) + static_cast<size_t>(ny) * static_cast<size_t>(width)];
@@ -75,8 +71,8 @@ struct Step {
   int8_t dy[2];
 };
 constexpr Step stepOf(int d) {
-  return Step{static_cast<int8_t>(d), static_cast<int8_t>(stepX[d]),
-              {static_cast<int8_t>(stepY[0][d]), static_cast<int8_t>(stepY[1][d])}};
+  return Step{static_cast<int8_t>(d), static_cast<int8_t>(HexStepX[d]),
+              {static_cast<int8_t>(HexStepY[0][d]), static_cast<int8_t>(HexStepY[1][d])}};
 }
 
 // The directions a flood looks at from a cell it entered by direction d, in ascending order: the
@@ -292,9 +288,9 @@ bool MoveMap::settleTotals(float budget) {
   // Every neighbour, as the relaxation looks at each of them from a cell it expands; the origin is
   // never queued: flooded from again it would find nothing cheaper.
   const auto expand = [&](CellPos from, float total) {
-    const int* rowStep = stepY[from.x & 1];
+    const int* rowStep = HexStepY[from.x & 1];
     for (int d = 0; d < HexDirections; ++d) {
-      const int nx = from.x + stepX[d];
+      const int nx = from.x + HexStepX[d];
       const int ny = from.y + rowStep[d];
       if (static_cast<unsigned>(nx) >= width || static_cast<unsigned>(ny) >= height) continue;
       const size_t i = static_cast<size_t>(nx) + static_cast<size_t>(ny) * width;
@@ -439,12 +435,12 @@ float MoveMap::terrainCost(const UnitType& type, const MapCell& c) {
 int MoveMap::enemiesAround(const Unit& unit, CellPos cell) const {
   int count = 0;
   if (!map || !map->contains(cell)) return 0;
-  const int* rowStep = stepY[cell.x & 1];
+  const int* rowStep = HexStepY[cell.x & 1];
   const unsigned width = static_cast<unsigned>(map->width);
   const unsigned height = static_cast<unsigned>(map->height);
 #pragma GCC unroll 6
   for (int d = 0; d < HexDirections; ++d) {
-    const unsigned nx = static_cast<unsigned>(cell.x + stepX[d]);
+    const unsigned nx = static_cast<unsigned>(cell.x + HexStepX[d]);
     const unsigned ny = static_cast<unsigned>(cell.y + rowStep[d]);
     if (nx >= width || ny >= height) continue;
     const Unit* other = unitOn(*map, static_cast<size_t>(nx) + static_cast<size_t>(ny) * width);
