@@ -66,22 +66,24 @@ void TeamSight::collect(const Mission& mission, const std::vector<TeamSight*>& t
     s->nextSubmarines_.clear();
   }
   // Each unit looks for its own team and jams every other (one without owner only jams); one
-  // under water on the grid hides from every other.
+  // under water on the grid hides from every other. Most do neither: the teams are gone through
+  // only for those that do.
+  TeamSight* byTeam[256] = {};
+  for (TeamSight* s : teams) byTeam[s->team] = s;
   for (const Unit* u : each<Unit>(mission.units)) {
     if (!map.contains(u->cell)) continue;
     const UnitType& t = *u->type;
-    const int team = u->owner ? u->owner->team : -1;
+    TeamSight* own = u->owner ? byTeam[u->owner->team] : nullptr;
     const bool jams = t.jamming != 0 && !u->hasFlag(StateInside);
     const size_t cell = static_cast<size_t>(map.index(u->cell));
     const bool submarine = u->layer == LayerUnderwater && map.objects[cell] == u;
-    const Source looker{id(u), u->cell, t.sightRange, sight::lookHeight(t.whereMove, map.cells[cell].terrain),
-                        t.hasTrait(TraitSeeUboat)};
+    if (own)
+      own->nextLookers_.push_back({id(u), u->cell, t.sightRange, sight::lookHeight(t.whereMove, map.cells[cell].terrain),
+                                   t.hasTrait(TraitSeeUboat)});
+    if (!jams && !submarine) continue;
     const Source jammer{id(u), u->cell, t.jamming, 0, false};
     for (TeamSight* s : teams) {
-      if (team == s->team) {
-        s->nextLookers_.push_back(looker);
-        continue;
-      }
+      if (s == own) continue;
       if (jams) s->nextJammers_.push_back(jammer);
       if (submarine) s->nextSubmarines_.push_back(cell);
     }
