@@ -94,6 +94,7 @@ AIPlayer::~AIPlayer() {
 
 void AIPlayer::unitDestroyed(Unit* u) {
   if (u) freed_.push_back(u->cell);
+  if (u) rangeChanged_.push_back(u->cell);
   if (const auto dead = std::find_if(enemies_.begin(), enemies_.end(), [u](const Enemy& e) { return e.unit == u; });
       dead != enemies_.end())
     enemies_.erase(dead);
@@ -127,7 +128,7 @@ void AIPlayer::buildRange(const Unit* u) {
       enemyCountsKnown_ = true;
       moveMap->useEnemyCounts(player, &enemyCounts_);
     }
-    moveMap->rebuild(u, true);
+    if (!putBackRange(u)) moveMap->rebuild(u, true);
   } else {
     moveMap = new MoveMap(map, u, true);
   }
@@ -136,6 +137,30 @@ void AIPlayer::buildRange(const Unit* u) {
   for (int y = moveMap->boxMinY; y <= moveMap->boxMaxY && !rangeStops_; ++y)
     for (int x = moveMap->boxMinX; x <= moveMap->boxMaxX && !rangeStops_; ++x)
       rangeStops_ = CellPos(x, y) != moveMap->origin && moveMap->canStopAt(CellPos(x, y));
+}
+
+void AIPlayer::keepRange(const Unit* u) {
+  if (!moveMap || !(rangeFor_ == rangeFor(u))) return;
+  KeptRange& kept = keptRanges_[u];
+  moveMap->keep(kept.range);
+  kept.builtFor = rangeFor_;
+  kept.changesSeen = rangeChanged_.size();
+  kept.explorations = player->explorations;
+}
+
+bool AIPlayer::putBackRange(const Unit* u) {
+  const auto known = keptRanges_.find(u);
+  if (known == keptRanges_.end()) return false;
+  const KeptRange& kept = known->second;
+  if (!(kept.builtFor == rangeFor(u)) || kept.explorations != player->explorations) return false;
+  // What a cell costs hangs on what stands there and on the enemies beside it.
+  const MoveMap::Kept& r = kept.range;
+  for (size_t i = kept.changesSeen; i < rangeChanged_.size(); ++i) {
+    const CellPos c = rangeChanged_[i];
+    if (c.x >= r.left - 1 && c.x <= r.right + 1 && c.y >= r.top - 1 && c.y <= r.bottom + 1) return false;
+  }
+  moveMap->restore(r, *u);
+  return true;
 }
 
 void AIPlayer::freshRange(const Unit* u) {
@@ -357,6 +382,7 @@ void AIPlayer::assignUnits() {
       best = d;
       chosen = o;
     }
+    keepRange(u);  // for the capturer's own turn, unless others' moves change more than who stands where
     if (!chosen) continue;
     writeLog(L"CAPTURE: %s (%2d,%2d) assigned to %s (%d,%d)\n", u->type->name.c_str(), u->cell.x, u->cell.y,
              chosen->target->name.c_str(), chosen->target->cell.x, chosen->target->cell.y);

@@ -24,12 +24,12 @@
 #include "ai/AIObjective.h"
 #include "engine/NodeList.h"
 #include "game/Hex.h"
+#include "game/MoveMap.h"
 
 class Building;
 class Game;
 class Map;
 class Mission;
-class MoveMap;
 class Player;
 class Unit;
 class UnitContainer;
@@ -187,6 +187,23 @@ class AIPlayer {
   };
   static RangeFor rangeFor(const Unit* u);
   RangeFor rangeFor_;
+  // The range of a unit built before its turn (a capturer's, in the assignment) or for a try that
+  // left it waiting behind its own side, kept for the next: other units' moves mostly change only
+  // which cells the side stands on, so it is put back instead of built again while the unit is
+  // as it was, its side explored nothing new, and nothing else a range is built from changed
+  // within a step of its records (see rangeChanged_).
+  struct KeptRange {
+    MoveMap::Kept range;
+    RangeFor builtFor;
+    size_t changesSeen = 0;
+    uint32_t explorations = 0;
+  };
+  std::unordered_map<const Unit*, KeptRange> keptRanges_;
+  // The cells where more changed than who of the side stands there: a loss, a carrier's move
+  // or one into or out of a carrier (what it holds changes who may board it).
+  std::vector<CellPos> rangeChanged_;
+  void keepRange(const Unit* u);
+  bool putBackRange(const Unit* u);
   bool rangeStops_ = false;  // whether the range has a cell to stop on other than the origin
   // chooseTargetWithFlags' candidates, kept for their storage.
   struct ScoredTarget {

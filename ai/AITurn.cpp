@@ -23,6 +23,8 @@ void AIPlayer::doTurn() {
   // What an earlier turn left (one that a close ended, the cells left since).
   waiting_.clear();
   freed_.clear();
+  keptRanges_.clear();
+  rangeChanged_.clear();
   initProgress();
   drawFrame();
   buildObjectives();
@@ -58,6 +60,7 @@ void AIPlayer::doTurn() {
     }
   }
   waiting_.clear();
+  keptRanges_.clear();
   if (!game.closing()) buildInShops();
 }
 
@@ -81,7 +84,10 @@ int AIPlayer::tryUnit(AIObjective* o, AIAllocNode* n, bool& acted) {
   const int result = runUnit(o, u);
   // Gone, moved or fired, it has acted; one that did nothing for want of a free cell waits.
   acted = !n->unit || n->unit->cell != from || n->unit->hasFlag(actions);
-  if (result == 0 && fresh && !acted && wayCrowded_) waiting_.push_back({o, n, freed_.size()});
+  if (result == 0 && fresh && !acted && wayCrowded_) {
+    waiting_.push_back({o, n, freed_.size()});
+    keepRange(u);
+  }
   return result;
 }
 
@@ -118,6 +124,12 @@ int AIPlayer::moveUnit(Unit* u, CellPos stop) {
   const Building* entered = map->buildingAt(stop);
   const Player* holder = entered ? entered->owner : nullptr;
   const CellPos from = u->cell;
+  // A carrier's move, or one into or out of a carrier, changes who may board it there.
+  if (u->hasFlag(AbilityTransport) || (u->hasFlag(StateInside) && map->unitAt(from)) ||
+      (stop != from && map->unitAt(stop))) {
+    rangeChanged_.push_back(from);
+    rangeChanged_.push_back(stop);
+  }
   const int result = game.moveUnit(u, stop, moveMap);
   if (stop != from) freed_.push_back(from);
   if (result != 1) enemiesKnown_ = false;  // the ambushers fired
@@ -128,6 +140,7 @@ int AIPlayer::moveUnit(Unit* u, CellPos stop) {
     rangeAnswers_.clear();
     lastAnswers_ = nullptr;
     walks_.clear();
+    keptRanges_.clear();
     enemiesKnown_ = false;  // the units inside change hands with it
     enemyCountsKnown_ = false;
   }

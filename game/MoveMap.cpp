@@ -99,14 +99,20 @@ MoveMap::MoveMap(const Map* onMap, const Unit* unit, bool extended) : map(onMap)
   build(unit, extended);
 }
 
-void MoveMap::clearRecords() {
+bool MoveMap::region(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const {
   // A range writes the records of its origin, of the cells it reaches (all in the box) and of
   // their neighbours, which a hex step takes a column and a row away at most.
-  if (unit && contains(origin)) {
-    const int32_t left = std::max<int32_t>(0, std::min<int32_t>(boxMinX, origin.x) - 1);
-    const int32_t right = std::min<int32_t>(width_ - 1, std::max<int32_t>(boxMaxX, origin.x) + 1);
-    const int32_t top = std::max<int32_t>(0, std::min<int32_t>(boxMinY, origin.y) - 1);
-    const int32_t bottom = std::min<int32_t>(height_ - 1, std::max<int32_t>(boxMaxY, origin.y) + 1);
+  if (!unit || !contains(origin)) return false;
+  left = std::max<int32_t>(0, std::min<int32_t>(boxMinX, origin.x) - 1);
+  right = std::min<int32_t>(width_ - 1, std::max<int32_t>(boxMaxX, origin.x) + 1);
+  top = std::max<int32_t>(0, std::min<int32_t>(boxMinY, origin.y) - 1);
+  bottom = std::min<int32_t>(height_ - 1, std::max<int32_t>(boxMaxY, origin.y) + 1);
+  return true;
+}
+
+void MoveMap::clearRecords() {
+  int32_t left, top, right, bottom;
+  if (region(left, top, right, bottom)) {
     for (int32_t y = top; y <= bottom; ++y) {
       const auto row = cells.begin() + static_cast<std::ptrdiff_t>(index(CellPos(0, y)));
       std::fill(row + left, row + right + 1, MoveCell());
@@ -179,6 +185,54 @@ void MoveMap::build(const Unit* unit, bool extended) {
   enemies_.clear();
 }
 
+void MoveMap::keep(Kept& kept) const {
+  kept.unit = unit;
+  kept.origin = origin;
+  kept.boxMinX = boxMinX;
+  kept.boxMaxX = boxMaxX;
+  kept.boxMinY = boxMinY;
+  kept.boxMaxY = boxMaxY;
+  kept.anyReachable = anyReachable;
+  kept.records.clear();
+  if (!region(kept.left, kept.top, kept.right, kept.bottom)) {
+    kept.left = kept.top = 0;
+    kept.right = kept.bottom = -1;
+    return;
+  }
+  for (int32_t y = kept.top; y <= kept.bottom; ++y) {
+    const auto row = cells.begin() + static_cast<std::ptrdiff_t>(index(CellPos(0, y)));
+    kept.records.insert(kept.records.end(), row + kept.left, row + kept.right + 1);
+  }
+}
+
+void MoveMap::restore(const Kept& kept, const Unit& mover) {
+  ++ruleCounters.moveMaps;
+  clearRecords();
+  pathLength = 0;
+  path.clear();
+  laid_.clear();
+  unit = kept.unit;
+  origin = kept.origin;
+  boxMinX = kept.boxMinX;
+  boxMaxX = kept.boxMaxX;
+  boxMinY = kept.boxMinY;
+  boxMaxY = kept.boxMaxY;
+  anyReachable = kept.anyReachable;
+  if (&mover != unit || !map) return;
+  auto record = kept.records.begin();
+  for (int32_t y = kept.top; y <= kept.bottom; ++y) {
+    for (int32_t x = kept.left; x <= kept.right; ++x, ++record) {
+      const CellPos c(x, y);
+      MoveCell& rec = cells[index(c)];
+      rec = *record;
+      // A cell once reached takes its pass-only mark from whoever stands there (reach); on the
+      // origin that is the mover, who has not moved.
+      if ((rec.flags & MoveUntouched) == 0 && c != origin)
+        rec.flags = static_cast<uint8_t>((rec.flags & ~MovePassOnly) | passOnlyOn(*map, mover, index(c)));
+    }
+  }
+}
+
 bool MoveMap::budgetOf(const Unit& unit, float* budget) {
   if (!unit.hasFlag(StateMoved | StateActed)) {
     *budget = static_cast<float>(std::min<int32_t>(unit.fuel, unit.type->moveRange));
@@ -234,8 +288,8 @@ float MoveMap::entryCost(const Unit& mover, CellPos cell, size_t i) const {
   return moveCost(mover, cell);
 }
 
-uint8_t MoveMap::passOnly(const Unit& mover, size_t i) const {
-  const Unit* standing = unitOn(*map, i);
+uint8_t MoveMap::passOnlyOn(const Map& map, const Unit& mover, size_t i) {
+  const Unit* standing = unitOn(map, i);
   if (!standing || standing->owner != mover.owner) return 0;
   // A carrier can be boarded, unless the mover comes out of it or does not fit.
   if (standing->hasFlag(AbilityTransport) && standing->cell != mover.cell && standing->canCarryType(*mover.type))
@@ -253,7 +307,7 @@ bool MoveMap::allowsMoveTo(const Unit& mover, CellPos cell) const {
   }
   // The grid as it is now, whatever changed since the range was built.
   const size_t i = index(cell);
-  return entryCost(mover, cell, i) >= 0.0f && passOnly(mover, i) == 0;
+  return entryCost(mover, cell, i) >= 0.0f && passOnlyOn(*map, mover, i) == 0;
 }
 
 // A cell once reached keeps its entry cost as its step cost and whether it may only be passed in
@@ -269,7 +323,7 @@ bool MoveMap::reach(MoveCell& rec, CellPos n, size_t i) {
   rec.cell = n;
   rec.stepCost = cost;
   rec.totalCost = Unreached;
-  rec.flags = passOnly(*mover_, i);
+  rec.flags = passOnlyOn(*map, *mover_, i);
   boxMinX = std::min<int32_t>(boxMinX, n.x);
   boxMaxX = std::max<int32_t>(boxMaxX, n.x);
   boxMinY = std::min<int32_t>(boxMinY, n.y);

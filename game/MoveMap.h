@@ -51,6 +51,24 @@ class MoveMap {
   // of the map where this clears only those the last range wrote.
   void rebuild(const Unit* unit, bool extended);
 
+  // A range's records, kept to be put back while nothing it was built from has changed but which
+  // cells the mover's side stands on. The rectangle holds every record the range wrote (see
+  // region); the records hang only on the cells in it and their neighbours.
+  struct Kept {
+    const Unit* unit = nullptr;  // whose range it is; compared, never followed
+    CellPos origin;
+    int32_t boxMinX = 10000, boxMaxX = 0, boxMinY = 10000, boxMaxY = 0;
+    int32_t anyReachable = 0;
+    int32_t left = 0, top = 0, right = -1, bottom = -1;
+    std::vector<MoveCell> records;  // of the rectangle, row by row
+  };
+  void keep(Kept& kept) const;
+  // This range becomes the kept one, with the pass-only mark of each cell it reached as the grid
+  // is now: what building it again would give, where since then the mover is as it was, its side
+  // explored nothing new, and on the rectangle and a step around it only units of the mover's
+  // side have come or gone (none of them a carrier, none boarding or leaving one, none lost).
+  void restore(const Kept& kept, const Unit& mover);
+
   // The points the unit may still move this turn: its move range, no more than its fuel, when it
   // has not moved or acted; after a shot, what it has left, for a type that moves after firing
   // and is not done. False when it may not move at all this turn.
@@ -80,6 +98,9 @@ class MoveMap {
   // enemies: the cost, or -1 when the type may not enter it. The map compiler checks standing
   // cells by it.
   static float terrainCost(const UnitType& type, const MapCell& cell);
+  // MovePassOnly where one of the mover's side stands on the cell (index i) that the mover cannot
+  // board, else 0.
+  static uint8_t passOnlyOn(const Map& map, const Unit& mover, size_t i);
   // How many of the cell's neighbours hold a unit that is not a friend of the unit's owner.
   int enemiesAround(const Unit& unit, CellPos cell) const;
   // enemiesAround of every cell of the map for the units of one side, by cell index.
@@ -125,8 +146,6 @@ class MoveMap {
   // The cost for the mover of stepping onto the cell as the grid is, -1 when the cell is closed
   // to it.
   float entryCost(const Unit& mover, CellPos cell, size_t i) const;
-  // MovePassOnly where one of the mover's side stands that the mover cannot board, else 0.
-  uint8_t passOnly(const Unit& mover, size_t i) const;
   // Takes a cell the flood meets for the first time: closes it, or marks it reached with its
   // entry cost and MovePassOnly; false when closed.
   bool reach(MoveCell& rec, CellPos n, size_t i);
@@ -143,8 +162,10 @@ class MoveMap {
   // first, with every cell it looks at taken as reach does; false, having written only some,
   // where a cost or the points are not whole or half points.
   bool settleTotals(float budget);
-  // Clears every record the range wrote: its origin, what it reached (the box) and the
-  // neighbours of those.
+  // The rectangle of every record the range wrote: its origin, what it reached (the box) and the
+  // neighbours of those; false for a range that wrote none.
+  bool region(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const;
+  // Clears every record the range wrote.
   void clearRecords();
 
   int32_t width_ = 0;

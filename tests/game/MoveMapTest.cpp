@@ -701,4 +701,74 @@ TEST_F(MoveRange, RecordsAreThoseOfThePlainRelaxation) {
   }
   game.mission = world.mission;
 }
+
+// A kept range put back after units of its side moved between cells (none a carrier, none
+// boarding or leaving one) is the range built again: the records, the box and the pass-only
+// marks of where the side stands now; in the storage of another unit's range too.
+TEST_F(MoveRange, AKeptRangePutBackIsTheRangeBuiltAgainAfterItsSideMoved) {
+  std::mt19937 random(4242);
+  TypeSpec raider;
+  raider.name = L"raider";
+  raider.traits = TraitMoveAfterFire;
+  UnitType* types[] = {tank, shelf.unit(raider)};
+  const uint16_t terrains[] = {TerrainPlains, TerrainPlains, TerrainForest, TerrainHills, TerrainSwamp, TerrainRocks};
+  for (int round = 0; round < 200; ++round) {
+    World w{16, 13};
+    Player* players[] = {w.addPlayer(0, 0), w.addPlayer(1, 0), w.addPlayer(2, 1)};
+    Player* me = players[0];
+    w.exploreAll(me);
+    Map& map = w.map();
+    const auto anyCell = [&] { return CellPos(static_cast<int>(random() % 16), static_cast<int>(random() % 13)); };
+    for (MapCell& c : map.cells) {
+      c.terrain = terrains[random() % std::size(terrains)];
+      if (random() % 9 == 0) c.road = 0;
+    }
+    UnitType* moverType = types[random() % 2];
+    moverType->moveRange = 2 + static_cast<int>(random() % 8);
+    const float costs[] = {1.0f, 1.0f, 1.5f, 2.0f, 2.5f};
+    for (float& cost : moverType->moveCosts) cost = costs[random() % std::size(costs)];
+    Unit* u = w.addUnit(moverType, me, anyCell());
+    std::vector<Unit*> mine;
+    for (int n = 6 + static_cast<int>(random() % 20); n > 0; --n) {
+      const CellPos at = anyCell();
+      if (map.objectAt(at)) continue;
+      Player* owner = players[random() % 3];
+      Unit* other = w.addUnit(types[random() % 2], owner, at);
+      if (owner == me) mine.push_back(other);
+    }
+    u->flags |= random() % 3 == 0 ? StateAttacked : 0u;
+    MoveMap built(&map, u, true);
+    MoveMap::Kept kept;
+    built.keep(kept);
+    // Units of the side move between free cells: onto the range, off it, across it.
+    for (Unit* other : mine) {
+      if (random() % 2) continue;
+      const CellPos to = anyCell();
+      if (map.objectAt(to)) continue;
+      map.placeUnit(nullptr, other->cell);
+      map.placeUnit(other, to);
+    }
+    MoveMap again(&map, u, true);
+    MoveMap putBack(&map, mine.empty() ? nullptr : mine.front(), true);
+    putBack.tracePath(anyCell());
+    putBack.restore(kept, *u);
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    for (size_t i = 0; i < again.cells.size(); ++i) {
+      const MoveCell& a = putBack.cells[i];
+      const MoveCell& b = again.cells[i];
+      ASSERT_TRUE(a.cell == b.cell && a.back == b.back && a.stepCost == b.stepCost && a.totalCost == b.totalCost &&
+                  a.flags == b.flags)
+          << "cell " << i % 16 << "," << i / 16 << ": flags " << int(a.flags) << " / " << int(b.flags);
+      EXPECT_EQ(putBack.pathDirection(CellPos(static_cast<int>(i % 16), static_cast<int>(i / 16))), -1);
+    }
+    EXPECT_EQ(putBack.unit, u);
+    EXPECT_EQ(putBack.origin, again.origin);
+    EXPECT_EQ(putBack.boxMinX, again.boxMinX);
+    EXPECT_EQ(putBack.boxMaxX, again.boxMaxX);
+    EXPECT_EQ(putBack.boxMinY, again.boxMinY);
+    EXPECT_EQ(putBack.boxMaxY, again.boxMaxY);
+    EXPECT_EQ(putBack.anyReachable, again.anyReachable);
+  }
+  game.mission = world.mission;
+}
 }  // namespace
