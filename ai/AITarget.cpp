@@ -60,6 +60,7 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
     const WeaponType* weapon = nullptr;
     int dealt = 0;
     std::vector<int8_t>* answers = nullptr;
+    uint64_t reached = 0;  // the distances a weapon reaches (Unit::distancesReached)
   };
   LayerFacts byLayer[8];
   LayerFacts otherLayer;
@@ -78,13 +79,16 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
       facts.dealt = facts.weapon ? a->strength(facts.weapon) : 0;
       facts.answers =
           onMap && facts.weapon ? groundAnswers(grounds, facts.weapon->minrange, facts.weapon->maxrange) : nullptr;
+      facts.reached = a->distancesReached(targetClassOfLayer(e.layer));
     }
     const WeaponType* w = facts.weapon;
     const int dealt = facts.dealt;
     if (!w) continue;
     // Within the longest weapon's range, or another weapon reaches it from here.
+    const int d = cellDistance(a->cell, e.cell);
     const bool firesFromHere =
-        inRange(*a, e.cell, w->minrange, w->maxrange) || (!inside && a->weaponAgainst(e.layer, e.cell, nullptr));
+        inRange(*a, e.cell, w->minrange, w->maxrange) ||
+        (!inside && (d >= 1 && d <= 63 ? (facts.reached >> d & 1) != 0 : a->weaponAgainst(e.layer, e.cell, nullptr) != nullptr));
     // Nothing of the unit's ground in range of it: no move brings the unit nearer.
     if (moves && !firesFromHere && (!onMap || !rangeOnGround(grounds, e.cell, w->minrange, w->maxrange, facts.answers)))
       continue;

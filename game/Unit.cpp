@@ -131,6 +131,15 @@ const WeaponType* Unit::bestWeapon(uint32_t mask, int* slot, int distance) const
   return best;
 }
 
+uint64_t Unit::distancesReached(uint32_t mask) const {
+  uint64_t reached = 0;
+  type->forEachWeapon([&](int i, const WeaponType* w) {
+    if (ammo[i] == 0 || (w->targets & mask) == 0) return;
+    for (int d = std::max<int>(w->minrange, 1); d <= std::min<int>(w->maxrange, 63); ++d) reached |= uint64_t{1} << d;
+  });
+  return reached;
+}
+
 int Unit::bestWeaponPower(uint32_t mask) const {
   const WeaponType* w = bestWeapon(mask, nullptr, 0);
   return w ? w->power : 0;

@@ -71,6 +71,9 @@ class Unit : public Node, public MapObject {
   const WeaponType* weaponAgainst(const Unit& target, int* slot) const;
   // The same for a target of that layer on that cell.
   const WeaponType* weaponAgainst(int32_t layer, CellPos target, int* slot) const;
+  // The distances 1 to 63 at which a usable weapon whose targets meet the mask reaches, bit d for
+  // distance d: where bestWeapon(mask, ..., d) finds one, for a unit that asks it of many cells.
+  uint64_t distancesReached(uint32_t mask) const;
   // Whether the weapon in the slot can fire at the target from where this unit stands: it has
   // ammunition, hits the target's layer and reaches its distance.
   bool canFireAt(int slot, const Unit& target) const;

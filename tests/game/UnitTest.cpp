@@ -95,11 +95,23 @@ TEST_F(UnitRules, BestWeaponTiesRangesAndEmptyCounters) {
   EXPECT_EQ(slot, 2);
   EXPECT_EQ(u.bestWeapon(TargetGround, &slot, 5), nullptr);
   EXPECT_EQ(slot, -1);
+  // The distances reached are those where a weapon is found, the mask's and the loaded ones only.
+  const auto reachedAsFound = [&](uint32_t mask) {
+    for (int d = 1; d <= 63; ++d)
+      if (((u.distancesReached(mask) >> d & 1) != 0) != (u.bestWeapon(mask, nullptr, d) != nullptr)) return false;
+    return true;
+  };
+  EXPECT_EQ(u.distancesReached(TargetGround), 0x1Eu);
+  EXPECT_EQ(u.distancesReached(TargetWater), 0x1Cu);
+  EXPECT_TRUE(reachedAsFound(TargetGround) && reachedAsFound(TargetWater) && reachedAsFound(TargetAir));
   u.ammo[0] = 0;
   EXPECT_EQ(u.bestWeapon(TargetGround, &slot, 1), second);
   u.ammo[1] = 0;
+  EXPECT_EQ(u.distancesReached(TargetGround), 0x1Cu);
+  EXPECT_TRUE(reachedAsFound(TargetGround));
   u.ammo[2] = 0;
   EXPECT_EQ(u.bestWeapon(TargetAllMask, &slot, 0), nullptr);  // nothing loaded, nothing chosen
+  EXPECT_EQ(u.distancesReached(TargetAllMask), 0u);
   EXPECT_EQ(u.bestWeaponPower(TargetAllMask), 0);
 }
 
