@@ -86,15 +86,20 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
     if (!w) continue;
     // Within the longest weapon's range, or another weapon reaches it from here.
     const int d = cellDistance(a->cell, e.cell);
-    const bool firesFromHere =
-        inRange(*a, e.cell, w->minrange, w->maxrange) ||
-        (!inside && (d >= 1 && d <= 63 ? (facts.reached >> d & 1) != 0 : a->weaponAgainst(e.layer, e.cell, nullptr) != nullptr));
-    // Nothing of the unit's ground in range of it: no move brings the unit nearer.
-    if (moves && !firesFromHere && (!onMap || !rangeOnGround(grounds, e.cell, w->minrange, w->maxrange, facts.answers)))
-      continue;
+    const bool otherWeapon = d >= 1 && d <= 63 ? (facts.reached >> d & 1) != 0
+                                               : a->weaponAgainst(e.layer, e.cell, nullptr) != nullptr;
+    const bool firesFromHere = distanceInRange(d, w->minrange, w->maxrange) || (!inside && otherWeapon);
+    // Nothing of the unit's ground in range of it: no move brings the unit nearer. The answer
+    // kept for the cell, where there is one, else asked.
+    if (moves && !firesFromHere) {
+      const int8_t kept =
+          facts.answers && map->contains(e.cell) ? (*facts.answers)[static_cast<size_t>(map->index(e.cell))] : -1;
+      if (kept == 0) continue;
+      if (kept < 0 && (!onMap || !rangeOnGround(grounds, e.cell, w->minrange, w->maxrange, facts.answers))) continue;
+    }
     Unit* t = e.unit;
     // What it fires back counts only next to the unit, in the score as here.
-    const WeaponType* cw = cellDistance(a->cell, e.cell) == 1 ? t->longestRangeWeaponVs(*a) : nullptr;
+    const WeaponType* cw = d == 1 ? t->longestRangeWeaponVs(*a) : nullptr;
     const int reach = moveMap->costIntoRange(e.cell, w->minrange, w->maxrange);
     int s;
     if (reach < 0) {

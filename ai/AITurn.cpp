@@ -597,9 +597,10 @@ bool AIPlayer::wayTowards(const Unit* u, CellPos p, int min, int max, CellPos& s
 bool AIPlayer::movesAtAll(const Unit& u) { return u.type->moveRange > 0 && !u.hasFlag(StateHold); }
 
 bool AIPlayer::inRange(const Unit& u, CellPos p, int min, int max) {
-  const int d = cellDistance(u.cell, p);
-  return max > 0 ? d >= min && d <= max : d == 0;
+  return distanceInRange(cellDistance(u.cell, p), min, max);
 }
+
+bool AIPlayer::distanceInRange(int d, int min, int max) { return max > 0 ? d >= min && d <= max : d == 0; }
 
 int AIPlayer::moveTowards(Unit* u, CellPos p, int min, int max) {
   game.showEnemyMove(u->cell);

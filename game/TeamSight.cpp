@@ -77,9 +77,10 @@ void TeamSight::collect(const Mission& mission, const std::vector<TeamSight*>& t
     const bool jams = t.jamming != 0 && !u->hasFlag(StateInside);
     const size_t cell = static_cast<size_t>(map.index(u->cell));
     const bool submarine = u->layer == LayerUnderwater && map.objects[cell] == u;
-    if (own)
-      own->nextLookers_.push_back({id(u), u->cell, t.sightRange, sight::lookHeight(t.whereMove, map.cells[cell].terrain),
-                                   t.hasTrait(TraitSeeUboat)});
+    if (own) {
+      const int height = sight::lookHeight(t.whereMove, map.cells[cell].terrain);
+      own->nextLookers_.push_back({id(u), u->cell, t.sightRange, height, t.hasTrait(TraitSeeUboat)});
+    }
     if (!jams && !submarine) continue;
     const Source jammer{id(u), u->cell, t.jamming, 0, false};
     for (TeamSight* s : teams) {
