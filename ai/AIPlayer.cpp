@@ -382,7 +382,6 @@ void AIPlayer::assignUnits() {
       best = d;
       chosen = o;
     }
-    keepRange(u);  // for the capturer's own turn, unless others' moves change more than who stands where
     if (!chosen) continue;
     writeLog(L"CAPTURE: %s (%2d,%2d) assigned to %s (%d,%d)\n", u->type->name.c_str(), u->cell.x, u->cell.y,
              chosen->target->name.c_str(), chosen->target->cell.x, chosen->target->cell.y);

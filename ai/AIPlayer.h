@@ -187,11 +187,10 @@ class AIPlayer {
   };
   static RangeFor rangeFor(const Unit* u);
   RangeFor rangeFor_;
-  // The range of a unit built before its turn (a capturer's, in the assignment) or for a try that
-  // left it waiting behind its own side, kept for the next: other units' moves mostly change only
-  // which cells the side stands on, so it is put back instead of built again while the unit is
-  // as it was, its side explored nothing new, and nothing else a range is built from changed
-  // within a step of its records (see rangeChanged_).
+  // The range of a unit whose try left it waiting behind its own side, kept for its retry: other
+  // units' moves mostly change only which cells the side stands on, so it is put back instead of
+  // built again while the unit is as it was, its side explored nothing new, and nothing else a
+  // range is built from changed within a step of its records (see rangeChanged_).
   struct KeptRange {
     MoveMap::Kept range;
     RangeFor builtFor;
