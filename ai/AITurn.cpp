@@ -491,10 +491,15 @@ bool AIPlayer::freeStop(const Unit* u, CellPos p, int min, int max, int walkStep
   if (!anywhere && walkSteps > 0) {
     // The walk is the fewest steps from where the unit stands: a cell to stop on that lies as far
     // from the range as the crow flies lies no fewer steps from it, and counting is not needed.
+    // Most of the box is reached only in a later turn, or held: those are passed over first.
     bool nearer = false;
-    for (int y = moveMap->boxMinY; y <= moveMap->boxMaxY && !nearer; ++y)
-      for (int x = moveMap->boxMinX; x <= moveMap->boxMaxX && !nearer; ++x)
-        nearer = stepsLeftAtLeast(CellPos(x, y), p, min, max) < walkSteps && mayStopAt(*u, CellPos(x, y));
+    for (int y = moveMap->boxMinY; y <= moveMap->boxMaxY && !nearer; ++y) {
+      for (int x = moveMap->boxMinX; x <= moveMap->boxMaxX && !nearer; ++x) {
+        const CellPos c(x, y);
+        nearer = moveMap->at(c).flags == MoveReachable && stepsLeftAtLeast(c, p, min, max) < walkSteps &&
+                 mayStopAt(*u, c);
+      }
+    }
     if (!nearer) return false;
   }
   const std::vector<int>& ground = groundOf(*u);
