@@ -145,14 +145,13 @@ void AIPlayer::keepRange(const Unit* u) {
   moveMap->keep(kept.range);
   kept.builtFor = rangeFor_;
   kept.changesSeen = rangeChanged_.size();
-  kept.explorations = player->explorations;
 }
 
 bool AIPlayer::putBackRange(const Unit* u) {
   const auto known = keptRanges_.find(u);
   if (known == keptRanges_.end()) return false;
   const KeptRange& kept = known->second;
-  if (!(kept.builtFor == rangeFor(u)) || kept.explorations != player->explorations) return false;
+  if (!(kept.builtFor == rangeFor(u)) || !moveMap->exploredAsKept(kept.range, *u)) return false;
   // What a cell costs hangs on what stands there and on the enemies beside it.
   const MoveMap::Kept& r = kept.range;
   for (size_t i = kept.changesSeen; i < rangeChanged_.size(); ++i) {

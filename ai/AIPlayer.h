@@ -195,7 +195,6 @@ class AIPlayer {
     MoveMap::Kept range;
     RangeFor builtFor;
     size_t changesSeen = 0;
-    uint32_t explorations = 0;
   };
   std::unordered_map<const Unit*, KeptRange> keptRanges_;
   // The cells where more changed than who of the side stands there: a loss, a carrier's move

@@ -194,15 +194,36 @@ void MoveMap::keep(Kept& kept) const {
   kept.boxMaxY = boxMaxY;
   kept.anyReachable = anyReachable;
   kept.records.clear();
+  kept.explored.clear();
   if (!region(kept.left, kept.top, kept.right, kept.bottom)) {
     kept.left = kept.top = 0;
     kept.right = kept.bottom = -1;
     return;
   }
+  const std::vector<uint8_t>* explored = unit->owner ? &unit->owner->explored : nullptr;
   for (int32_t y = kept.top; y <= kept.bottom; ++y) {
-    const auto row = cells.begin() + static_cast<std::ptrdiff_t>(index(CellPos(0, y)));
-    kept.records.insert(kept.records.end(), row + kept.left, row + kept.right + 1);
+    const size_t first = index(CellPos(kept.left, y));
+    const size_t end = first + static_cast<size_t>(kept.right - kept.left + 1);
+    kept.records.insert(kept.records.end(), cells.begin() + static_cast<std::ptrdiff_t>(first),
+                        cells.begin() + static_cast<std::ptrdiff_t>(end));
+    if (explored && explored->size() == cells.size())
+      kept.explored.insert(kept.explored.end(), explored->begin() + static_cast<std::ptrdiff_t>(first),
+                           explored->begin() + static_cast<std::ptrdiff_t>(end));
   }
+}
+
+bool MoveMap::exploredAsKept(const Kept& kept, const Unit& mover) const {
+  const std::vector<uint8_t>* explored = mover.owner ? &mover.owner->explored : nullptr;
+  if (!explored || explored->size() != cells.size()) return kept.explored.empty();
+  if (kept.explored.size() != kept.records.size()) return false;
+  auto was = kept.explored.begin();
+  for (int32_t y = kept.top; y <= kept.bottom; ++y) {
+    const auto row = explored->begin() + static_cast<std::ptrdiff_t>(index(CellPos(kept.left, y)));
+    const auto width = static_cast<std::ptrdiff_t>(kept.right - kept.left + 1);
+    if (!std::equal(row, row + width, was)) return false;
+    was += width;
+  }
+  return true;
 }
 
 void MoveMap::restore(const Kept& kept, const Unit& mover) {

@@ -61,12 +61,17 @@ class MoveMap {
     int32_t anyReachable = 0;
     int32_t left = 0, top = 0, right = -1, bottom = -1;
     std::vector<MoveCell> records;  // of the rectangle, row by row
+    std::vector<uint8_t> explored;  // the mover's side's explored grid there, row by row
   };
   void keep(Kept& kept) const;
+  // Whether the mover's side has explored no more of the rectangle since (what a cell costs
+  // hangs on it too).
+  bool exploredAsKept(const Kept& kept, const Unit& mover) const;
   // This range becomes the kept one, with the pass-only mark of each cell it reached as the grid
   // is now: what building it again would give, where since then the mover is as it was, its side
-  // explored nothing new, and on the rectangle and a step around it only units of the mover's
-  // side have come or gone (none of them a carrier, none boarding or leaving one, none lost).
+  // explored nothing new of the rectangle, and on it and a step around it only units of the
+  // mover's side have come or gone (none of them a carrier, none boarding or leaving one, none
+  // lost).
   void restore(const Kept& kept, const Unit& mover);
 
   // The points the unit may still move this turn: its move range, no more than its fuel, when it

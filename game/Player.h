@@ -81,9 +81,6 @@ class Player : public Node {
   uint8_t minimapShown = 0;
   uint8_t infoPanelShown = 1;
   std::vector<uint8_t> explored;     // ever seen; stored in the file
-  // Counts the updates that explored a cell for the first time (not stored): what was read of
-  // the explored grid holds while it stays.
-  uint32_t explorations = 0;
   std::vector<uint8_t> visible;      // seen now; empty until the first visibility update
   std::vector<uint8_t> unitVisible;  // units seen now
   // What a unit would show of itself on each cell now, whatever stands there: SightOfUnits where

@@ -20,11 +20,7 @@ void Player::updateVisibility(const TeamSight& sight) {
   visible = seen;
   unitVisible = sight.unitVisible();
   unitSight = sight.unitSight();
-  uint64_t first = 0;  // a bit or more for each cell seen for the first time
-  if (explored.size() != n) {
-    explored.assign(n, 0);
-    first = 1;
-  }
+  if (explored.size() != n) explored.assign(n, 0);
   // Eight cells at a time: a byte loop is not vectorised, the grids being of the same byte type.
   uint8_t* ever = explored.data();
   const uint8_t* now = seen.data();
@@ -33,15 +29,10 @@ void Player::updateVisibility(const TeamSight& sight) {
     uint64_t a, b;
     std::memcpy(&a, ever + i, 8);
     std::memcpy(&b, now + i, 8);
-    first |= b & ~a;
     a |= b;
     std::memcpy(ever + i, &a, 8);
   }
-  for (; i < n; ++i) {
-    first |= static_cast<uint64_t>(now[i] & ~ever[i]);
-    ever[i] |= now[i];
-  }
-  if (first != 0) ++explorations;
+  for (; i < n; ++i) ever[i] |= now[i];
 }
 
 void Player::computeSightFromNothing(const Mission& mission) {
@@ -52,7 +43,6 @@ void Player::computeSightFromNothing(const Mission& mission) {
   unitVisible.assign(n, 0);
   unitSight.assign(n, 0);
   if (explored.size() != n) explored.assign(n, 0);
-  ++explorations;  // the reference does not tell what it found first
 
   // Every enemy jammer that is out in the open clouds its cell and the rings around it.
   std::vector<int32_t> jamming(n, 0);

@@ -704,7 +704,8 @@ TEST_F(MoveRange, RecordsAreThoseOfThePlainRelaxation) {
 
 // A kept range put back after units of its side moved between cells (none a carrier, none
 // boarding or leaving one) is the range built again: the records, the box and the pass-only
-// marks of where the side stands now; in the storage of another unit's range too.
+// marks of where the side stands now; in the storage of another unit's range too. A cell of its
+// rectangle explored since is told.
 TEST_F(MoveRange, AKeptRangePutBackIsTheRangeBuiltAgainAfterItsSideMoved) {
   std::mt19937 random(4242);
   TypeSpec raider;
@@ -719,9 +720,10 @@ TEST_F(MoveRange, AKeptRangePutBackIsTheRangeBuiltAgainAfterItsSideMoved) {
     w.exploreAll(me);
     Map& map = w.map();
     const auto anyCell = [&] { return CellPos(static_cast<int>(random() % 16), static_cast<int>(random() % 13)); };
-    for (MapCell& c : map.cells) {
-      c.terrain = terrains[random() % std::size(terrains)];
-      if (random() % 9 == 0) c.road = 0;
+    for (size_t i = 0; i < map.cells.size(); ++i) {
+      map.cells[i].terrain = terrains[random() % std::size(terrains)];
+      if (random() % 9 == 0) map.cells[i].road = 0;
+      if (random() % 12 == 0) me->explored[i] = 0;
     }
     UnitType* moverType = types[random() % 2];
     moverType->moveRange = 2 + static_cast<int>(random() % 8);
@@ -748,11 +750,21 @@ TEST_F(MoveRange, AKeptRangePutBackIsTheRangeBuiltAgainAfterItsSideMoved) {
       map.placeUnit(nullptr, other->cell);
       map.placeUnit(other, to);
     }
-    MoveMap again(&map, u, true);
+    SCOPED_TRACE(testing::Message() << "round " << round);
     MoveMap putBack(&map, mine.empty() ? nullptr : mine.front(), true);
+    EXPECT_TRUE(putBack.exploredAsKept(kept, *u));
+    if (random() % 3 == 0) {
+      const CellPos explored = anyCell();
+      const bool inside = explored.x >= kept.left && explored.x <= kept.right && explored.y >= kept.top &&
+                          explored.y <= kept.bottom;
+      const bool first = me->explored[static_cast<size_t>(map.index(explored))] == 0;
+      me->explored[static_cast<size_t>(map.index(explored))] = 1;
+      EXPECT_EQ(putBack.exploredAsKept(kept, *u), !(inside && first));
+      if (inside && first) continue;
+    }
+    MoveMap again(&map, u, true);
     putBack.tracePath(anyCell());
     putBack.restore(kept, *u);
-    SCOPED_TRACE(testing::Message() << "round " << round);
     for (size_t i = 0; i < again.cells.size(); ++i) {
       const MoveCell& a = putBack.cells[i];
       const MoveCell& b = again.cells[i];
