@@ -291,13 +291,6 @@ int MoveMap::enemiesNear(const Unit& unit, CellPos cell) const {
 
 MoveMap::~MoveMap() = default;
 
-bool MoveMap::contains(CellPos cell) const {
-  return cell.x >= 0 && cell.y >= 0 && cell.x < width_ && cell.y < height_;
-}
-
-size_t MoveMap::index(CellPos cell) const {
-  return static_cast<size_t>(cell.x) + static_cast<size_t>(cell.y) * static_cast<size_t>(width_);
-}
 
 float MoveMap::entryCost(const Unit& mover, CellPos cell, size_t i) const {
   const Player* owner = mover.owner;

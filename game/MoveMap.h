@@ -116,7 +116,7 @@ class MoveMap {
   // goes.
   void useEnemyCounts(const Player* side, const std::vector<uint8_t>* counts);
 
-  bool contains(CellPos cell) const;
+  bool contains(CellPos cell) const { return cell.x >= 0 && cell.y >= 0 && cell.x < width_ && cell.y < height_; }
   const MoveCell& at(CellPos cell) const { return cells[index(cell)]; }
   // Where the unit can end its move this turn (flags exactly MoveReachable).
   bool canStopAt(CellPos cell) const { return contains(cell) && at(cell).flags == MoveReachable; }
@@ -140,7 +140,9 @@ class MoveMap {
   std::vector<int8_t> path;  // direction of the next step on the last path; -1 elsewhere
 
  private:
-  size_t index(CellPos cell) const;
+  size_t index(CellPos cell) const {
+    return static_cast<size_t>(cell.x) + static_cast<size_t>(cell.y) * static_cast<size_t>(width_);
+  }
   void build(const Unit* unit, bool extended);
   // The cell pathIntoRange lays its path to; false when there is none.
   bool cellIntoRange(CellPos target, int min, int max, CellPos& cell) const;
