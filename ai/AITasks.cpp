@@ -145,9 +145,12 @@ int AIPlayer::findSupplyTask(Unit* u, AIObjective* o) {
     }
   }
   if (supplier) return goToSupplier(u, supplier);
+  // The unit's grounds are asked once for all the shops (onGroundOf for each).
+  UnitGrounds grounds;
+  const bool onMap = groundsOf(*u, grounds);
   for (Building* b : buildingsNearestFirst(player, u->cell)) {
     if (b->type->hasFlag(ShopWorkshop) && b->materialIncome > 0 && u->canEnter(*b) && !enemyCapturerNear(b) &&
-        onGroundOf(*u, b->cell))
+        onMap && map->contains(b->cell) && rangeOnGround(grounds, b->cell, 0, 0, nullptr))
       return goToShop(u, b);
   }
   return 0;
