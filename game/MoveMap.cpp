@@ -364,7 +364,7 @@ bool MoveMap::settleTotals(float budget) {
       const size_t i = static_cast<size_t>(nx) + static_cast<size_t>(ny) * width;
       MoveCell& rec = grid[i];
       if (rec.totalCost < UntouchedBelow) {
-        if (!reach(rec, CellPos(nx, ny), i)) continue;
+        if (rec.back == MoveClosed || !reach(rec, CellPos(nx, ny), i)) continue;  // closed: looked at before
         if (!inHalfPoints(rec.stepCost)) return false;
         rec.back = Unentered;
         ++settledCells_;
