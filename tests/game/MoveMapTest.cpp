@@ -587,6 +587,18 @@ struct PlainRange {
   }
 };
 
+// A 16 x 13 world of three players (the first two allies), the first of whom has explored it all.
+struct SmallWorld {
+  World w{16, 13};
+  Player* players[3] = {w.addPlayer(0, 0), w.addPlayer(1, 0), w.addPlayer(2, 1)};
+  Player* me = players[0];
+  Map& map = w.map();
+  SmallWorld() { w.exploreAll(me); }
+  CellPos anyCell(std::mt19937& random) const {
+    return CellPos(static_cast<int>(random() % 16), static_cast<int>(random() % 13));
+  }
+};
+
 // Every record the same as the plain relaxation's, the best way in of equal ones too (they make
 // the paths), on random maps with units of every side, carriers, buildings and unexplored cells,
 // for movers on land, at sea, under water and in the air, fresh, moved or having fired, with
@@ -617,12 +629,12 @@ TEST_F(MoveRange, RecordsAreThoseOfThePlainRelaxation) {
   const uint16_t terrains[] = {TerrainPlains, TerrainPlains,      TerrainForest, TerrainHills,     TerrainSwamp,
                                TerrainRocks,  TerrainWaterShallow, TerrainWater,  TerrainWaterDeep, TerrainPier};
   for (int round = 0; round < 300; ++round) {
-    World w{16, 13};
-    Player* players[] = {w.addPlayer(0, 0), w.addPlayer(1, 0), w.addPlayer(2, 1)};
-    Player* me = players[0];
-    w.exploreAll(me);
-    Map& map = w.map();
-    const auto anyCell = [&] { return CellPos(static_cast<int>(random() % 16), static_cast<int>(random() % 13)); };
+    SmallWorld small;
+    World& w = small.w;
+    Player* const* players = small.players;
+    Player* me = small.me;
+    Map& map = small.map;
+    const auto anyCell = [&] { return small.anyCell(random); };
     for (size_t i = 0; i < map.cells.size(); ++i) {
       MapCell& c = map.cells[i];
       c.terrain = terrains[random() % std::size(terrains)];
@@ -714,12 +726,12 @@ TEST_F(MoveRange, AKeptRangePutBackIsTheRangeBuiltAgainAfterItsSideMoved) {
   UnitType* types[] = {tank, shelf.unit(raider)};
   const uint16_t terrains[] = {TerrainPlains, TerrainPlains, TerrainForest, TerrainHills, TerrainSwamp, TerrainRocks};
   for (int round = 0; round < 200; ++round) {
-    World w{16, 13};
-    Player* players[] = {w.addPlayer(0, 0), w.addPlayer(1, 0), w.addPlayer(2, 1)};
-    Player* me = players[0];
-    w.exploreAll(me);
-    Map& map = w.map();
-    const auto anyCell = [&] { return CellPos(static_cast<int>(random() % 16), static_cast<int>(random() % 13)); };
+    SmallWorld small;
+    World& w = small.w;
+    Player* const* players = small.players;
+    Player* me = small.me;
+    Map& map = small.map;
+    const auto anyCell = [&] { return small.anyCell(random); };
     for (size_t i = 0; i < map.cells.size(); ++i) {
       map.cells[i].terrain = terrains[random() % std::size(terrains)];
       if (random() % 9 == 0) map.cells[i].road = 0;
