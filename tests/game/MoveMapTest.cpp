@@ -727,10 +727,8 @@ TEST_F(MoveRange, AKeptRangePutBackIsTheRangeBuiltAgainAfterItsSideMoved) {
   const uint16_t terrains[] = {TerrainPlains, TerrainPlains, TerrainForest, TerrainHills, TerrainSwamp, TerrainRocks};
   for (int round = 0; round < 200; ++round) {
     SmallWorld small;
-    World& w = small.w;
-    Player* const* players = small.players;
-    Player* me = small.me;
     Map& map = small.map;
+    Player* me = small.me;
     const auto anyCell = [&] { return small.anyCell(random); };
     for (size_t i = 0; i < map.cells.size(); ++i) {
       map.cells[i].terrain = terrains[random() % std::size(terrains)];
@@ -741,13 +739,13 @@ TEST_F(MoveRange, AKeptRangePutBackIsTheRangeBuiltAgainAfterItsSideMoved) {
     moverType->moveRange = 2 + static_cast<int>(random() % 8);
     const float costs[] = {1.0f, 1.0f, 1.5f, 2.0f, 2.5f};
     for (float& cost : moverType->moveCosts) cost = costs[random() % std::size(costs)];
-    Unit* u = w.addUnit(moverType, me, anyCell());
+    Unit* u = small.w.addUnit(moverType, me, anyCell());
     std::vector<Unit*> mine;
     for (int n = 6 + static_cast<int>(random() % 20); n > 0; --n) {
       const CellPos at = anyCell();
       if (map.objectAt(at)) continue;
-      Player* owner = players[random() % 3];
-      Unit* other = w.addUnit(types[random() % 2], owner, at);
+      Player* owner = small.players[random() % 3];
+      Unit* other = small.w.addUnit(types[random() % 2], owner, at);
       if (owner == me) mine.push_back(other);
     }
     u->flags |= random() % 3 == 0 ? StateAttacked : 0u;
