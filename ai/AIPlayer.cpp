@@ -95,6 +95,7 @@ AIPlayer::~AIPlayer() {
 void AIPlayer::unitDestroyed(Unit* u) {
   if (u) freed_.push_back(u->cell);
   if (u) rangeChanged_.push_back(u->cell);
+  forgetRange(u);
   if (const auto dead = std::find_if(enemies_.begin(), enemies_.end(), [u](const Enemy& e) { return e.unit == u; });
       dead != enemies_.end())
     enemies_.erase(dead);
@@ -142,9 +143,26 @@ void AIPlayer::buildRange(const Unit* u) {
 void AIPlayer::keepRange(const Unit* u) {
   if (!moveMap || !(rangeFor_ == rangeFor(u))) return;
   KeptRange& kept = keptRanges_[u];
+  keptRecords_ -= kept.range.records.size();
   moveMap->keep(kept.range);
   kept.builtFor = rangeFor_;
   kept.changesSeen = rangeChanged_.size();
+  keptRecords_ += kept.range.records.size();
+  // A crowd of far-reaching units on a large map keeps no more than this; the rest are built again.
+  constexpr size_t MostKeptRecords = size_t{1} << 20;
+  if (keptRecords_ > MostKeptRecords) forgetRange(u);
+}
+
+void AIPlayer::forgetRanges() {
+  keptRanges_.clear();
+  keptRecords_ = 0;
+}
+
+void AIPlayer::forgetRange(const Unit* u) {
+  const auto known = keptRanges_.find(u);
+  if (known == keptRanges_.end()) return;
+  keptRecords_ -= known->second.range.records.size();
+  keptRanges_.erase(known);
 }
 
 bool AIPlayer::putBackRange(const Unit* u) {

@@ -197,10 +197,13 @@ class AIPlayer {
     size_t changesSeen = 0;
   };
   std::unordered_map<const Unit*, KeptRange> keptRanges_;
+  size_t keptRecords_ = 0;  // the records they hold
   // The cells where more changed than who of the side stands there: a loss, a carrier's move
   // or one into or out of a carrier (what it holds changes who may board it).
   std::vector<CellPos> rangeChanged_;
   void keepRange(const Unit* u);
+  void forgetRange(const Unit* u);
+  void forgetRanges();
   bool putBackRange(const Unit* u);
   bool rangeStops_ = false;  // whether the range has a cell to stop on other than the origin
   // chooseTargetWithFlags' candidates, kept for their storage.

@@ -23,7 +23,7 @@ void AIPlayer::doTurn() {
   // What an earlier turn left (one that a close ended, the cells left since).
   waiting_.clear();
   freed_.clear();
-  keptRanges_.clear();
+  forgetRanges();
   rangeChanged_.clear();
   initProgress();
   drawFrame();
@@ -60,7 +60,7 @@ void AIPlayer::doTurn() {
     }
   }
   waiting_.clear();
-  keptRanges_.clear();
+  forgetRanges();
   if (!game.closing()) buildInShops();
 }
 
@@ -140,7 +140,7 @@ int AIPlayer::moveUnit(Unit* u, CellPos stop) {
     rangeAnswers_.clear();
     lastAnswers_ = nullptr;
     walks_.clear();
-    keptRanges_.clear();
+    forgetRanges();
     enemiesKnown_ = false;  // the units inside change hands with it
     enemyCountsKnown_ = false;
   }
