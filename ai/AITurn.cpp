@@ -388,6 +388,15 @@ int AIPlayer::searchWalk(const Unit& u, CellPos p, int min, int max, std::vector
     ranks[r].push_back({cell, steps});
     ++pending;
   };
+  // The rank being taken, at those steps.
+  const auto level = [&](int steps) -> std::vector<int32_t>& {
+    const size_t l = static_cast<size_t>(steps);
+    if (l >= levels.size()) {
+      levels.resize(l + 1);
+      heads.resize(l + 1, 0);
+    }
+    return levels[l];
+  };
   const int32_t start = map->index(u.cell);
   walkStamp_[static_cast<size_t>(start)] = walkRound_;
   walkLength_[static_cast<size_t>(start)] = 0;
@@ -399,12 +408,7 @@ int AIPlayer::searchWalk(const Unit& u, CellPos p, int min, int max, std::vector
     // The rank's cells by the steps they were found at, still in the order found.
     int top = -1;
     for (const WalkEntry& e : ranks[static_cast<size_t>(rank)]) {
-      const size_t l = static_cast<size_t>(e.steps);
-      if (l >= levels.size()) {
-        levels.resize(l + 1);
-        heads.resize(l + 1, 0);
-      }
-      levels[l].push_back(e.cell);
+      level(e.steps).push_back(e.cell);
       top = std::max(top, e.steps);
     }
     pending -= ranks[static_cast<size_t>(rank)].size();
@@ -456,12 +460,7 @@ int AIPlayer::searchWalk(const Unit& u, CellPos p, int min, int max, std::vector
           continue;
         }
         // The same rank, one step farther on than any of it still open.
-        const size_t nl = static_cast<size_t>(steps + 1);
-        if (nl >= levels.size()) {
-          levels.resize(nl + 1);
-          heads.resize(nl + 1, 0);
-        }
-        levels[nl].push_back(static_cast<int32_t>(i));
+        level(steps + 1).push_back(static_cast<int32_t>(i));
         top = std::max(top, steps + 1);
       }
     }

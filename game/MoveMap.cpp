@@ -29,7 +29,6 @@ bool inHalfPoints(float v) {
 
 float step(float cost) { return std::max(cost, MinStepCost); }
 
-
 // The unit and the building on the grid cell of index i, else null; MapObject::asUnit and
 // asBuilding without the call, since the range asks for every cell it reaches and its neighbours.
 const Unit* unitOn(const Map& map, size_t i) {
@@ -290,7 +289,6 @@ int MoveMap::enemiesNear(const Unit& unit, CellPos cell) const {
 }
 
 MoveMap::~MoveMap() = default;
-
 
 float MoveMap::entryCost(const Unit& mover, CellPos cell, size_t i) const {
   const Player* owner = mover.owner;
