@@ -129,15 +129,19 @@ void AIPlayer::buildRange(const Unit* u) {
       enemyCountsKnown_ = true;
       moveMap->useEnemyCounts(player, &enemyCounts_);
     }
-    if (!putBackRange(u)) moveMap->rebuild(u, true);
+    if (!putBackRange(u)) moveMap->rebuild(u, false);
   } else {
-    moveMap = new MoveMap(map, u, true);
+    moveMap = new MoveMap(map, u, false);
   }
   rangeFor_ = rangeFor(u);
   rangeStops_ = false;
   for (int y = moveMap->boxMinY; y <= moveMap->boxMaxY && !rangeStops_; ++y)
     for (int x = moveMap->boxMinX; x <= moveMap->boxMaxX && !rangeStops_; ++x)
       rangeStops_ = CellPos(x, y) != moveMap->origin && moveMap->canStopAt(CellPos(x, y));
+}
+
+void AIPlayer::extendRange(const Unit* u, CellPos target, int min, int max) {
+  if (!moveMap->answersAsExtended(target, min, max)) moveMap->rebuild(u, true);
 }
 
 void AIPlayer::keepRange(const Unit* u) {

@@ -155,8 +155,13 @@ class AIPlayer {
   // a unit of its side to serve there. A unit with none would stand idle for good.
   bool workFrom(const Building& shop, const UnitType& type);
 
-  // Replaces the range with the unit's, reaching past this turn's points.
+  // Replaces the range with the unit's, of this turn's points.
   void buildRange(const Unit* u);
+  // Builds the unit's range past this turn's points where pathIntoRange or costIntoRange toward
+  // the target would answer otherwise there (MoveMap::answersAsExtended): they weigh a way into
+  // range this turn against those a later turn ends, and a range that far is built a hundred times
+  // less often.
+  void extendRange(const Unit* u, CellPos target, int min, int max);
   // The range as the unit stands now: built again when it was built for another unit, or the
   // unit has since moved, fired, changed its layer or spent fuel (a range from before a move would
   // lay a second move over points already spent, which the game refuses).

@@ -100,6 +100,7 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
     Unit* t = e.unit;
     // What it fires back counts only next to the unit, in the score as here.
     const WeaponType* cw = d == 1 ? t->longestRangeWeaponVs(*a) : nullptr;
+    extendRange(a, e.cell, w->minrange, w->maxrange);
     const int reach = moveMap->costIntoRange(e.cell, w->minrange, w->maxrange);
     int s;
     if (reach < 0) {

@@ -567,6 +567,7 @@ bool AIPlayer::wayTowards(const Unit* u, CellPos p, int min, int max, CellPos& s
     }
   }
   // Into range this turn, on the cell of it nearest the unit.
+  extendRange(u, p, min, max);
   const bool laid = moveMap->pathIntoRange(p, min, max) >= 0;
   stop = laid ? clipPath(u, 0) : u->cell;
   // Nobody fires from inside a container, so there its own cell is no place to stay.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "game/Building.h"
 #include "game/Map.h"
@@ -137,6 +138,7 @@ void MoveMap::rebuild(const Unit* forUnit, bool extended) {
 
 void MoveMap::build(const Unit* unit, bool extended) {
   ++ruleCounters.moveMaps;
+  extended_ = extended;
   if (!unit || !map) return;
   this->unit = unit;
   origin = unit->cell;
@@ -192,6 +194,7 @@ void MoveMap::keep(Kept& kept) const {
   kept.boxMinY = boxMinY;
   kept.boxMaxY = boxMaxY;
   kept.anyReachable = anyReachable;
+  kept.extended = extended_;
   kept.records.clear();
   kept.explored.clear();
   if (!region(kept.left, kept.top, kept.right, kept.bottom)) {
@@ -238,6 +241,7 @@ void MoveMap::restore(const Kept& kept, const Unit& mover) {
   boxMinY = kept.boxMinY;
   boxMaxY = kept.boxMaxY;
   anyReachable = kept.anyReachable;
+  extended_ = kept.extended;
   if (&mover != unit || !map) return;
   auto record = kept.records.begin();
   for (int32_t y = kept.top; y <= kept.bottom; ++y) {
@@ -536,15 +540,8 @@ int MoveMap::stepBack(CellPos cell, CellPos& previous) const {
 
 int MoveMap::tracePath(CellPos target) {
   ++ruleCounters.pathGrids;
-  pathLength = 0;
-  // Only the cells of the path laid before are set back: a path is short, the map is not.
-  if (path.size() != cells.size()) {
-    path.assign(cells.size(), -1);
-  } else {
-    for (const size_t i : laid_) path[i] = -1;
-  }
-  laid_.clear();
   // Nothing of a failed path is left for the walkers to read.
+  clearPath();
   const int cost = pathCost(target);
   if (cost < 0) return -1;
   for (CellPos current = target; current != origin;) {
@@ -556,6 +553,17 @@ int MoveMap::tracePath(CellPos target) {
     current = previous;
   }
   return cost;
+}
+
+void MoveMap::clearPath() {
+  pathLength = 0;
+  // Only the cells of the path laid before are set back: a path is short, the map is not.
+  if (path.size() != cells.size()) {
+    path.assign(cells.size(), -1);
+  } else {
+    for (const size_t i : laid_) path[i] = -1;
+  }
+  laid_.clear();
 }
 
 int MoveMap::pathCost(CellPos target) const {
@@ -582,7 +590,9 @@ int MoveMap::pathDirection(CellPos cell) const {
 int MoveMap::pathIntoRange(CellPos target, int min, int max) {
   if (max == 0) return tracePath(target);
   CellPos cell;
-  return cellIntoRange(target, min, max, cell) ? tracePath(cell) : -1;
+  if (cellIntoRange(target, min, max, cell)) return tracePath(cell);
+  clearPath();
+  return -1;
 }
 
 int MoveMap::costIntoRange(CellPos target, int min, int max) const {
@@ -616,6 +626,30 @@ bool MoveMap::cellIntoRange(CellPos target, int min, int max, CellPos& cell) con
   }
   cell = bestCell;
   return found;
+}
+
+bool MoveMap::answersAsExtended(CellPos target, int min, int max) const {
+  if (extended_) return true;
+  CellPos cell = target;
+  if (max != 0 ? !cellIntoRange(target, min, max, cell) : !contains(target)) return true;
+  // Reached again, the origin keeps its record; left alone, it may not on the extended range.
+  if (cell == origin) return at(origin).totalCost >= UntouchedBelow;
+  if (at(cell).flags & MoveLaterTurn) return true;
+  // A cell first reached by the extension, as near the unit, could come first. A cell of the ring
+  // of radius r about the target lies at least |r - D| from the unit, D the target's distance.
+  const int nearest = cellDistance(cell, origin);
+  const int fromTarget = cellDistance(target, origin);
+  min = std::max(min, 1);
+  max = std::min(max, width_ + height_);
+  bool same = true;
+  for (int r = max; r >= min && same; --r) {
+    if (std::abs(r - fromTarget) > nearest) continue;
+    map->forEachRingCell(target, r, [&](CellPos c) {
+      const MoveCell& rec = at(c);
+      if ((rec.flags & MoveUntouched) && rec.back != MoveClosed && cellDistance(c, origin) <= nearest) same = false;
+    });
+  }
+  return same;
 }
 
 int MoveMap::approach(CellPos target, CellPos& cell) const {

@@ -59,6 +59,7 @@ class MoveMap {
     CellPos origin;
     int32_t boxMinX = 10000, boxMaxX = 0, boxMinY = 10000, boxMaxY = 0;
     int32_t anyReachable = 0;
+    bool extended = false;
     int32_t left = 0, top = 0, right = -1, bottom = -1;
     std::vector<MoveCell> records;  // of the rectangle, row by row
     std::vector<uint8_t> explored;  // the mover's side's explored grid there, row by row
@@ -88,11 +89,20 @@ class MoveMap {
   // The cell's back direction; previous gets the cell the best path comes from.
   int stepBack(CellPos cell, CellPos& previous) const;
   // Lays the path to the reached cell nearest the origin whose distance to the target lies
-  // between min and max; returns as tracePath.
+  // between min and max (onto the target for a max of 0); returns as tracePath, which leaves no
+  // path where there is no such cell either.
   int pathIntoRange(CellPos target, int min, int max);
   // What tracePath and pathIntoRange return, without laying the path.
   int pathCost(CellPos target) const;
   int costIntoRange(CellPos target, int min, int max) const;
+  // Whether pathIntoRange and costIntoRange answer here as on the extended range of the unit, built
+  // as this one was: always on that range. On the range of this turn's points, the extension
+  // leaves every record it wrote as it is but the origin's (a later turn's step may lead back to
+  // it) and adds only cells it never looked at, each marked MoveLaterTurn: so the answers are the
+  // same where the cell taken is not the origin left unreached again and none of those cells lies
+  // as near the unit, or where none is taken or the one taken needs a later turn (no answer either
+  // way). Where the unit may stop, but on its own cell, is the same on both.
+  bool answersAsExtended(CellPos target, int min, int max) const;
   // The reached cell nearest the target, stepped back to where the unit may stop, in cell; its
   // distance to the target, or -1 when there is none or it is the origin.
   int approach(CellPos target, CellPos& cell) const;
@@ -174,9 +184,12 @@ class MoveMap {
   bool region(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const;
   // Clears every record the range wrote.
   void clearRecords();
+  // Takes the last path laid off the path grid.
+  void clearPath();
 
   int32_t width_ = 0;
   int32_t height_ = 0;
+  bool extended_ = false;  // built past this turn's points
   std::vector<size_t> laid_;  // the cells of path that the last path set
   // Set while the range is built, and only then.
   const Unit* mover_ = nullptr;

@@ -599,37 +599,43 @@ struct SmallWorld {
   }
 };
 
-// Every record the same as the plain relaxation's, the best way in of equal ones too (they make
-// the paths), on random maps with units of every side, carriers, buildings and unexplored cells,
-// for movers on land, at sea, under water and in the air, fresh, moved or having fired, with
-// terrain costs in whole and half points that tie often and now and then one that is neither, and
-// units beside the mover; a range built again in the storage of another, or from enemies counted
-// for a side, the same as a new one.
-TEST_F(MoveRange, RecordsAreThoseOfThePlainRelaxation) {
-  std::mt19937 random(7071);
-  TypeSpec flier;
-  flier.name = L"kite";
-  flier.whereMove = MoveAir;
-  TypeSpec ship;
-  ship.name = L"corvette";
-  ship.whereMove = MoveShallowWater | MoveWater | MoveDeepWater;
-  ship.traits = TraitMoveAfterFire;
-  TypeSpec sub;
-  sub.name = L"sub";
-  sub.whereMove = MoveUnderwater | MoveWater | MoveDeepWater;
-  TypeSpec raider;
-  raider.name = L"raider";
-  raider.traits = TraitMoveAfterFire;
-  UnitType* types[] = {tank, shelf.unit(flier), carrierType(20), carrierType(5),
+// Random worlds for ranges: units of every side, carriers, buildings and unexplored cells, and a
+// mover on land, at sea, under water or in the air, fresh, moved or having fired, with terrain
+// costs in whole and half points that tie often and now and then one that is neither, and units
+// beside it.
+class RandomRange : public MoveRange {
+ protected:
+  static constexpr int typeCount = 7;
+  UnitType* types[typeCount] = {};
+  BuildingType* depot = nullptr;
+
+  void SetUp() override {
+    MoveRange::SetUp();
+    TypeSpec flier;
+    flier.name = L"kite";
+    flier.whereMove = MoveAir;
+    TypeSpec ship;
+    ship.name = L"corvette";
+    ship.whereMove = MoveShallowWater | MoveWater | MoveDeepWater;
+    ship.traits = TraitMoveAfterFire;
+    TypeSpec sub;
+    sub.name = L"sub";
+    sub.whereMove = MoveUnderwater | MoveWater | MoveDeepWater;
+    TypeSpec raider;
+    raider.name = L"raider";
+    raider.traits = TraitMoveAfterFire;
+    UnitType* all[] = {tank, shelf.unit(flier), carrierType(20), carrierType(5),
                        shelf.unit(ship), shelf.unit(sub), shelf.unit(raider)};
-  constexpr int typeCount = 7;
-  const uint32_t states[] = {0, 0, 0, StateAttacked, StateMoved, StateMoved | StateAttacked,
-                             StateActed | StateAttacked, StateMoved | StateAttacked | StateDone};
-  BuildingType* depot = shelf.building(ShopLand, {{DirS, 0, 0}, {DirN, 0, 1}});
-  const uint16_t terrains[] = {TerrainPlains, TerrainPlains,      TerrainForest, TerrainHills,     TerrainSwamp,
-                               TerrainRocks,  TerrainWaterShallow, TerrainWater,  TerrainWaterDeep, TerrainPier};
-  for (int round = 0; round < 300; ++round) {
-    SmallWorld small;
+    std::copy(std::begin(all), std::end(all), types);
+    depot = shelf.building(ShopLand, {{DirS, 0, 0}, {DirN, 0, 1}});
+  }
+
+  // oddCost: one terrain of the mover's costs neither whole nor half points.
+  Unit* randomMover(SmallWorld& small, std::mt19937& random, bool oddCost) {
+    const uint32_t states[] = {0, 0, 0, StateAttacked, StateMoved, StateMoved | StateAttacked,
+                               StateActed | StateAttacked, StateMoved | StateAttacked | StateDone};
+    const uint16_t terrains[] = {TerrainPlains, TerrainPlains,      TerrainForest, TerrainHills,     TerrainSwamp,
+                                 TerrainRocks,  TerrainWaterShallow, TerrainWater,  TerrainWaterDeep, TerrainPier};
     World& w = small.w;
     Player* const* players = small.players;
     Player* me = small.me;
@@ -656,7 +662,7 @@ TEST_F(MoveRange, RecordsAreThoseOfThePlainRelaxation) {
     moverType->moveRange = 1 + static_cast<int>(random() % 10);
     const float costs[] = {1.0f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 4.5f};
     for (float& cost : moverType->moveCosts) cost = costs[random() % std::size(costs)];
-    if (round % 8 == 0) moverType->moveCosts[random() % TerrainPier] = 1.3f;
+    if (oddCost) moverType->moveCosts[random() % TerrainPier] = 1.3f;
     Unit* u = w.addUnit(moverType, me, anyCell());
     for (int n = static_cast<int>(random() % 3); n > 0; --n) {
       CellPos beside;
@@ -666,6 +672,21 @@ TEST_F(MoveRange, RecordsAreThoseOfThePlainRelaxation) {
     u->fuel = static_cast<uint8_t>(random() % 4 ? 50 : random() % 6);
     u->flags |= states[random() % std::size(states)];
     u->movePointsLeft = static_cast<int32_t>(random() % (moverType->moveRange + 1));
+    return u;
+  }
+};
+
+// Every record the same as the plain relaxation's, the best way in of equal ones too (they make
+// the paths), on random worlds; a range built again in the storage of another, or from enemies counted
+// for a side, the same as a new one.
+TEST_F(RandomRange, RecordsAreThoseOfThePlainRelaxation) {
+  std::mt19937 random(7071);
+  for (int round = 0; round < 300; ++round) {
+    SmallWorld small;
+    Player* const* players = small.players;
+    Map& map = small.map;
+    const auto anyCell = [&] { return small.anyCell(random); };
+    Unit* u = randomMover(small, random, round % 8 == 0);
     const bool extended = random() % 2 == 0;
 
     // Also built again in the storage of another range: the mover's before it acted, reaching
@@ -712,6 +733,47 @@ TEST_F(MoveRange, RecordsAreThoseOfThePlainRelaxation) {
     }
   }
   game.mission = world.mission;
+}
+
+// The range of this turn's points answers pathIntoRange and costIntoRange as the extended range
+// does wherever it says so: the same cell, the same cost, the same path laid; and on every cell
+// but the unit's own (where no move ends) the two agree on whether the unit may stop there. Where it says it cannot, the extended range answers
+// otherwise now and then (the cases are not all alike).
+TEST_F(RandomRange, ThisTurnsRangeAnswersAsTheExtendedOneWhereItSaysSo) {
+  std::mt19937 random(1212);
+  int told = 0, otherwise = 0;
+  for (int round = 0; round < 300; ++round) {
+    SmallWorld small;
+    Map& map = small.map;
+    Unit* u = randomMover(small, random, round % 8 == 0);
+    MoveMap ahead(&map, u, true);
+    MoveMap thisTurn(&map, u, false);
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    for (size_t i = 0; i < map.cells.size(); ++i) {
+      const CellPos c(static_cast<int>(i % 16), static_cast<int>(i / 16));
+      if (c != u->cell) ASSERT_EQ(thisTurn.canStopAt(c), ahead.canStopAt(c)) << c.x << "," << c.y;
+    }
+    for (int ask = 0; ask < 20; ++ask) {
+      const CellPos target = small.anyCell(random);
+      const int min = static_cast<int>(random() % 3);
+      const int max = min + static_cast<int>(random() % 4);
+      EXPECT_TRUE(ahead.answersAsExtended(target, min, max));
+      if (!thisTurn.answersAsExtended(target, min, max)) {
+        otherwise += thisTurn.costIntoRange(target, min, max) != ahead.costIntoRange(target, min, max);
+        continue;
+      }
+      ++told;
+      SCOPED_TRACE(testing::Message() << "target " << target.x << "," << target.y << ", " << min << "-" << max);
+      ASSERT_EQ(thisTurn.costIntoRange(target, min, max), ahead.costIntoRange(target, min, max));
+      ASSERT_EQ(thisTurn.pathIntoRange(target, min, max), ahead.pathIntoRange(target, min, max));
+      for (size_t i = 0; i < map.cells.size(); ++i) {
+        const CellPos c(static_cast<int>(i % 16), static_cast<int>(i / 16));
+        ASSERT_EQ(thisTurn.pathDirection(c), ahead.pathDirection(c));
+      }
+    }
+  }
+  EXPECT_GT(told, 1000);
+  EXPECT_GT(otherwise, 10);
 }
 
 // A kept range put back after units of its side moved between cells (none a carrier, none
