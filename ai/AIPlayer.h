@@ -263,7 +263,7 @@ class AIPlayer {
   bool wayTowards(const Unit* u, CellPos p, int min, int max, CellPos& stop);
   // Whether u stands within [min, max] of p (on p for max 0).
   static bool inRange(const Unit& u, CellPos p, int min, int max);
-  static bool distanceInRange(int d, int min, int max);
+  static bool distanceInRange(int d, int min, int max) { return max > 0 ? d >= min && d <= max : d == 0; }
   // A unit that may go toward a target: it has move points and is not on hold.
   static bool movesAtAll(const Unit& u);
   bool visible(CellPos cell) const;

@@ -1,6 +1,7 @@
 // Whom the computer's units shoot at: one additive score per target and three choices built on it;
 // and where on a laid path a unit is to stop.
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "ai/AIPlayer.h"
@@ -84,16 +85,21 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
     const WeaponType* w = facts.weapon;
     const int dealt = facts.dealt;
     if (!w) continue;
+    // The answer kept for the cell, where there is one: whether the unit's ground reaches into
+    // the weapon's range of it (0 for no).
+    const int8_t kept =
+        facts.answers && map->contains(e.cell) ? (*facts.answers)[static_cast<size_t>(map->index(e.cell))] : -1;
+    // No weapon reaches farther than the longest, and a step crosses a column at most: an enemy
+    // more columns off is not fired at from here, and with no ground in range no move nears it.
+    if (moves && kept == 0 && std::abs(e.cell.x - a->cell.x) > w->maxrange) continue;
     // Within the longest weapon's range, or another weapon reaches it from here.
     const int d = cellDistance(a->cell, e.cell);
     const bool otherWeapon = d >= 1 && d <= 63 ? (facts.reached >> d & 1) != 0
                                                : a->weaponAgainst(e.layer, e.cell, nullptr) != nullptr;
     const bool firesFromHere = distanceInRange(d, w->minrange, w->maxrange) || (!inside && otherWeapon);
     // Nothing of the unit's ground in range of it: no move brings the unit nearer. The answer
-    // kept for the cell, where there is one, else asked.
+    // kept for the cell, else asked.
     if (moves && !firesFromHere) {
-      const int8_t kept =
-          facts.answers && map->contains(e.cell) ? (*facts.answers)[static_cast<size_t>(map->index(e.cell))] : -1;
       if (kept == 0) continue;
       if (kept < 0 && (!onMap || !rangeOnGround(grounds, e.cell, w->minrange, w->maxrange, facts.answers))) continue;
     }

@@ -605,7 +605,6 @@ bool AIPlayer::inRange(const Unit& u, CellPos p, int min, int max) {
   return distanceInRange(cellDistance(u.cell, p), min, max);
 }
 
-bool AIPlayer::distanceInRange(int d, int min, int max) { return max > 0 ? d >= min && d <= max : d == 0; }
 
 int AIPlayer::moveTowards(Unit* u, CellPos p, int min, int max) {
   game.showEnemyMove(u->cell);
