@@ -240,18 +240,28 @@ bool AIPlayer::canReach(const Unit* u, CellPos p, int min, int max) {
 }
 
 bool AIPlayer::enemyCapturerNear(const Building* b) const {
-  for (const Unit* u : unitsOnMapNear(b->cell, ThreatDistance - 1))
-    if (u->owner != player && u->hasFlag(AbilityCapture)) return true;
-  return false;
+  return anyUnitOnMapNear(b->cell, ThreatDistance - 1,
+                          [&](const Unit* u) { return u->owner != player && u->hasFlag(AbilityCapture); });
+}
+
+template <class Pred>
+bool AIPlayer::anyUnitOnMapNear(CellPos p, int radius, Pred pred) const {
+  bool found = false;
+  auto look = [&](CellPos c) {
+    if (found) return;
+    if (Unit* u = map->unitAt(c); u && !u->hasFlag(StateInside)) found = pred(u);
+  };
+  if (map->contains(p)) look(p);
+  for (int r = 1; r <= std::min(radius, map->width + map->height) && !found; ++r) map->forEachRingCell(p, r, look);
+  return found;
 }
 
 std::vector<Unit*> AIPlayer::unitsOnMapNear(CellPos p, int radius) const {
   std::vector<Unit*> found;
-  auto take = [&](CellPos c) {
-    if (Unit* u = map->unitAt(c); u && !u->hasFlag(StateInside)) found.push_back(u);
-  };
-  if (map->contains(p)) take(p);
-  for (int r = 1; r <= std::min(radius, map->width + map->height); ++r) map->forEachRingCell(p, r, take);
+  anyUnitOnMapNear(p, radius, [&](Unit* u) {
+    found.push_back(u);
+    return false;
+  });
   std::sort(found.begin(), found.end(), [](const Unit* a, const Unit* b) { return a->serial < b->serial; });
   return found;
 }

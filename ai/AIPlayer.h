@@ -116,6 +116,9 @@ class AIPlayer {
   // The units out on the map (none inside anything) within `radius` of p, in list order. The
   // object grid holds each of them on its cell, so only the cells around p are looked at.
   std::vector<Unit*> unitsOnMapNear(CellPos p, int radius) const;
+  // Whether one of them, found nearest first, is one for which pred holds.
+  template <class Pred>
+  bool anyUnitOnMapNear(CellPos p, int radius, Pred pred) const;
   // A building of the side stands less than 6 from the unit.
   bool ownBuildingNear(const Unit* u) const;
 
