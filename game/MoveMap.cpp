@@ -129,9 +129,7 @@ void MoveMap::rebuild(const Unit* forUnit, bool extended) {
   clearRecords();
   unit = nullptr;
   origin = CellPos();
-  pathLength = 0;
-  path.clear();
-  laid_.clear();
+  clearPath();
   limit_ = 0.0f;
   build(forUnit, extended);
 }
@@ -231,9 +229,7 @@ bool MoveMap::exploredAsKept(const Kept& kept, const Unit& mover) const {
 void MoveMap::restore(const Kept& kept, const Unit& mover) {
   ++ruleCounters.moveMaps;
   clearRecords();
-  pathLength = 0;
-  path.clear();
-  laid_.clear();
+  clearPath();
   unit = kept.unit;
   origin = kept.origin;
   boxMinX = kept.boxMinX;
