@@ -101,6 +101,7 @@ void AIPlayer::unitDestroyed(Unit* u) {
     enemies_.erase(dead);
   if (u == enemiesTail_) enemiesKnown_ = false;
   enemyCountsKnown_ = false;
+  capturerNear_.clear();
   for (AIObjective* o : each<AIObjective>(objectives)) o->forget(u);
 }
 
@@ -239,9 +240,13 @@ bool AIPlayer::canReach(const Unit* u, CellPos p, int min, int max) {
   return wayTowards(u, p, min, max, stop) && (stop != u->cell || inRange(*u, p, min, max));
 }
 
-bool AIPlayer::enemyCapturerNear(const Building* b) const {
-  return anyUnitOnMapNear(b->cell, ThreatDistance - 1,
-                          [&](const Unit* u) { return u->owner != player && u->hasFlag(AbilityCapture); });
+bool AIPlayer::enemyCapturerNear(const Building* b) {
+  const auto known = capturerNear_.find(b);
+  if (known != capturerNear_.end()) return known->second;
+  const bool near = anyUnitOnMapNear(b->cell, ThreatDistance - 1,
+                                     [&](const Unit* u) { return u->owner != player && u->hasFlag(AbilityCapture); });
+  capturerNear_.emplace(b, near);
+  return near;
 }
 
 template <class Pred>

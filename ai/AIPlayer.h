@@ -111,8 +111,9 @@ class AIPlayer {
   AIObjective* findObjective(uint32_t type, CellPos p) const;
   // With u's range built: whether u can get toward p (min and max 0) or within the range of it.
   bool canReach(const Unit* u, CellPos p, int min, int max);
-  // An enemy capturer not inside anything stands less than 6 from the building.
-  bool enemyCapturerNear(const Building* b) const;
+  // An enemy capturer not inside anything stands less than 6 from the building. Kept by building
+  // for the turn: only the side's own units move in it, and a loss forgets what is kept.
+  bool enemyCapturerNear(const Building* b);
   // The units out on the map (none inside anything) within `radius` of p, in list order. The
   // object grid holds each of them on its cell, so only the cells around p are looked at.
   std::vector<Unit*> unitsOnMapNear(CellPos p, int radius) const;
@@ -326,6 +327,7 @@ class AIPlayer {
   // rangeOnGround's answers by ground, ground id, min and max: by cell, -1 where not yet asked.
   using AnswersKey = std::tuple<const std::vector<int>*, int, int, int>;
   std::map<AnswersKey, std::vector<int8_t>> rangeAnswers_;
+  std::unordered_map<const Building*, bool> capturerNear_;  // enemyCapturerNear's answers
   // The answers asked for last: a unit asks them of target after target.
   AnswersKey lastAnswersKey_;
   std::vector<int8_t>* lastAnswers_ = nullptr;

@@ -25,6 +25,7 @@ void AIPlayer::doTurn() {
   freed_.clear();
   forgetRanges();
   rangeChanged_.clear();
+  capturerNear_.clear();
   initProgress();
   drawFrame();
   buildObjectives();
