@@ -115,11 +115,16 @@ void killSaversAtRandom(TempDir& work, const char* kind, const std::function<voi
 // of `kind` saves over and over while a second one on the same files is started and killed at
 // random moments, eight times. No save of the first ever fails (it would end with 2), the second
 // never fails before it is killed, and after every kill the file holds one state whole (`state`).
-void twoSaversOnOneFolder(TempDir& work, const char* kind, const std::function<int()>& state) {
+// The second starts only once the first has made `madeFirst` (null: at once), the last of the
+// files `state` reads to appear, however slow the machine.
+void twoSaversOnOneFolder(TempDir& work, const char* kind, const char* madeFirst, const std::function<int()>& state) {
   fs::remove(work.file("ready"));
   const pid_t steady = startProcess(TVN_SAVE_HELPER_EXE, {kind, work.path()});
   ASSERT_GT(steady, 0);
   ASSERT_TRUE(waitForFile(work.file("ready")));
+  if (madeFirst) {
+    ASSERT_TRUE(waitForFile(work.file(madeFirst)));
+  }
   std::mt19937 random(34);
   std::uniform_int_distribution<int> delay(0, 60);
   for (int run = 0; run < 8; ++run) {
@@ -218,7 +223,8 @@ TEST_F(FrontierSaves, AProcessKilledWhileSavingLeavesTheOldOrTheNewGame) {
 
 TEST_F(FrontierSaves, TwoGamesOnOneFolderNeverTakeEachOthersSaves) {
   work.write("savegames/slot.sav", states[0]);
-  twoSaversOnOneFolder(work, "game", [&] {
+  // auto0.sav comes of the second automatic save, which finds auto1.sav there.
+  twoSaversOnOneFolder(work, "game", "savegames/auto0.sav", [&] {
     for (const char* automatic : {"auto0.sav", "auto1.sav"})
       EXPECT_NE(fileState(automatic, autoStates), -1) << automatic << " holds neither game";
     return slotState();
@@ -320,7 +326,7 @@ TEST_F(ConfigSaves, AnyFailingFileOperationKeepsTheOldSettingsAndIsReported) {
 
 TEST_F(ConfigSaves, TwoGamesOnOneFolderNeverTakeEachOthersSettings) {
   work.write("config.xml", states[0]);
-  twoSaversOnOneFolder(work, "config", [&] { return configState(); });
+  twoSaversOnOneFolder(work, "config", nullptr, [&] { return configState(); });
 }
 
 TEST_F(ConfigSaves, AProcessKilledWhileSavingLeavesTheOldOrTheNewSettings) {
