@@ -75,7 +75,8 @@ class NodeRange {
       next_ = node_ ? node_->next() : nullptr;
       return *this;
     }
-    bool operator!=(const iterator& o) const { return node_ != o.node_; }
+    bool operator==(const iterator& o) const { return node_ == o.node_; }
+    bool operator!=(const iterator& o) const { return !(*this == o); }
 
    private:
     Node* node_;

@@ -21,6 +21,7 @@ class Player;
 class SupplyMap;
 class TargetMap;
 class TeamSight;
+class UnitSources;
 class Unit;
 class UnitType;
 struct GameTrailer;
@@ -175,6 +176,7 @@ class Mission {
 
   Player* resultPlayer_ = nullptr;  // the event player of the win or lose that set the result
   std::vector<std::unique_ptr<TeamSight>> sights_;  // by team, in the order the teams first looked
+  std::unique_ptr<UnitSources> unitSources_;        // what the units gave the teams' sight
   std::vector<Unit*> withAbility_[8];  // by bit of AbilityBits, in list order
   uint32_t nextSerial_ = 0;
 };

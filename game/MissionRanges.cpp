@@ -41,7 +41,8 @@ void Mission::updateVisibility() {
     }
     teams.push_back(team);
   }
-  TeamSight::update(*this, teams);
+  if (!unitSources_) unitSources_ = std::make_unique<UnitSources>();
+  TeamSight::update(*this, *unitSources_, teams);
   for (Player* p : each<Player>(players)) p->updateVisibility(*teamOf(p));
 }
 

@@ -14,20 +14,20 @@ uintptr_t id(const void* object) { return reinterpret_cast<uintptr_t>(object); }
 // for each pair, gone(b) for every record of before left without a partner and came(n) for every
 // one of now. Most sources stay in their place from one update to the next, and one that left or
 // came shifts the rest by one; a pairing that misses only costs a record counted off and on again.
-template <class Source, class Paired, class Gone, class Came>
-void pairOff(const std::vector<Source>& before, const std::vector<Source>& now, Paired paired, Gone gone, Came came) {
+template <class Before, class Now, class Paired, class Gone, class Came>
+void pairOff(const Before* before, size_t nb, Now* now, size_t nn, Paired paired, Gone gone, Came came) {
   size_t i = 0;
   size_t j = 0;
-  while (i < before.size() || j < now.size()) {
-    const bool both = i < before.size() && j < now.size();
+  while (i < nb || j < nn) {
+    const bool both = i < nb && j < nn;
     if (both && before[i].sameAs(now[j])) {
       paired(before[i++], now[j++]);
     } else if (both && before[i].source == now[j].source) {
       gone(before[i++]);
       came(now[j++]);
-    } else if (j == now.size() || (i + 1 < before.size() && before[i + 1].source == now[j].source)) {
+    } else if (j == nn || (i + 1 < nb && before[i + 1].source == now[j].source)) {
       gone(before[i++]);
-    } else if (i == before.size() || (j + 1 < now.size() && before[i].source == now[j + 1].source)) {
+    } else if (i == nb || (j + 1 < nn && before[i].source == now[j + 1].source)) {
       came(now[j++]);
     } else {
       gone(before[i++]);
@@ -35,9 +35,42 @@ void pairOff(const std::vector<Source>& before, const std::vector<Source>& now, 
     }
   }
 }
+
+// A unit as it stands, for its record; what it makes of it is left to derive.
+UnitSources::Record standing(const Map& map, const Unit& u) {
+  UnitSources::Record r;
+  r.source = id(&u);
+  r.type = u.type;
+  r.cell = u.cell;
+  r.team = u.owner ? static_cast<int16_t>(u.owner->team) : int16_t{-1};
+  r.onMap = map.contains(u.cell);
+  r.inside = u.hasFlag(StateInside);
+  r.submarine = r.onMap && u.layer == LayerUnderwater && map.objects[static_cast<size_t>(map.index(u.cell))] == &u;
+  r.came = false;
+  return r;
+}
+
+// Whether the unit stands as its record says: standing(map, u).sameAs(r) without building the
+// record, read in the order that most often tells first. Every update goes through every unit.
+inline bool standsAsRecorded(const Map& map, const Unit& u, const UnitSources::Record& r) {
+  if (!(u.cell == r.cell) || u.type != r.type || u.hasFlag(StateInside) != r.inside) return false;
+  if ((u.owner ? static_cast<int16_t>(u.owner->team) : int16_t{-1}) != r.team) return false;
+  if (u.layer != LayerUnderwater) return !r.submarine;
+  return (r.onMap && map.objects[static_cast<size_t>(map.index(u.cell))] == &u) == r.submarine;
+}
+
+void derive(const Map& map, const Unit& u, UnitSources::Record& r) {
+  const UnitType& t = *u.type;
+  r.came = true;
+  r.seesSubmarines = t.hasTrait(TraitSeeUboat);
+  r.range = t.sightRange;
+  r.jamming = r.inside ? 0 : t.jamming;
+  r.height = r.onMap ? sight::lookHeight(t.whereMove, map.cells[static_cast<size_t>(map.index(u.cell))].terrain) : 0;
+}
 }  // namespace
 
-void TeamSight::reset(const Map& map) {
+bool TeamSight::reset(const Map& map) {
+  if (map_ == &map && width_ == map.width && height_ == map.height && looks_.size() == map.cells.size()) return false;
   map_ = &map;
   width_ = map.width;
   height_ = map.height;
@@ -46,54 +79,65 @@ void TeamSight::reset(const Map& map) {
   for (size_t i = 0; i < n; ++i) terrainCosts_[i] = static_cast<uint8_t>(sight::terrainCost(map.cells[i].terrain));
   jamming_.assign(n, 0);
   looks_.assign(n, Looks());
-  lookers_.clear();
-  jammers_.clear();
   buildings_.clear();
-  submarines_.clear();
   touched_.clear();
   touchedMark_.assign(n, 0);
   visible_.assign(n, 0);
   unitVisible_.assign(n, 0);
   unitSight_.assign(n, 0);
+  return true;
 }
 
-void TeamSight::collect(const Mission& mission, const std::vector<TeamSight*>& teams) {
+void TeamSight::collect(const Mission& mission, UnitSources& units) {
   const Map& map = *mission.map;
-  for (TeamSight* s : teams) {
-    s->nextLookers_.clear();
-    s->nextJammers_.clear();
-    s->nextBuildings_.clear();
-    s->nextSubmarines_.clear();
+  std::vector<UnitSources::Record>& records = units.records_;
+  for (size_t k : units.came_) records[k].came = false;
+  if (units.map_ != &map || units.width_ != map.width || units.height_ != map.height) {
+    units.map_ = &map;
+    units.width_ = map.width;
+    units.height_ = map.height;
+    records.clear();
   }
-  // Each unit looks for its own team and jams every other (one without owner only jams); one
-  // under water on the grid hides from every other. Most do neither: the teams are gone through
-  // only for those that do.
-  TeamSight* byTeam[256] = {};
-  for (TeamSight* s : teams) byTeam[s->team] = s;
-  for (const Unit* u : each<Unit>(mission.units)) {
-    if (!map.contains(u->cell)) continue;
-    const UnitType& t = *u->type;
-    TeamSight* own = u->owner ? byTeam[u->owner->team] : nullptr;
-    const bool jams = t.jamming != 0 && !u->hasFlag(StateInside);
-    const size_t cell = static_cast<size_t>(map.index(u->cell));
-    const bool submarine = u->layer == LayerUnderwater && map.objects[cell] == u;
-    if (own) {
-      const int height = sight::lookHeight(t.whereMove, map.cells[cell].terrain);
-      own->nextLookers_.push_back({id(u), u->cell, t.sightRange, height, t.hasTrait(TraitSeeUboat)});
-    }
-    if (!jams && !submarine) continue;
-    const Source jammer{id(u), u->cell, t.jamming, 0, false};
-    for (TeamSight* s : teams) {
-      if (s == own) continue;
-      if (jams) s->nextJammers_.push_back(jammer);
-      if (submarine) s->nextSubmarines_.push_back(cell);
-    }
+  units.gone_.clear();
+  units.came_.clear();
+  // Most units stand where they stood, in the same place in the list: compared in place.
+  const auto list = each<Unit>(mission.units);
+  auto it = list.begin();
+  const auto end = list.end();
+  UnitSources::Record* r = records.data();
+  UnitSources::Record* const recordsEnd = r + records.size();
+  for (; it != end && r != recordsEnd && r->source == id(*it); ++it, ++r) {
+    const Unit& u = **it;
+    if (standsAsRecorded(map, u, *r)) continue;
+    units.gone_.push_back(*r);
+    *r = standing(map, u);
+    derive(map, u, *r);
+    units.came_.push_back(static_cast<size_t>(r - records.data()));
   }
-  for (const Building* b : each<Building>(mission.buildings)) {
-    if (!map.contains(b->cell)) continue;
-    for (TeamSight* s : teams)
-      if (b->isOfTeam(s->team)) s->nextBuildings_.push_back({id(b), b->cell, b->type->sight, 0, false});
-  }
+  const size_t k = static_cast<size_t>(r - records.data());
+  if (it == end && k == records.size()) return;
+  // From here a unit left or came: the rest of the records are paired with the units anew.
+  units.tail_.assign(records.begin() + static_cast<std::ptrdiff_t>(k), records.end());
+  records.resize(k);
+  for (; it != end; ++it) records.push_back(standing(map, **it));
+  UnitSources::Record* now = records.data() + k;
+  pairOff(
+      units.tail_.data(), units.tail_.size(), now, records.size() - k,
+      [](const UnitSources::Record& b, UnitSources::Record& n) { n = b; },
+      [&](const UnitSources::Record& b) { units.gone_.push_back(b); },
+      [&](UnitSources::Record& n) {
+        // A record of now: its unit is in the list.
+        derive(map, *reinterpret_cast<const Unit*>(n.source), n);
+        units.came_.push_back(static_cast<size_t>(&n - records.data()));
+      });
+}
+
+void TeamSight::collectBuildings(const Mission& mission) {
+  const Map& map = *mission.map;
+  nextBuildings_.clear();
+  for (const Building* b : each<Building>(mission.buildings))
+    if (map.contains(b->cell) && b->isOfTeam(team))
+      nextBuildings_.push_back({id(b), b->cell, b->type->sight, 0, false});
 }
 
 bool sight::isEnemySubmarine(const MapObject* o, uint8_t team) {
@@ -135,60 +179,81 @@ void TeamSight::jam(const Source& s, int32_t sign) {
   sight::forEachCellAround(*map_, s.cell, s.range, [&](size_t i) { jamming_[i] += j; });
 }
 
-void TeamSight::update(const Mission& mission, const std::vector<TeamSight*>& teams) {
+void TeamSight::update(const Mission& mission, UnitSources& units, const std::vector<TeamSight*>& teams) {
   if (!mission.map) return;
   const Map& map = *mission.map;
-  for (TeamSight* s : teams)
-    if (s->map_ != &map || s->width_ != map.width || s->height_ != map.height || s->looks_.size() != map.cells.size())
-      s->reset(map);
-  collect(mission, teams);
-  for (TeamSight* s : teams) s->apply(map);
+  collect(mission, units);
+  for (TeamSight* s : teams) {
+    const bool fromNothing = s->reset(map);
+    s->collectBuildings(mission);
+    s->apply(map, units, fromNothing);
+  }
 }
 
-void TeamSight::apply(const Map& map) {
+void TeamSight::apply(const Map& map, const UnitSources& units, bool fromNothing) {
+  // The records that left or changed, and those that came or changed; every one for a team that
+  // counts from nothing.
+  const auto forEachChange = [&](auto gone, auto came) {
+    if (fromNothing) {
+      for (const UnitSources::Record& r : units.records_) came(r);
+      return;
+    }
+    for (const UnitSources::Record& r : units.gone_) gone(r);
+    for (size_t k : units.came_) came(units.records_[k]);
+  };
+  const auto looks = [&](const UnitSources::Record& r) { return r.onMap && r.team == team; };
+  const auto jams = [&](const UnitSources::Record& r) { return r.onMap && r.team != team && r.jamming != 0; };
+  const auto looker = [](const UnitSources::Record& r) {
+    return Source{r.source, r.cell, r.range, r.height, r.seesSubmarines};
+  };
   // Jammers that left, moved or came change the jamming over their reach.
   jamChanges_.clear();
   jamSigns_.clear();
-  pairOff(
-      jammers_, nextJammers_, [](const Source&, const Source&) {},
-      [&](const Source& s) {
-        jamChanges_.push_back(s);
+  unseen_.clear();
+  seen_.clear();
+  forEachChange(
+      [&](const UnitSources::Record& r) {
+        if (looks(r)) unseen_.push_back(looker(r));
+        if (!jams(r)) return;
+        jamChanges_.push_back({r.source, r.cell, r.jamming, 0, false});
         jamSigns_.push_back(-1);
       },
-      [&](const Source& s) {
-        jamChanges_.push_back(s);
+      [&](const UnitSources::Record& r) {
+        if (looks(r)) seen_.push_back(looker(r));
+        if (!jams(r)) return;
+        jamChanges_.push_back({r.source, r.cell, r.jamming, 0, false});
         jamSigns_.push_back(1);
       });
   // A unit that stays as it was looks again only where the jamming changed within its sight.
-  const auto jammedAnew = [&](const Source& s) {
-    for (const Source& j : jamChanges_)
-      if (cellDistance(s.cell, j.cell) <= std::max(sight::lastRing(map, s.range), 0) +
-                                              std::max(sight::lastRing(map, j.range), 0))
-        return true;
-    return false;
-  };
-  unseen_.clear();
-  seen_.clear();
-  pairOff(
-      lookers_, nextLookers_,
-      [&](const Source& before, const Source& now) {
-        if (jamChanges_.empty() || !jammedAnew(now)) return;
-        unseen_.push_back(before);
-        seen_.push_back(now);
-      },
-      [&](const Source& s) { unseen_.push_back(s); }, [&](const Source& s) { seen_.push_back(s); });
+  if (!jamChanges_.empty() && !fromNothing) {
+    const auto jammedAnew = [&](const UnitSources::Record& s) {
+      for (const Source& j : jamChanges_)
+        if (cellDistance(s.cell, j.cell) <= std::max(sight::lastRing(map, s.range), 0) +
+                                                std::max(sight::lastRing(map, j.range), 0))
+          return true;
+      return false;
+    };
+    for (const UnitSources::Record& r : units.records_) {
+      if (r.came || !looks(r) || !jammedAnew(r)) continue;
+      unseen_.push_back(looker(r));
+      seen_.push_back(looker(r));
+    }
+  }
   // Off under the jamming they were counted with, on under the new one.
   for (const Source& s : unseen_) look(s, ~0u);
   for (size_t k = 0; k < jamChanges_.size(); ++k) jam(jamChanges_[k], jamSigns_[k]);
   for (const Source& s : seen_) look(s, 1);
 
   pairOff(
-      buildings_, nextBuildings_, [](const Source&, const Source&) {},
-      [&](const Source& s) { lookFromBuilding(s, ~0u); }, [&](const Source& s) { lookFromBuilding(s, 1); });
+      buildings_.data(), buildings_.size(), nextBuildings_.data(), nextBuildings_.size(),
+      [](const Source&, const Source&) {}, [&](const Source& s) { lookFromBuilding(s, ~0u); },
+      [&](const Source& s) { lookFromBuilding(s, 1); });
 
   // A submarine that came, went or surfaced changes what the looks show of its cell.
-  for (size_t i : submarines_) touch(i);
-  for (size_t i : nextSubmarines_) touch(i);
+  const auto hides = [&](const UnitSources::Record& r) {
+    if (r.submarine && r.team != team) touch(static_cast<size_t>(map.index(r.cell)));
+  };
+  forEachChange(hides, hides);
   for (size_t i : touched_) {
     const Looks& l = looks_[i];
     visible_[i] = (l.units | l.sure | l.buildings) != 0;
@@ -199,9 +264,5 @@ void TeamSight::apply(const Map& map) {
   }
   touched_.clear();
 
-  lookers_.swap(nextLookers_);
-  jammers_.swap(nextJammers_);
   buildings_.swap(nextBuildings_);
-  submarines_.swap(nextSubmarines_);
 }
-

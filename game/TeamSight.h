@@ -63,15 +63,57 @@ void forEachCellSeen(const Map& map, CellPos centre, int range, int height, cons
 }
 }  // namespace sight
 
+// What the mission's units gave the sight of the teams at the last update, one record a unit in
+// the order of the mission's list, for all the teams at once: an update compares each unit with
+// its record and the teams count again only what changed (TeamSight::update).
+class UnitSources {
+ public:
+  // A unit as it stood for the sight: where, whose team (-1 none), of what type, in a shop or a
+  // carrier, under water on the grid; then what that makes of it (range, jamming, height and
+  // seesSubmarines), set when the record is. A type does not change once read, nor the terrain
+  // while a mission runs: records that are alike give alike. source only pairs the records of one
+  // unit from one update to the next.
+  struct Record {
+    uintptr_t source;
+    const UnitType* type;
+    CellPos cell;
+    int16_t team;
+    bool onMap;
+    bool inside;
+    bool submarine;
+    bool came;  // came or changed at this update
+    bool seesSubmarines;
+    int32_t range;
+    int32_t jamming;
+    int32_t height;
+    bool sameAs(const Record& o) const {
+      return source == o.source && type == o.type && cell == o.cell && team == o.team && inside == o.inside &&
+             submarine == o.submarine;
+    }
+  };
+
+ private:
+  friend class TeamSight;
+  const Map* map_ = nullptr;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  std::vector<Record> records_;
+  // Of this update: the records of before that changed or left, where in records_ those that
+  // came or changed are, and the records of before from where the list changed on.
+  std::vector<Record> gone_;
+  std::vector<size_t> came_;
+  std::vector<Record> tail_;
+};
+
 class TeamSight {
  public:
   explicit TeamSight(uint8_t team) : team(team) {}
 
-  // Brings the grids of each team to what it sees in the mission as it stands now. The units and
-  // the buildings are gone through once for all the teams: an update follows every move, and the
-  // mission's units are many. The terrain is read when a team first looks at
-  // a map (or at one of another size): it does not change while a mission runs.
-  static void update(const Mission& mission, const std::vector<TeamSight*>& teams);
+  // Brings the grids of each team to what it sees in the mission as it stands now. The units are
+  // gone through once for all the teams, and each compared with its record in units: an update
+  // follows every move, and the mission's units are many. The terrain is read when a team first
+  // looks at a map (or at one of another size): it does not change while a mission runs.
+  static void update(const Mission& mission, UnitSources& units, const std::vector<TeamSight*>& teams);
   // What the team sees as of the last update (Player::updateVisibility shows it to a player); empty
   // before the first.
   const std::vector<uint8_t>& visible() const { return visible_; }
@@ -81,9 +123,9 @@ class TeamSight {
   const uint8_t team;
 
  private:
-  // A unit or building that looks, or an enemy jammer, as it stood at an update. range is the
-  // sight or the jamming; height and submarines are the looking unit's. source only pairs the
-  // records of one object from one update to the next: records that are alike count alike.
+  // A looking unit or a building, or an enemy jammer, as counted. range is the sight or the
+  // jamming; height and submarines are the looking unit's. source only pairs the records of one
+  // building from one update to the next: records that are alike count alike.
   struct Source {
     uintptr_t source;
     CellPos cell;
@@ -102,11 +144,14 @@ class TeamSight {
     uint32_t buildings = 0;
   };
 
-  void reset(const Map& map);
-  // Fills the sources of this update of every team.
-  static void collect(const Mission& mission, const std::vector<TeamSight*>& teams);
-  // Counts what changed since the last update, from the sources collected.
-  void apply(const Map& map);
+  // Whether the team was reset, to count every unit and building from nothing.
+  bool reset(const Map& map);
+  // Compares the mission's units with their records, noting what changed.
+  static void collect(const Mission& mission, UnitSources& units);
+  void collectBuildings(const Mission& mission);
+  // Counts what changed since the last update, from the records of the units (every one for a team
+  // counted from nothing) and the buildings collected.
+  void apply(const Map& map, const UnitSources& units, bool fromNothing);
   void look(const Source& s, uint32_t delta);
   void lookFromBuilding(const Source& s, uint32_t delta);
   void jam(const Source& s, int32_t sign);
@@ -116,15 +161,13 @@ class TeamSight {
   int32_t width_ = 0;
   int32_t height_ = 0;
   std::vector<uint8_t> terrainCosts_;  // sight::terrainCost of every cell
-  // Of the last update: the jamming the looks were counted under, the looks, the sources in the
-  // order of the mission's lists, and the cells an enemy submarine held.
+  // Of the last update: the jamming the looks were counted under, the looks, and the buildings in
+  // the order of the mission's list.
   std::vector<int32_t> jamming_;
   std::vector<Looks> looks_;
-  std::vector<Source> lookers_, jammers_, buildings_;
-  std::vector<size_t> submarines_;
-  // The sources of this update, and the work it found.
-  std::vector<Source> nextLookers_, nextJammers_, nextBuildings_;
-  std::vector<size_t> nextSubmarines_;
+  std::vector<Source> buildings_;
+  // The buildings of this update, and the work it found.
+  std::vector<Source> nextBuildings_;
   std::vector<Source> unseen_, seen_, jamChanges_;
   std::vector<int32_t> jamSigns_;
   // The cells whose looks changed, to be shown again.

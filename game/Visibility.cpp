@@ -21,16 +21,23 @@ void Player::updateVisibility(const TeamSight& sight) {
   unitVisible = sight.unitVisible();
   unitSight = sight.unitSight();
   if (explored.size() != n) explored.assign(n, 0);
-  // Eight cells at a time: a byte loop is not vectorised, the grids being of the same byte type.
+  // Thirty-two cells at a time, read whole before any is written: a byte loop is not vectorised,
+  // the grids being of the same byte type.
   uint8_t* ever = explored.data();
   const uint8_t* now = seen.data();
   size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t a, b;
-    std::memcpy(&a, ever + i, 8);
-    std::memcpy(&b, now + i, 8);
-    a |= b;
+  const auto at = [](const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  };
+  for (; i + 32 <= n; i += 32) {
+    const uint64_t a = at(ever + i) | at(now + i), b = at(ever + i + 8) | at(now + i + 8);
+    const uint64_t c = at(ever + i + 16) | at(now + i + 16), d = at(ever + i + 24) | at(now + i + 24);
     std::memcpy(ever + i, &a, 8);
+    std::memcpy(ever + i + 8, &b, 8);
+    std::memcpy(ever + i + 16, &c, 8);
+    std::memcpy(ever + i + 24, &d, 8);
   }
   for (; i < n; ++i) ever[i] |= now[i];
 }

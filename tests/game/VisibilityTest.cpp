@@ -254,7 +254,7 @@ TEST(SightOfTheGame, IsExploredInEveryCellWhateverTheMapsSize) {
 // computed from nothing, after every few changes of a game on the shipped Frontier (every unit
 // type, jammers and submarines among them): moves, dives, units lost, built in the open and in
 // shops, boarding carriers and buildings near or anywhere (jammers too, held or carried),
-// buildings changing hands, a player changing sides.
+// buildings and units changing hands where they stand, a player changing sides.
 class KeptSight : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -307,7 +307,7 @@ class KeptSight : public ::testing::Test {
     }
     const bool onGrid = u && map().objectAt(u->cell) == u;
     CellPos c;
-    switch (random() % 10) {
+    switch (random() % 12) {
       case 0:
       case 1:
       case 2:  // a move, its cargo with it; some far, so that the sides mix
@@ -362,6 +362,16 @@ class KeptSight : public ::testing::Test {
       case 8:
         if (Building* b = pick<Building>(mission->buildings))
           b->owner = random() % 4 == 0 ? nullptr : pick<Player>(mission->players);
+        break;
+      case 9:  // goes over to another player where it stands, as those in a captured building do
+        if (u) u->owner = pick<Player>(mission->players);
+        break;
+      case 10:  // a jammer let out of its carrier or shop, not set down yet: it jams where it was
+        for (Unit* h : each<Unit>(mission->units))
+          if (h->container && h->type->jamming && random() % 2) {
+            h->container->remove(h);
+            break;
+          }
         break;
       default:
         if (random() % 4 == 0) {
