@@ -751,7 +751,8 @@ TEST_F(RandomRange, ThisTurnsRangeAnswersAsTheExtendedOneWhereItSaysSo) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     for (size_t i = 0; i < map.cells.size(); ++i) {
       const CellPos c(static_cast<int>(i % 16), static_cast<int>(i / 16));
-      if (c != u->cell) ASSERT_EQ(thisTurn.canStopAt(c), ahead.canStopAt(c)) << c.x << "," << c.y;
+      if (c == u->cell) continue;
+      ASSERT_EQ(thisTurn.canStopAt(c), ahead.canStopAt(c)) << c.x << "," << c.y;
     }
     for (int ask = 0; ask < 20; ++ask) {
       const CellPos target = small.anyCell(random);
