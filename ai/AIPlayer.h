@@ -234,6 +234,7 @@ class AIPlayer {
     CellPos cell;
     int32_t layer;
     uint32_t flags;
+    int32_t index;  // of the cell in the map's grids, -1 off the map
   };
   const std::vector<Enemy>& enemies();
   std::vector<Enemy> enemies_;

@@ -88,7 +88,7 @@ Unit* AIPlayer::chooseTargetWithFlags(const Unit* a, uint32_t mask) {
     // The answer kept for the cell, where there is one: whether the unit's ground reaches into
     // the weapon's range of it (0 for no).
     const int8_t kept =
-        facts.answers && map->contains(e.cell) ? (*facts.answers)[static_cast<size_t>(map->index(e.cell))] : -1;
+        facts.answers && e.index >= 0 ? (*facts.answers)[static_cast<size_t>(e.index)] : -1;
     // No weapon reaches farther than the longest, and a step crosses a column at most: an enemy
     // more columns off is not fired at from here, and with no ground in range no move nears it.
     if (moves && kept == 0 && std::abs(e.cell.x - a->cell.x) > w->maxrange) continue;
@@ -142,7 +142,8 @@ const std::vector<AIPlayer::Enemy>& AIPlayer::enemies() {
   if (!enemiesKnown_ || mission->units.last() != enemiesTail_) {
     enemies_.clear();
     for (Unit* t : each<Unit>(mission->units))
-      if (!t->isFriendOf(player)) enemies_.push_back({t, t->cell, t->layer, t->flags});
+      if (!t->isFriendOf(player))
+        enemies_.push_back({t, t->cell, t->layer, t->flags, map->contains(t->cell) ? map->index(t->cell) : -1});
     enemiesTail_ = mission->units.last();
     enemiesKnown_ = true;
   }
