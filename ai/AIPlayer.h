@@ -255,9 +255,10 @@ class AIPlayer {
   // steps than from where it stands, or any when it is to leave its container anyway. False when
   // none. walkSteps: the steps of the unit's walk there, when known (else -1).
   bool freeStop(const Unit* u, CellPos p, int min, int max, int walkSteps, CellPos& cell);
-  // freeStop's choice over the steps counted (nearestCounted: the count stopped at the nearest
-  // cell to stop on, before it reached the unit's own).
-  bool freeStopOf(const Unit* u, CellPos origin, bool anywhere, bool nearestCounted, CellPos& cell) const;
+  // freeStop's choice over the steps counted, by cell (nearestCounted: the count stopped at the
+  // nearest cell to stop on, before it reached the unit's own).
+  bool freeStopOf(const Unit* u, const std::vector<int>& steps, CellPos origin, bool anywhere, bool nearestCounted,
+                  CellPos& cell) const;
   // The farthest cell of the unit's walk toward [min, max] of p where it may end its move this
   // turn; steps gets the walk's length (-1 where it never gets there).
   bool walkStop(const Unit* u, CellPos p, int min, int max, CellPos& cell, int& steps);
@@ -311,7 +312,20 @@ class AIPlayer {
   // max 0), over what it may step on and past every unit; -1 where it never gets. path gets the
   // cells of the walk after its own, kept until the next walk or move.
   int walk(const Unit& u, CellPos p, int min, int max, const std::vector<CellPos>** path);
-  int searchWalk(const Unit& u, CellPos p, int min, int max, std::vector<CellPos>* path);
+  // toRange: the steps to the range by cell, known from the unit's cell (else null); limit: the
+  // cells it may take before it gives up (walkGaveUp), 0 for any number. walkTaken_ gets the
+  // cells it took.
+  int searchWalk(const Unit& u, CellPos p, int min, int max, const std::vector<int>* toRange, size_t limit,
+                 std::vector<CellPos>* path);
+  static constexpr int walkGaveUp = -2;
+  // A search gives up past walkStrayFactor times the cells of its lane as the crow flies, plus
+  // walkStrayCells.
+  static constexpr size_t walkStrayFactor = 2;
+  static constexpr size_t walkStrayCells = 16;
+  // The cells the searches toward a target may take beyond their walks before its steps are
+  // counted.
+  static constexpr size_t walkStrayLimit = 512;
+  size_t walkTaken_ = 0;
   int walkSteps(const Unit& u, CellPos c);
   // The steps from c to within [min, max] of p as the crow flies: no walk takes fewer.
   static int stepsLeftAtLeast(CellPos c, CellPos p, int min, int max);
@@ -340,6 +354,19 @@ class AIPlayer {
   };
   std::map<WalkKey, KnownWalk> walks_;
   std::vector<CellPos> unkeptWalk_;  // the last walk from or to a cell off the map
+  // The steps to a target's range over a ground, by cell (-1 where not counted yet), counted
+  // breadth first from the range as far as the walks toward it have asked: its queue and the next
+  // cell of it to take. By ground, target cell, min and max.
+  using WalkTargetKey = std::tuple<const std::vector<int>*, int32_t, int, int>;
+  struct WalkTarget {
+    size_t strayed = 0;  // the cells its searches took beyond their walks
+    std::vector<int> toRange;
+    std::vector<int32_t> open;
+    size_t head = 0;
+  };
+  std::map<WalkTargetKey, WalkTarget> walkTargets_;
+  // Counts the target's steps on until those of the cell (by index) are known, or its ground ends.
+  void countToRange(WalkTarget& target, const std::vector<int>& ground, CellPos p, int min, int max, int32_t until);
   // The walk's search, by cell, valid where the stamp is the round's.
   std::vector<uint32_t> walkStamp_;
   std::vector<int> walkLength_;

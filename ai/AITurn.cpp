@@ -141,6 +141,7 @@ int AIPlayer::moveUnit(Unit* u, CellPos stop) {
     rangeAnswers_.clear();
     lastAnswers_ = nullptr;
     walks_.clear();
+    walkTargets_.clear();
     forgetRanges();
     enemiesKnown_ = false;  // the units inside change hands with it
     enemyCountsKnown_ = false;
@@ -335,25 +336,78 @@ int AIPlayer::stepsLeftAtLeast(CellPos c, CellPos p, int min, int max) {
 
 int AIPlayer::walk(const Unit& u, CellPos p, int min, int max, const std::vector<CellPos>** path) {
   if (!map->contains(u.cell) || !map->contains(p)) {
-    const int steps = searchWalk(u, p, min, max, &unkeptWalk_);
+    const int steps = searchWalk(u, p, min, max, nullptr, 0, &unkeptWalk_);
     if (path) *path = &unkeptWalk_;
     return steps;
   }
   // A walk passes every unit, so in a turn it is the same each time it is asked (the target
   // weighed, then moved toward; the unit tried again once others have moved): kept while the
   // grounds are.
-  const WalkKey key{&groundOf(u), map->index(u.cell), map->index(p), min, max};
+  const std::vector<int>& ground = groundOf(u);
+  const int32_t from = map->index(u.cell);
+  const WalkKey key{&ground, from, map->index(p), min, max};
   auto known = walks_.find(key);
   if (known == walks_.end()) {
+    // Many units walk toward one target, around the same water. Once the searches toward it have
+    // strayed far from their lanes, the steps to its range are counted, from the range on as far
+    // as the walks ask, and keep each later search to the cells of the shortest walks; one from
+    // beyond the count still goes by itself until it strays. A unit in a carrier, off its ground,
+    // always searches by itself.
     std::vector<CellPos> cells;
-    const int steps = searchWalk(u, p, min, max, &cells);
+    WalkTarget& target = walkTargets_[{&ground, map->index(p), min, max}];
+    const bool onGround = ground[static_cast<size_t>(from)] >= 0;
+    int steps = walkGaveUp;
+    if (onGround && !target.toRange.empty() && target.toRange[static_cast<size_t>(from)] >= 0) {
+      steps = searchWalk(u, p, min, max, &target.toRange, 0, &cells);
+    } else {
+      const bool counting = onGround && target.strayed >= walkStrayLimit;
+      const size_t lane = static_cast<size_t>(stepsLeftAtLeast(u.cell, p, min, max)) + 1;
+      steps = searchWalk(u, p, min, max, nullptr, counting ? walkStrayFactor * lane + walkStrayCells : 0, &cells);
+      if (steps >= 0) target.strayed += walkTaken_ - static_cast<size_t>(steps + 1);
+      if (steps == walkGaveUp) {
+        countToRange(target, ground, p, min, max, from);
+        steps = searchWalk(u, p, min, max, &target.toRange, 0, &cells);
+      }
+    }
     known = walks_.emplace(key, KnownWalk{steps, std::move(cells)}).first;
   }
   if (path) *path = &known->second.path;
   return known->second.steps;
 }
 
-int AIPlayer::searchWalk(const Unit& u, CellPos p, int min, int max, std::vector<CellPos>* path) {
+void AIPlayer::countToRange(WalkTarget& target, const std::vector<int>& ground, CellPos p, int min, int max,
+                            int32_t until) {
+  std::vector<int>& steps = target.toRange;
+  std::vector<int32_t>& open = target.open;
+  if (steps.empty()) {
+    steps.assign(map->cells.size(), -1);
+    for (CellPos c : placesFor(p, min, max)) {
+      const size_t i = static_cast<size_t>(map->index(c));
+      if (ground[i] < 0 || steps[i] >= 0) continue;
+      steps[i] = 0;
+      open.push_back(static_cast<int32_t>(i));
+    }
+  }
+  // Breadth first: once `until` is counted, every cell fewer steps from the range is.
+  while (steps[static_cast<size_t>(until)] < 0 && target.head < open.size()) {
+    const int32_t at = open[target.head++];
+    const int x = at % map->width, y = at / map->width;
+    for (int d = 0; d < HexDirections; ++d) {
+      const int nx = x + HexStepX[d];
+      const int ny = y + HexStepY[x & 1][d];
+      if (static_cast<unsigned>(nx) >= static_cast<unsigned>(map->width) ||
+          static_cast<unsigned>(ny) >= static_cast<unsigned>(map->height))
+        continue;
+      const size_t i = static_cast<size_t>(nx + ny * map->width);
+      if (ground[i] < 0 || steps[i] >= 0) continue;
+      steps[i] = steps[static_cast<size_t>(at)] + 1;
+      open.push_back(static_cast<int32_t>(i));
+    }
+  }
+}
+
+int AIPlayer::searchWalk(const Unit& u, CellPos p, int min, int max, const std::vector<int>* toRange, size_t limit,
+                         std::vector<CellPos>* path) {
   // A shortest walk, searched toward the range first: each cell ranked by the steps to it and at
   // least those left as the crow flies, so that open ground costs a lane and not the whole map.
   const auto left = [&](CellPos c) { return stepsLeftAtLeast(c, p, min, max); };
@@ -399,6 +453,12 @@ int AIPlayer::searchWalk(const Unit& u, CellPos p, int min, int max, std::vector
     return levels[l];
   };
   const int32_t start = map->index(u.cell);
+  // The steps to the range known from the unit's cell, and every cell fewer steps from it: only
+  // the cells of the shortest walks are looked at, taken in the same order among themselves (any
+  // other cell found leads on only to others), so the search ends on the same walk.
+  const int shortest = toRange ? (*toRange)[static_cast<size_t>(start)] : 0;
+  size_t& taken = walkTaken_;
+  taken = 0;
   walkStamp_[static_cast<size_t>(start)] = walkRound_;
   walkLength_[static_cast<size_t>(start)] = 0;
   walkBack_[static_cast<size_t>(start)] = start;
@@ -427,11 +487,14 @@ int AIPlayer::searchWalk(const Unit& u, CellPos p, int min, int max, std::vector
       const int steps = walkLength_[static_cast<size_t>(at)];
       const int leftHere = walkLeft_[static_cast<size_t>(at)];
       if (rank > steps + leftHere) continue;  // found again since, by a shorter way
-      if (leftHere == 0) {
+      ++taken;
+      const bool strayed = leftHere > 0 && limit > 0 && taken > limit;
+      if (leftHere == 0 || strayed) {
         for (int k = 0; k <= top; ++k) {
           levels[static_cast<size_t>(k)].clear();
           heads[static_cast<size_t>(k)] = 0;
         }
+        if (strayed) return walkGaveUp;
         if (path) {
           path->clear();
           for (int32_t i = at; i != start; i = walkBack_[static_cast<size_t>(i)])
@@ -451,6 +514,7 @@ int AIPlayer::searchWalk(const Unit& u, CellPos p, int min, int max, std::vector
         const bool known = walkStamp_[i] == walkRound_;
         if (known && walkLength_[i] <= steps + 1) continue;
         if (!mayStepOn(ground, u, n, i)) continue;
+        if (toRange && ((*toRange)[i] < 0 || steps + 1 + (*toRange)[i] != shortest)) continue;
         if (!known) walkLeft_[i] = left(n);
         walkStamp_[i] = walkRound_;
         walkLength_[i] = steps + 1;
@@ -503,6 +567,15 @@ bool AIPlayer::freeStop(const Unit* u, CellPos p, int min, int max, int walkStep
     if (!nearer) return false;
   }
   const std::vector<int>& ground = groundOf(*u);
+  // From a cell of its ground with a walk there the count is that of the walks toward the target,
+  // kept for them all: counted on until its own cell is, it holds every cell fewer steps from the
+  // range.
+  if (!anywhere && walkSteps > 0 && origin == u->cell && map->contains(origin) && map->contains(p) &&
+      ground[static_cast<size_t>(map->index(origin))] >= 0) {
+    WalkTarget& target = walkTargets_[{&ground, map->index(p), min, max}];
+    countToRange(target, ground, p, min, max, map->index(origin));
+    return freeStopOf(u, target.toRange, origin, anywhere, false, cell);
+  }
   const auto passable = [&](CellPos c) { return mayStepOn(ground, *u, c, static_cast<size_t>(map->index(c))); };
   // The count needs to go no farther than the nearest cell the unit could stop on: the choice is
   // among the fewest steps. That cell lies on the ground of the unit's own cell, so the unit's
@@ -510,14 +583,14 @@ bool AIPlayer::freeStop(const Unit* u, CellPos p, int min, int max, int walkStep
   const bool nearestCounted = countGroundSteps(*map, passable, placesFor(p, min, max),
                                                anywhere ? CellPos(-1, -1) : origin,
                                                [&](CellPos c) { return mayStopAt(*u, c); }, freeSteps_, freeOpen_);
-  const bool found = freeStopOf(u, origin, anywhere, nearestCounted, cell);
+  const bool found = freeStopOf(u, freeSteps_, origin, anywhere, nearestCounted, cell);
   // Every cell counted is in the queue: only those are set back for the next count.
   for (CellPos c : freeOpen_) freeSteps_[static_cast<size_t>(map->index(c))] = -1;
   return found;
 }
 
-bool AIPlayer::freeStopOf(const Unit* u, CellPos origin, bool anywhere, bool nearestCounted, CellPos& cell) const {
-  const std::vector<int>& steps = freeSteps_;
+bool AIPlayer::freeStopOf(const Unit* u, const std::vector<int>& steps, CellPos origin, bool anywhere,
+                          bool nearestCounted, CellPos& cell) const {
   int here = steps[static_cast<size_t>(map->index(origin))];
   if (nearestCounted && here < 0) here = std::numeric_limits<int>::max();
   if (!anywhere && here <= 0) return false;

@@ -533,6 +533,41 @@ TEST_F(Tasks, TheWayRoundABayIsWalkedNotTheShoreNearestAsTheCrowFlies) {
   EXPECT_GT(u->cell.y, 4) << "it stopped by the bay at " << cell(u->cell);
 }
 
+// The walks toward one target share the steps to its range, counted once they stray round a long
+// wall; a building taken in the wall opens a way, and the next walk takes it as a fresh count does.
+class LongWalks : public AITurnFixture {
+ protected:
+  LongWalks() : AITurnFixture(40, 40) {}
+};
+
+TEST_F(LongWalks, AWayOpenedByACaptureIsWalkedThoughTheStepsWereCountedBefore) {
+  std::vector<std::string> rows(40, std::string(40, '.'));
+  for (int y = 0; y <= 35; ++y) rows[static_cast<size_t>(y)][20] = y == 2 ? '.' : 'w';
+  world.paint(rows);
+  const Building* gap = building(human, 20, 2, ShopLand);
+  TypeSpec fast;
+  fast.name = L"raider";
+  fast.moveRange = 6;
+  UnitType* raider = shelf.unit(fast);
+  const CellPos enemy = unit(tank, human, 36, 2)->cell;
+  AIPlayer& ai = planner();
+  world.exploreAll(computer, true);
+  for (CellPos from : {CellPos(18, 2), CellPos(17, 2)}) {
+    Unit* u = unit(raider, computer, from.x, from.y);
+    ai.buildRange(u);
+    ASSERT_EQ(ai.moveTowards(u, enemy, 1, 1), MoveStopped);
+    EXPECT_GT(u->cell.y, 2) << "round the wall: " << cell(u->cell);
+  }
+  Unit* capturer = unit(rifle, computer, 19, 2);
+  ai.buildRange(capturer);
+  ASSERT_EQ(ai.moveTowards(capturer, gap->cell, 0, 0), MoveStopped);
+  ASSERT_EQ(gap->owner, computer);
+  Unit* u = unit(raider, computer, 18, 2);
+  ai.buildRange(u);
+  ASSERT_EQ(ai.moveTowards(u, enemy, 1, 1), MoveStopped);
+  EXPECT_GT(u->cell.x, 20) << "through the taken building: " << cell(u->cell);
+}
+
 // ---- Whole turns ----
 
 class Turns : public Tasks {};
