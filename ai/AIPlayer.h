@@ -163,8 +163,8 @@ class AIPlayer {
   void buildRange(const Unit* u);
   // Builds the unit's range past this turn's points where pathIntoRange or costIntoRange toward
   // the target would answer otherwise there (MoveMap::answersAsExtended): they weigh a way into
-  // range this turn against those a later turn ends, and a range that far is built a hundred times
-  // less often.
+  // range this turn against those a later turn ends, and few ranges need to reach that far (about
+  // one in fourteen in a late turn).
   void extendRange(const Unit* u, CellPos target, int min, int max);
   // The range as the unit stands now: built again when it was built for another unit, or the
   // unit has since moved, fired, changed its layer or spent fuel (a range from before a move would

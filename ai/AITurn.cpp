@@ -679,7 +679,6 @@ bool AIPlayer::inRange(const Unit& u, CellPos p, int min, int max) {
   return distanceInRange(cellDistance(u.cell, p), min, max);
 }
 
-
 int AIPlayer::moveTowards(Unit* u, CellPos p, int min, int max) {
   game.showEnemyMove(u->cell);
   CellPos stop;
