@@ -18,6 +18,7 @@ import sys
 from PIL import Image, ImageDraw, ImageFont
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from glyphs import SYMBOLS  # noqa: E402
 from tga import MAGENTA, write_tga  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -25,13 +26,6 @@ FONT_DIR = "/usr/share/fonts/truetype/dejavu"
 GREEN = (0, 255, 0)
 SHEET_WIDTH = 256
 
-# Every character the game's texts may use, in picture order. Space is not listed: the game draws it as
-# the width of 'b'. Codes above 1279 cannot have a picture.
-SYMBOLS = (
-    [chr(c) for c in range(0x21, 0x7F)]
-    + [chr(c) for c in range(0xA1, 0x100) if c != 0xAD]  # Latin-1: German and Spanish letters, ¡ ¿ « » ...
-    + ["\u0401"] + [chr(c) for c in range(0x410, 0x450)] + ["\u0451"]  # Cyrillic А-я, Ё ё
-)
 
 # name: (font file, pixel size, glyph colour, shadow row). Glyphs are FreeType's hinted monochrome
 # pictures: sharp against the transparent magenta. The main fonts' bands have a row below the lowest ink

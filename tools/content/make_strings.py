@@ -9,14 +9,14 @@ the current language, so each attribute is written in its own code page: Russian
 names the controls (tap or click, which key) may have a build's own form under its key with "_PC" (the
 desktop: mouse, arrows, Space) or "_PPC" (the Pocket PC: pen, direction pad) appended; the smartphone,
 and a build without its own form, shows the plain key's text. The texts may use only characters the
-fonts have (make_fonts.SYMBOLS) and spaces; a text that cannot be shown stops the tool with its key.
+fonts have (glyphs.SYMBOLS) and spaces; a text that cannot be shown stops the tool with its key.
 """
 import csv
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_fonts import SYMBOLS  # noqa: E402
+from glyphs import SYMBOLS  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
