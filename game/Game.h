@@ -153,9 +153,10 @@ class Game {
   void reammoUnit(Unit* supplier, Unit* target);
   void refuelUnit(Unit* supplier, Unit* target);
   void repairUnit(Unit* supplier, Unit* target);
-  // The shop builds a unit of the type (Building::buildUnit), which then looks around from the
-  // shop at once, as a unit does after a move: what it sees is explored now, not only once the
-  // next turn begins (or the game is saved and loaded). The new unit, or null.
+  // The shop builds a unit of the type (Building::buildUnit) when it can pay for it
+  // (Building::canPay), whatever a screen offered; the unit then looks around from the shop at
+  // once, as a unit does after a move: what it sees is explored now, not only once the next turn
+  // begins (or the game is saved and loaded). The new unit, or null.
   Unit* buildUnit(Building* shop, const UnitType* type);
   void diveSelected();
   void climbSelected();
