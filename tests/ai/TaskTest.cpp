@@ -331,6 +331,25 @@ TEST_F(Tasks, ARepairIsSoughtOnlyAtAWorkshop) {
   }
 }
 
+// A workshop with an enemy capturer near is no place to go; the first unit short of fuel passes it
+// over and shoots that capturer dead, and the next one goes there.
+TEST_F(Tasks, AWorkshopIsSoughtAgainOnceTheEnemyCapturerNearItFell) {
+  Building* workshop = stockedWorkshop(5, 5);
+  unit(rifle, human, 5, 8);
+  Unit* shooter = unit(killer, computer, 5, 9);
+  Unit* dry = unit(tank, computer, 1, 1);
+  for (Unit* u : {shooter, dry}) u->fuel = 10;  // of 50: each goes for fuel
+  AIObjective& findSupply = objective(ObjectiveFindSupply);
+  findSupply.assignForSupply(shooter, NeedRefuel);
+  findSupply.assignForSupply(dry, NeedRefuel);
+  seeing().runObjective(&findSupply);
+  ASSERT_EQ(log.only("attack"), (Strings{"attack killer on rifle"}));
+  ASSERT_EQ(world.mission->units.count(), 2);
+  EXPECT_EQ(shooter->cell, CellPos(5, 9));
+  EXPECT_LT(cellDistance(dry->cell, workshop->cell), cellDistance(CellPos(1, 1), workshop->cell))
+      << ::testing::PrintToString(log.lines);
+}
+
 TEST_F(Tasks, AUnitMendedInAShopGoesOnFromIt) {
   Building* shop = stockedWorkshop(5, 5);
   Unit* t = unit(tank, computer, 5, 5);
