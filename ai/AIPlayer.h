@@ -183,6 +183,26 @@ class AIPlayer {
   AITurnListener* listener = nullptr;  // not owned; may be null
 
  private:
+  // What changed in the world during the side's turn (bits): whatever makes a change tells it
+  // through worldChanged, the one place where what hangs on it is forgotten (kept ranges, walks,
+  // grounds, the enemy list and counts, capturers near). Only the side's own units act in its
+  // turn, so nothing else changes.
+  enum WorldChange : uint32_t {
+    TurnStarts = 1,        // nothing kept from before holds
+    UnitLeft = 2,          // a unit left `from`: one waiting behind it may get on
+    BoardingChanged = 4,   // a carrier moved from `from` to `to`, or a unit into or out of one
+                           // there: who may board it changed
+    ShotFired = 8,         // a shot or an ambush: the units it involves may be marked
+    UnitLost = 16,         // `lost` is destroyed at `from` (its cargo is told one by one)
+    HandsChanged = 32,     // the building at `to` changed hands, with the units inside: what the
+                           // side may enter and who its enemies are
+  };
+  void worldChanged(uint32_t what, CellPos from = CellPos(), CellPos to = CellPos(), const Unit* lost = nullptr);
+  // The grounds and what was worked out on them: the answers of rangeOnGround and the walks.
+  void forgetGrounds();
+  // The enemies around every cell, and their use by the range: a range built before they are
+  // counted again counts its own.
+  void forgetEnemyCounts();
   // What the range was built for.
   struct RangeFor {
     const Unit* unit = nullptr;

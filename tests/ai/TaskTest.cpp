@@ -647,6 +647,29 @@ TEST_F(Turns, ACarrierLostWithItsCargoLeavesNothingBehindInTheLists) {
     for (const AIAllocNode* n : each<AIAllocNode>(o->units)) EXPECT_EQ(n->unit, nullptr) << narrow(o->name);
 }
 
+// An enemy lost in the turn weighs on no range built after it, though the range is extended
+// straight from one built before (its enemies counted once for the side, with that one among them).
+TEST_F(Turns, ARangeExtendedAfterALossCountsNoLostEnemy) {
+  Unit* first = unit(tank, computer, 1, 10);
+  Unit* t = unit(tank, computer, 5, 5);
+  Unit* lost = unit(tank, human, 7, 4);
+  AIPlayer& ai = seeing();
+  ai.buildRange(first);
+  ai.buildRange(t);  // the turn's second range: from the side's counts
+  const CellPos target(9, 1);
+  ASSERT_FALSE(ai.moveMap->answersAsExtended(target, 1, 1)) << "no extension to build";
+  game.destroyUnit(lost);
+  ai.extendRange(t, target, 1, 1);
+  const MoveMap fresh(&world.map(), t, true);
+  Strings differ;
+  for (int y = 0; y < world.map().height; ++y)
+    for (int x = 0; x < world.map().width; ++x) {
+      const MoveCell &got = ai.moveMap->at(CellPos(x, y)), &want = fresh.at(CellPos(x, y));
+      if (got.totalCost != want.totalCost || got.flags != want.flags) differ.push_back(cell(CellPos(x, y)));
+    }
+  EXPECT_EQ(differ, Strings{});
+}
+
 // The first capturer of an objective dies in an ambush; the second takes the building, and the
 // hand-over to the attack objective passes the dead one by.
 TEST_F(Turns, ACaptureAfterTheFirstCapturerFell) {
