@@ -13,6 +13,7 @@
 // AIProduction.cpp (what the factories build).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -287,9 +288,12 @@ class AIPlayer {
   // free cell fewest steps from there; u's own cell where it gets nowhere. False when it lays no
   // path. The path stays laid in the range.
   bool wayTowards(const Unit* u, CellPos p, int min, int max, CellPos& stop);
-  // Whether u stands within [min, max] of p (on p for max 0).
+  // Whether u stands within [min, max] of p (on p for max 0), and whether a distance lies so: as
+  // the range's rings count it, p itself lies in none of radius 1 and more.
   static bool inRange(const Unit& u, CellPos p, int min, int max);
-  static bool distanceInRange(int d, int min, int max) { return max > 0 ? d >= min && d <= max : d == 0; }
+  static bool distanceInRange(int d, int min, int max) {
+    return max > 0 ? d >= std::max(min, 1) && d <= max : d == 0;
+  }
   // A unit that may go toward a target: it has move points and is not on hold.
   static bool movesAtAll(const Unit& u);
   bool visible(CellPos cell) const;

@@ -641,9 +641,7 @@ bool AIPlayer::wayTowards(const Unit* u, CellPos p, int min, int max, CellPos& s
   if (!rangeStops_) {
     // Nowhere to stop but where it stands: no walk gives it a cell, and its walk exists exactly
     // where its ground reaches the range (the cells its steps join), so only that is asked.
-    const int d = cellDistance(u->cell, p);
-    const bool there = max > 0 ? d >= std::max(min, 1) && d <= max : d == 0;
-    if (!there && rangeOnGround(*u, p, min, max)) wayCrowded_ = true;
+    if (!inRange(*u, p, min, max) && rangeOnGround(*u, p, min, max)) wayCrowded_ = true;
     return laid;
   }
   CellPos c;
