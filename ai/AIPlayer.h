@@ -1,8 +1,14 @@
 // The computer player: one computer side's whole turn in a single call, without look-ahead. It
 // turns the map into a ranked list of objectives (one per building that matters to the side, and
 // three general ones), gives its units to them, lets every unit act for its objective in
-// objective order, and last spends the side's stocks in its factories. Its units act only through
-// the Game orders of a human player and the shop services, so every rule binds it the same way.
+// objective order, and last spends the side's stocks in its factories. Its units act through the
+// calls that carry out a human's orders, not through the checks of his order as it is given: a
+// move is checked where it is made (Game::moveUnit) and a build where it is paid
+// (Game::buildUnit), the rest only by its own rules here. So it fires (Game::attack) at an enemy
+// on any cell its side sees, also one its side is not shown there (a submarine under water);
+// weighs and walks toward every enemy of the mission, seen or not; and has a supplier serve a
+// unit of the side next to it, inside a carrier too, with the supplier's first tool that has
+// charges left (repair, fuel, ammunition) whatever the unit lacks.
 //
 // One AIPlayer lives for one turn, on the stack of whoever runs the turn. While it lives it hears
 // of every unit the game destroys (Game::unitDestroyed), so none of its lists keeps a dead unit.

@@ -140,9 +140,12 @@ class Game {
   void doOrder(int order, CellPos cell);
   void doOrder(int order) { doOrder(order, cursor); }
   // The selected unit when it waits for an order of the current player, else null. Every order
-  // checks, where it is carried out, that it is valid for that unit and its cell, whatever a
-  // screen offered: a move ends only where the unit may stop, an attack falls only on a target its
-  // range marks, a supply only where its tool serves, a dive or climb only on the map.
+  // of the player checks, when it is given, that it is valid for that unit and its cell, whatever
+  // a screen offered: a move ends only where the unit may stop, an attack falls only on a target
+  // its range marks, a supply only where its tool serves, a dive or climb only on the map. Of the
+  // calls that carry orders out, moveUnit checks the move again and buildUnit the price; attack,
+  // the supplies (reammoUnit, refuelUnit, repairUnit), dive and climb take their caller's word
+  // (the computer player's rules are its own).
   Unit* awaitingOrder() const;
   void moveOrder(CellPos cell);
   void attackOrder(CellPos cell);
