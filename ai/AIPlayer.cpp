@@ -93,16 +93,57 @@ AIPlayer::~AIPlayer() {
 }
 
 void AIPlayer::unitDestroyed(Unit* u) {
-  if (u) freed_.push_back(u->cell);
-  if (u) rangeChanged_.push_back(u->cell);
-  forgetRange(u);
-  if (const auto dead = std::find_if(enemies_.begin(), enemies_.end(), [u](const Enemy& e) { return e.unit == u; });
-      dead != enemies_.end())
-    enemies_.erase(dead);
-  if (u == enemiesTail_) enemiesKnown_ = false;
+  if (u) worldChanged(UnitLost, u->cell, u->cell, u);
+}
+
+void AIPlayer::worldChanged(uint32_t what, CellPos from, CellPos to, const Unit* lost) {
+  if (what & TurnStarts) {
+    waiting_.clear();
+    freed_.clear();
+    rangeChanged_.clear();
+    forgetRanges();
+    forgetGrounds();
+    enemiesKnown_ = false;
+    forgetEnemyCounts();
+    capturerNear_.clear();
+  }
+  if (what & (UnitLeft | UnitLost)) freed_.push_back(from);
+  if (what & (BoardingChanged | UnitLost)) rangeChanged_.push_back(from);
+  if (what & BoardingChanged) rangeChanged_.push_back(to);
+  if (what & ShotFired) enemiesKnown_ = false;
+  if (what & UnitLost) {
+    forgetRange(lost);
+    if (const auto dead =
+            std::find_if(enemies_.begin(), enemies_.end(), [lost](const Enemy& e) { return e.unit == lost; });
+        dead != enemies_.end())
+      enemies_.erase(dead);
+    if (lost == enemiesTail_) enemiesKnown_ = false;
+    forgetEnemyCounts();
+    capturerNear_.clear();
+    for (AIObjective* o : each<AIObjective>(objectives)) o->forget(lost);
+  }
+  if (what & HandsChanged) {
+    forgetGrounds();
+    forgetRanges();
+    enemiesKnown_ = false;
+    forgetEnemyCounts();
+  }
+}
+
+void AIPlayer::forgetGrounds() {
+  grounds_.clear();
+  groundOfType_.clear();
+  lastGroundType_ = nullptr;
+  rangeAnswers_.clear();
+  lastAnswers_ = nullptr;
+  walks_.clear();
+  walkTargets_.clear();
+}
+
+void AIPlayer::forgetEnemyCounts() {
   enemyCountsKnown_ = false;
-  capturerNear_.clear();
-  for (AIObjective* o : each<AIObjective>(objectives)) o->forget(u);
+  // A range built before they are counted again counts its own.
+  if (moveMap) moveMap->useEnemyCounts(player, nullptr);
 }
 
 void AIPlayer::drawFrame() {

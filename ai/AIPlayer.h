@@ -1,8 +1,14 @@
 // The computer player: one computer side's whole turn in a single call, without look-ahead. It
 // turns the map into a ranked list of objectives (one per building that matters to the side, and
 // three general ones), gives its units to them, lets every unit act for its objective in
-// objective order, and last spends the side's stocks in its factories. Its units act only through
-// the Game orders of a human player and the shop services, so every rule binds it the same way.
+// objective order, and last spends the side's stocks in its factories. Its units act through the
+// calls that carry out a human's orders, not through the checks of his order as it is given: a
+// move is checked where it is made (Game::moveUnit) and a build where it is paid
+// (Game::buildUnit), the rest only by its own rules here. So it fires (Game::attack) at an enemy
+// on any cell its side sees, also one its side is not shown there (a submarine under water);
+// weighs and walks toward every enemy of the mission, seen or not; and has a supplier serve a
+// unit of the side next to it, inside a carrier too, with the supplier's first tool that has
+// charges left (repair, fuel, ammunition) whatever the unit lacks.
 //
 // One AIPlayer lives for one turn, on the stack of whoever runs the turn. While it lives it hears
 // of every unit the game destroys (Game::unitDestroyed), so none of its lists keeps a dead unit.
@@ -13,6 +19,7 @@
 // AIProduction.cpp (what the factories build).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -183,6 +190,26 @@ class AIPlayer {
   AITurnListener* listener = nullptr;  // not owned; may be null
 
  private:
+  // What changed in the world during the side's turn (bits): whatever makes a change tells it
+  // through worldChanged, the one place where what hangs on it is forgotten (kept ranges, walks,
+  // grounds, the enemy list and counts, capturers near). Only the side's own units act in its
+  // turn, so nothing else changes.
+  enum WorldChange : uint32_t {
+    TurnStarts = 1,        // nothing kept from before holds
+    UnitLeft = 2,          // a unit left `from`: one waiting behind it may get on
+    BoardingChanged = 4,   // a carrier moved from `from` to `to`, or a unit into or out of one
+                           // there: who may board it changed
+    ShotFired = 8,         // a shot or an ambush: the units it involves may be marked
+    UnitLost = 16,         // `lost` is destroyed at `from` (its cargo is told one by one)
+    HandsChanged = 32,     // the building at `to` changed hands, with the units inside: what the
+                           // side may enter and who its enemies are
+  };
+  void worldChanged(uint32_t what, CellPos from = CellPos(), CellPos to = CellPos(), const Unit* lost = nullptr);
+  // The grounds and what was worked out on them: the answers of rangeOnGround and the walks.
+  void forgetGrounds();
+  // The enemies around every cell, and their use by the range: a range built before they are
+  // counted again counts its own.
+  void forgetEnemyCounts();
   // What the range was built for.
   struct RangeFor {
     const Unit* unit = nullptr;
@@ -267,9 +294,12 @@ class AIPlayer {
   // free cell fewest steps from there; u's own cell where it gets nowhere. False when it lays no
   // path. The path stays laid in the range.
   bool wayTowards(const Unit* u, CellPos p, int min, int max, CellPos& stop);
-  // Whether u stands within [min, max] of p (on p for max 0).
+  // Whether u stands within [min, max] of p (on p for max 0), and whether a distance lies so: as
+  // the range's rings count it, p itself lies in none of radius 1 and more.
   static bool inRange(const Unit& u, CellPos p, int min, int max);
-  static bool distanceInRange(int d, int min, int max) { return max > 0 ? d >= min && d <= max : d == 0; }
+  static bool distanceInRange(int d, int min, int max) {
+    return max > 0 ? d >= std::max(min, 1) && d <= max : d == 0;
+  }
   // A unit that may go toward a target: it has move points and is not on hold.
   static bool movesAtAll(const Unit& u);
   bool visible(CellPos cell) const;

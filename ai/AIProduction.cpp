@@ -137,9 +137,10 @@ void AIPlayer::buildInShops() {
           bestScore = score;
         }
       }
-      if (!best || best->energy > player->energy || best->material > b->stock) break;
+      if (!best) break;
       const int energyBefore = player->energy;
       const int stockBefore = b->stock;
+      // Null once the shop cannot pay for it.
       Unit* u = game.buildUnit(b, best);
       if (!u) break;
       writeLog(L"Shop: %s build: %s\n", b->name.c_str(), best->name.c_str());

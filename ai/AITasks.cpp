@@ -25,7 +25,7 @@ int AIPlayer::attackUnit(Unit* u, Unit* t) {
   game.showEnemyMove(t->cell);
   if (listener) listener->attacking(*u, *t);
   const int result = game.attack(u, t, -1);
-  enemiesKnown_ = false;  // a shot may mark the units it involves
+  worldChanged(ShotFired);
   if (listener) listener->attacked(result);
   return result;
 }

@@ -20,12 +20,8 @@
 
 void AIPlayer::doTurn() {
   if (!mission || !player || !map) return;
-  // What an earlier turn left (one that a close ended, the cells left since).
-  waiting_.clear();
-  freed_.clear();
-  forgetRanges();
-  rangeChanged_.clear();
-  capturerNear_.clear();
+  // Nothing an earlier turn kept holds (one that a close ended, the cells left since).
+  worldChanged(TurnStarts);
   initProgress();
   drawFrame();
   buildObjectives();
@@ -60,6 +56,7 @@ void AIPlayer::doTurn() {
       on |= acted;
     }
   }
+  // The retries are over: their ranges go before production.
   waiting_.clear();
   forgetRanges();
   if (!game.closing()) buildInShops();
@@ -121,31 +118,20 @@ int AIPlayer::moveUnit(Unit* u, CellPos stop) {
   if (listener) listener->moving(*u, u->cell, stop);
   // Leaving a container ends the unit's turn with that move, as for a human's move order.
   if (u->hasFlag(StateInside) && stop != u->cell) u->setFlag(StateAttacked);
-  // A building that changes hands changes where the side's units may go.
+  // What the move changes, told once it is made: who holds the building entered, and whether a
+  // carrier moves or is boarded or left (what stands there before the move says).
   const Building* entered = map->buildingAt(stop);
   const Player* holder = entered ? entered->owner : nullptr;
   const CellPos from = u->cell;
-  // A carrier's move, or one into or out of a carrier, changes who may board it there.
+  uint32_t change = 0;
   if (u->hasFlag(AbilityTransport) || (u->hasFlag(StateInside) && map->unitAt(from)) ||
-      (stop != from && map->unitAt(stop))) {
-    rangeChanged_.push_back(from);
-    rangeChanged_.push_back(stop);
-  }
+      (stop != from && map->unitAt(stop)))
+    change |= BoardingChanged;
   const int result = game.moveUnit(u, stop, moveMap);
-  if (stop != from) freed_.push_back(from);
-  if (result != 1) enemiesKnown_ = false;  // the ambushers fired
-  if (entered && entered->owner != holder) {
-    grounds_.clear();
-    groundOfType_.clear();
-    lastGroundType_ = nullptr;
-    rangeAnswers_.clear();
-    lastAnswers_ = nullptr;
-    walks_.clear();
-    walkTargets_.clear();
-    forgetRanges();
-    enemiesKnown_ = false;  // the units inside change hands with it
-    enemyCountsKnown_ = false;
-  }
+  if (stop != from) change |= UnitLeft;
+  if (result != 1) change |= ShotFired;  // the ambushers fired
+  if (entered && entered->owner != holder) change |= HandsChanged;
+  worldChanged(change, from, stop);
   if (listener) listener->moved(result);
   return result;
 }
@@ -655,9 +641,7 @@ bool AIPlayer::wayTowards(const Unit* u, CellPos p, int min, int max, CellPos& s
   if (!rangeStops_) {
     // Nowhere to stop but where it stands: no walk gives it a cell, and its walk exists exactly
     // where its ground reaches the range (the cells its steps join), so only that is asked.
-    const int d = cellDistance(u->cell, p);
-    const bool there = max > 0 ? d >= std::max(min, 1) && d <= max : d == 0;
-    if (!there && rangeOnGround(*u, p, min, max)) wayCrowded_ = true;
+    if (!inRange(*u, p, min, max) && rangeOnGround(*u, p, min, max)) wayCrowded_ = true;
     return laid;
   }
   CellPos c;

@@ -129,10 +129,8 @@ Texture* GenericRender::loadTexture(const wchar_t* name, bool pinned) {
   prepareTexture(t);
   t->name = name;
   textures.append(t);
-  if (sys) {
-    sys->tick = GetTickCount();
-    t->lastUse = sys->tick;
-  }
+  // A load takes time: the texture was used now, not when the pass began.
+  t->lastUse = tickNow();
   return t;
 }
 

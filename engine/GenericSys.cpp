@@ -141,7 +141,7 @@ int GenericSys::run() {
       endModal = 0;
       if (leave) return -1;
     }
-    tick = GetTickCount();
+    takeTick();
     if (!modalRunning) idle();
     if (ui) ui->updateKeyRepeat();
     if (redrawAsked && msUntilRedraw() == 0) {
@@ -154,7 +154,7 @@ int GenericSys::run() {
       // the next pass, so that the frame shows what it did.
       if (!dispatched && keepRedrawing > 0 && !frameDue()) {
         waitForInput(msUntilFrame());
-        tick = GetTickCount();
+        takeTick();
         if (!frameDue()) continue;
       }
       beforeFrame();
@@ -230,22 +230,27 @@ bool GenericSys::closing() {
   return quit != 0;
 }
 
+uint32_t GenericSys::takeTick() {
+  tick = GetTickCount();
+  return tick;
+}
+
 void GenericSys::wait(float seconds) {
   const uint32_t ms = seconds > 0 ? static_cast<uint32_t>(seconds * 1000.0f + 0.5f) : 0;
-  tick = GetTickCount();
+  takeTick();
   const uint32_t from = tick;
   while (tick - from < ms && !closing()) {
     sleepFor(ms - (tick - from));
-    tick = GetTickCount();
+    takeTick();
   }
 }
 
 bool GenericSys::waitForFrame() {
-  tick = GetTickCount();
+  takeTick();
   while (!frameDue()) {
     if (closing()) return false;
     sleepFor(msUntilFrame());
-    tick = GetTickCount();
+    takeTick();
   }
   return !closing();
 }

@@ -48,13 +48,18 @@ class GenericSys {
   void drawFrame();
   // The main loop; returns -1 when the quit message arrives or, in a modal run, when endModal is set.
   int run();
-  // Code that keeps control waits through these, never on the clock: the pause between a
-  // computer's shown moves, and each frame of an animation it draws itself (a unit's move, an
-  // explosion). They sleep until the time has passed, as the loop's own waits do; input that
-  // comes meanwhile waits for the loop, but a close ends them at once. Nothing is drawn.
+  // Code that keeps control waits through these, never on the clock, and draws nothing in them:
+  // wait for a pause (the one between a computer's shown moves), waitForFrame after each frame of
+  // an animation it draws itself (the steps of a unit's move, an explosion). They sleep until the
+  // time has passed, as the loop's own waits do; input that comes meanwhile waits for the loop,
+  // but a close ends them at once.
   void wait(float seconds);
   // Until the next frame's time, at the display's rate; false when the program is closing.
   bool waitForFrame();
+  // The tick taken now (GetTickCount) as the current pass's: the one way it is taken, by the loop
+  // as a pass begins and by what keeps control meanwhile (the waits, an animation's frames, a
+  // texture load). Returns it.
+  uint32_t takeTick();
   // Whether the program is to end: the quit message came, or a close of the main window (its
   // button, a termination signal) waits in the queue, which is taken now. Code that keeps
   // control asks between its steps, so that a computer's turn stops at the next.
@@ -124,6 +129,8 @@ extern GenericSys* sys;
 // The tick of the current pass: the clock of animations, hints, key repeats and the texture
 // cache; 0 without an application object.
 inline uint32_t currentTick() { return sys ? sys->tick : 0; }
+// GenericSys::takeTick for code that keeps control; 0 without an application object, as above.
+inline uint32_t tickNow() { return sys ? sys->takeTick() : 0; }
 // Milliseconds from the tick `from` to the current pass's: an unsigned difference, so that it is
 // right across the tick's wrap (49.7 days) and after any length of run. Every elapsed time of
 // the game is one.

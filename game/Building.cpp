@@ -79,6 +79,10 @@ void Building::repairUnit(Unit* unit) {
   stock = std::max(0, stock - n);
 }
 
+bool Building::canPay(const UnitType& unitType) const {
+  return owner && unitType.energy <= owner->energy && unitType.material <= stock;
+}
+
 Unit* Building::buildUnit(const UnitType* unitType) {
   Mission* mission = game.mission;
   if (!unitType || !owner || !mission || !mission->map) return nullptr;

@@ -33,10 +33,12 @@ class Building : public UnitContainer, public Node, public MapObject {
   void resupplyUnit(Unit* unit);
   // Brings back as many troopers as energy and stock pay for, one each per trooper.
   void repairUnit(Unit* unit);
+  // Whether the owner's energy and the stock pay for a unit of the type: each at least its price.
+  bool canPay(const UnitType& unitType) const;
   // Makes a unit of the type inside the building for its owner, paid from the owner's energy and
-  // the stock (neither below 0); it can act from the next turn on. Whether the shop can afford and
-  // may build the type is its callers' check. Null, and nothing paid, without a mission or an
-  // owner, or when the mission holds as many units as a save can (MaxUnits).
+  // the stock (neither below 0); it can act from the next turn on. Whether the shop can pay is
+  // Game::buildUnit's check. Null, and nothing paid, without a mission or an owner, or when the
+  // mission holds as many units as a save can (MaxUnits).
   Unit* buildUnit(const UnitType* unitType);
 
   uint32_t reserved = 0;  // kept from the file and written back unchanged

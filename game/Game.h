@@ -140,9 +140,12 @@ class Game {
   void doOrder(int order, CellPos cell);
   void doOrder(int order) { doOrder(order, cursor); }
   // The selected unit when it waits for an order of the current player, else null. Every order
-  // checks, where it is carried out, that it is valid for that unit and its cell, whatever a
-  // screen offered: a move ends only where the unit may stop, an attack falls only on a target its
-  // range marks, a supply only where its tool serves, a dive or climb only on the map.
+  // of the player checks, when it is given, that it is valid for that unit and its cell, whatever
+  // a screen offered: a move ends only where the unit may stop, an attack falls only on a target
+  // its range marks, a supply only where its tool serves, a dive or climb only on the map. Of the
+  // calls that carry orders out, moveUnit checks the move again and buildUnit the price; attack,
+  // the supplies (reammoUnit, refuelUnit, repairUnit), dive and climb take their caller's word
+  // (the computer player's rules are its own).
   Unit* awaitingOrder() const;
   void moveOrder(CellPos cell);
   void attackOrder(CellPos cell);
@@ -153,9 +156,10 @@ class Game {
   void reammoUnit(Unit* supplier, Unit* target);
   void refuelUnit(Unit* supplier, Unit* target);
   void repairUnit(Unit* supplier, Unit* target);
-  // The shop builds a unit of the type (Building::buildUnit), which then looks around from the
-  // shop at once, as a unit does after a move: what it sees is explored now, not only once the
-  // next turn begins (or the game is saved and loaded). The new unit, or null.
+  // The shop builds a unit of the type (Building::buildUnit) when it can pay for it
+  // (Building::canPay), whatever a screen offered; the unit then looks around from the shop at
+  // once, as a unit does after a move: what it sees is explored now, not only once the next turn
+  // begins (or the game is saved and loaded). The new unit, or null.
   Unit* buildUnit(Building* shop, const UnitType* type);
   void diveSelected();
   void climbSelected();

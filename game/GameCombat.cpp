@@ -13,7 +13,6 @@
 
 namespace {
 constexpr int ExplosionFrames = 6;
-constexpr float ExplosionFrameSeconds = 0.015f;
 
 bool isHuman(const Player* p) { return p && p->type == PlayerHuman; }
 
@@ -76,9 +75,10 @@ void Game::showExplosion(Unit* unit) {
   pixelY = 24 * unit->cell.y + ((unit->cell.x & 1) ? 12 : 0);
   if (soundManager) soundManager->playSound(L"expl_large", 0, false);
   explosion = 1;
+  // Each frame is shown until the next frame's time, at the display's rate; a close ends it.
   for (explosionFrame = 0; explosionFrame < ExplosionFrames && screen; ++explosionFrame) {
     screen->drawExplosionFrame();
-    screen->wait(ExplosionFrameSeconds);
+    if (!screen->waitForFrame()) break;
   }
   explosionFrame = 0;
   explosion = 0;

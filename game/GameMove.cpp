@@ -12,7 +12,6 @@
 #include "game/MoveMap.h"
 #include "game/Player.h"
 #include "game/Unit.h"
-#include "windows.h"
 
 namespace {
 constexpr uint32_t StepMs = 100;
@@ -53,7 +52,7 @@ int Game::moveUnit(Unit* u, CellPos target, MoveMap* moveMap) {
   if (sys) sys->redraw = 1;
   if (u->cell != target && moveMap && moveMap->allowsMoveTo(*u, target)) {
     // The steps' time counts from now, not from the pass that took the order.
-    if (sys) sys->tick = GetTickCount();
+    tickNow();
     removeFromMap(u);
     const Player* watcher = mission->firstHuman();
     const bool humanTurn = isHuman(mission->current());
@@ -111,23 +110,22 @@ void Game::moveStep(Unit* u, int direction) {
   CellPos next;
   map.neighbour(u->cell, direction, next);
   if (direction >= 0 && direction < HexDirections) u->facing = static_cast<uint8_t>(direction);
-  if (moveAnimation && screen) {
+  // The frames go by the application object's clock: without one nothing is shown.
+  if (moveAnimation && screen && sys) {
     const float sx = static_cast<float>(pixelXOf(u->cell));
     const float sy = static_cast<float>(pixelYOf(u->cell));
     const float ex = static_cast<float>(pixelXOf(next));
     const float ey = static_cast<float>(pixelYOf(next));
     // A frame at the display's rate, from the start cell, for a tenth of a second; a close ends
     // the animation (the step itself is made).
-    const uint32_t start = sys ? sys->tick : GetTickCount();
-    for (uint32_t elapsed = 0; elapsed < StepMs;) {
+    const uint32_t start = currentTick();
+    for (uint32_t elapsed = 0; elapsed < StepMs; elapsed = ticksSince(start)) {
       const float f = static_cast<float>(elapsed) / static_cast<float>(StepMs);
       pixelX = static_cast<int32_t>(ex * f + sx * (1.0f - f));
       pixelY = static_cast<int32_t>(ey * f + sy * (1.0f - f));
       screen->drawFrame();
       if (!screen->waitForFrame()) break;
-      const uint32_t tick = GetTickCount();
-      if (sys) sys->tick = tick;
-      elapsed = tick - start;
+      tickNow();
     }
   }
   u->setPos(next);

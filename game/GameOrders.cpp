@@ -294,7 +294,7 @@ void Game::repairUnit(Unit* supplier, Unit* target) {
 }
 
 Unit* Game::buildUnit(Building* shop, const UnitType* type) {
-  Unit* unit = shop ? shop->buildUnit(type) : nullptr;
+  Unit* unit = shop && type && shop->canPay(*type) ? shop->buildUnit(type) : nullptr;
   if (unit && mission) mission->updateVisibility();
   return unit;
 }

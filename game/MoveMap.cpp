@@ -648,33 +648,3 @@ bool MoveMap::answersAsExtended(CellPos target, int min, int max) const {
   return same;
 }
 
-int MoveMap::approach(CellPos target, CellPos& cell) const {
-  if (boxMinX > boxMaxX || boxMinY > boxMaxY) return -1;
-  int best = 10000;
-  CellPos candidate;
-  bool found = false;
-  for (int y = boxMinY; y <= boxMaxY; ++y) {
-    for (int x = boxMinX; x <= boxMaxX; ++x) {
-      CellPos c(x, y);
-      if ((at(c).flags & MoveReachable) == 0) continue;
-      int d = cellDistance(c, target);
-      if (d < best) {
-        best = d;
-        candidate = c;
-        found = true;
-      }
-    }
-  }
-  if (!found) return -1;
-  CellPos current = candidate;
-  size_t stepsLeft = cells.size();
-  while (current != origin && at(current).flags != MoveReachable) {
-    CellPos previous;
-    int back = stepBack(current, previous);
-    if (back < 0 || back >= HexDirections || !contains(previous) || stepsLeft-- == 0) return -1;
-    current = previous;
-  }
-  if (current == origin) return -1;
-  cell = current;
-  return cellDistance(current, target);
-}

@@ -103,9 +103,6 @@ class MoveMap {
   // as near the unit, or where none is taken or the one taken needs a later turn (no answer either
   // way). Where the unit may stop, but on its own cell, is the same on both.
   bool answersAsExtended(CellPos target, int min, int max) const;
-  // The reached cell nearest the target, stepped back to where the unit may stop, in cell; its
-  // distance to the target, or -1 when there is none or it is the origin.
-  int approach(CellPos target, CellPos& cell) const;
 
   // The cost for the unit of stepping onto the cell, -1 when it may not; never below MinStepCost.
   float moveCost(const Unit& unit, CellPos cell) const;

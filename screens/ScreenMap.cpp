@@ -177,7 +177,8 @@ void UIScreen::drawMap(GenericRender* r) {
         const bool target = isTargetCell(*m, c);
         if (!target && !isReachableCell(*m, c) && !canSupplyCell(*m, c))
           drawSpriteCell(r, px, py, mapSprites[SpriteMasks], kMaskOutOfRange);
-        // The target range marks cells that held a seen enemy when it was made.
+        // The target range marks the cells seen when it was made that held an enemy its weapons
+        // reached then; the marks are those of what stands there now.
         if (target)
           if (const Unit* u = map.unitAt(c)) drawUnitMarks(r, u, vpx, vpy, v);
       }

@@ -177,7 +177,7 @@ void UIContainerWindow::updateButtons() {
     }
     if (b->type->hasFlag(ShopFactory)) mask |= bitOf(ContainerBuild);
   } else if (const UnitType* t = selectedType()) {
-    if (t->energy <= ownerEnergy() && t->material <= b->stock) mask |= bitOf(ContainerBuild);
+    if (b->canPay(*t)) mask |= bitOf(ContainerBuild);
   }
   GenericUI* u = ui();
   if (!u) return;
@@ -221,7 +221,7 @@ void UIContainerWindow::onBuild() {
   if (!b || !servesPlayer()) return;
   if (buildMode) {
     const UnitType* t = selectedType();
-    if (t && t->energy <= ownerEnergy() && t->material <= b->stock) game.buildUnit(b, t);
+    if (t) game.buildUnit(b, t);
     buildMode = 0;
   } else {
     buildMode = 1;

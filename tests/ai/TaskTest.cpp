@@ -331,6 +331,25 @@ TEST_F(Tasks, ARepairIsSoughtOnlyAtAWorkshop) {
   }
 }
 
+// A workshop with an enemy capturer near is no place to go; the first unit short of fuel passes it
+// over and shoots that capturer dead, and the next one goes there.
+TEST_F(Tasks, AWorkshopIsSoughtAgainOnceTheEnemyCapturerNearItFell) {
+  Building* workshop = stockedWorkshop(5, 5);
+  unit(rifle, human, 5, 8);
+  Unit* shooter = unit(killer, computer, 5, 9);
+  Unit* dry = unit(tank, computer, 1, 1);
+  for (Unit* u : {shooter, dry}) u->fuel = 10;  // of 50: each goes for fuel
+  AIObjective& findSupply = objective(ObjectiveFindSupply);
+  findSupply.assignForSupply(shooter, NeedRefuel);
+  findSupply.assignForSupply(dry, NeedRefuel);
+  seeing().runObjective(&findSupply);
+  ASSERT_EQ(log.only("attack"), (Strings{"attack killer on rifle"}));
+  ASSERT_EQ(world.mission->units.count(), 2);
+  EXPECT_EQ(shooter->cell, CellPos(5, 9));
+  EXPECT_LT(cellDistance(dry->cell, workshop->cell), cellDistance(CellPos(1, 1), workshop->cell))
+      << ::testing::PrintToString(log.lines);
+}
+
 TEST_F(Tasks, AUnitMendedInAShopGoesOnFromIt) {
   Building* shop = stockedWorkshop(5, 5);
   Unit* t = unit(tank, computer, 5, 5);
@@ -626,6 +645,29 @@ TEST_F(Turns, ACarrierLostWithItsCargoLeavesNothingBehindInTheLists) {
   EXPECT_EQ(world.mission->units.count(), 2);
   for (const AIObjective* o : each<AIObjective>(planner().objectives))
     for (const AIAllocNode* n : each<AIAllocNode>(o->units)) EXPECT_EQ(n->unit, nullptr) << narrow(o->name);
+}
+
+// An enemy lost in the turn weighs on no range built after it, though the range is extended
+// straight from one built before (its enemies counted once for the side, with that one among them).
+TEST_F(Turns, ARangeExtendedAfterALossCountsNoLostEnemy) {
+  Unit* first = unit(tank, computer, 1, 10);
+  Unit* t = unit(tank, computer, 5, 5);
+  Unit* lost = unit(tank, human, 7, 4);
+  AIPlayer& ai = seeing();
+  ai.buildRange(first);
+  ai.buildRange(t);  // the turn's second range: from the side's counts
+  const CellPos target(9, 1);
+  ASSERT_FALSE(ai.moveMap->answersAsExtended(target, 1, 1)) << "no extension to build";
+  game.destroyUnit(lost);
+  ai.extendRange(t, target, 1, 1);
+  const MoveMap fresh(&world.map(), t, true);
+  Strings differ;
+  for (int y = 0; y < world.map().height; ++y)
+    for (int x = 0; x < world.map().width; ++x) {
+      const MoveCell &got = ai.moveMap->at(CellPos(x, y)), &want = fresh.at(CellPos(x, y));
+      if (got.totalCost != want.totalCost || got.flags != want.flags) differ.push_back(cell(CellPos(x, y)));
+    }
+  EXPECT_EQ(differ, Strings{});
 }
 
 // The first capturer of an objective dies in an ambush; the second takes the building, and the

@@ -194,6 +194,30 @@ TEST_F(Shop, BuildMakesAUnitInsideThatWaitsForTheNextTurn) {
   EXPECT_EQ(blue->energy, 0);
 }
 
+// The game builds for exactly the price and for nothing less, whoever gives the order: the
+// shop's energy and stock are spent to 0, or left as they were.
+TEST_F(Shop, AUnitIsBuiltForExactlyItsPriceAndNotForLess) {
+  TypeSpec s;
+  s.name = L"gunboat";
+  s.energy = 7;
+  s.material = 4;
+  UnitType* gunboat = shelf.unit(s);
+  const struct {
+    int energy, stock;
+    bool built;
+  } cases[] = {{7, 4, true}, {6, 4, false}, {7, 3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.energy) + " energy, " + std::to_string(c.stock) + " stock");
+    blue->energy = c.energy;
+    shop->stock = c.stock;
+    const int units = world.mission->units.count();
+    EXPECT_EQ(game.buildUnit(shop, gunboat) != nullptr, c.built);
+    EXPECT_EQ(world.mission->units.count(), units + (c.built ? 1 : 0));
+    EXPECT_EQ(blue->energy, c.built ? 0 : c.energy);
+    EXPECT_EQ(shop->stock, c.built ? 0 : c.stock);
+  }
+}
+
 // A new unit sees from the shop at once, so a game saved then loads as it stands.
 TEST_F(Shop, ABuiltUnitLooksAroundAtOnce) {
   world.mission->updateVisibility();

@@ -25,7 +25,7 @@ class FakeView : public GameView {
   void wait(float seconds) override { waits.push_back(seconds); }
   bool waitForFrame() override {
     ++frameWaits;
-    return true;
+    return !closing;
   }
   void drawExplosionFrame() override;
   void createPanels() override { ++panelsCreated; }
@@ -58,6 +58,7 @@ class FakeView : public GameView {
   int frames = 0;
   int explosionFrames = 0;
   int frameWaits = 0;
+  bool closing = false;  // what waitForFrame tells: the program is closing
   std::vector<float> waits;
   // What the information panel was last told: a unit, a building, or neither.
   const Unit* infoUnit = nullptr;

@@ -329,6 +329,24 @@ TEST_F(Fights, TheAttackOrderRemovesTheDeadWithTheirExplosionAndRecord) {
   EXPECT_EQ(blue->orderMode, 0);
 }
 
+// An explosion's frames come a frame's time apart, at the display's rate, and a close ends it at
+// the frame it shows.
+TEST_F(Fights, AnExplosionWaitsForTheNextFrameAfterEachAndACloseEndsIt) {
+  Unit* u = world.addUnit(tank, blue, {4, 4});
+  for (bool closing : {false, true}) {
+    SCOPED_TRACE(closing ? "closing" : "running");
+    view.explosionFrames = view.frameWaits = 0;
+    view.waits.clear();
+    view.closing = closing;
+    game.showExplosion(u);
+    EXPECT_EQ(view.explosionFrames, closing ? 1 : 6);
+    EXPECT_EQ(view.frameWaits, view.explosionFrames);
+    EXPECT_TRUE(view.waits.empty());
+    EXPECT_EQ(game.explosion, 0);
+  }
+  view.closing = false;
+}
+
 // Sight is the survivors': a fallen attacker sees no more for its side, a fallen jammer jams no more.
 TEST_F(Fights, WhatTheSideSeesAfterAnAttackIsWhatItsSurvivorsSee) {
   TypeSpec eyes;

@@ -391,44 +391,6 @@ TEST_F(MoveRange, IntoRangePrefersTheOuterRingCellNearestTheUnit) {
   game.mission = world.mission;
 }
 
-TEST_F(MoveRange, ApproachLooksIntoTheLastRowAndColumnOfTheBox) {
-  tank->moveRange = 3;
-  Unit* u = world.addUnit(tank, blue, {0, 0});
-  MoveMap m(&world.map(), u, false);
-  ASSERT_EQ(m.boxMaxX, 3);
-  ASSERT_EQ(m.boxMaxY, 3);
-  struct {
-    CellPos target;
-    CellPos cell;
-    int distance;
-  } cases[] = {{{0, 6}, {0, 3}, 3}, {{5, 0}, {3, 0}, 2}};
-  for (const auto& c : cases) {
-    CellPos found;
-    EXPECT_EQ(m.approach(c.target, found), c.distance);
-    EXPECT_EQ(found, c.cell);
-  }
-}
-
-TEST_F(MoveRange, ApproachStepsBackToWhereTheUnitMayStop) {
-  corridor();
-  tank->moveRange = 2;
-  Unit* u = world.addUnit(tank, blue, {3, 1});
-  world.addUnit(tank, blue, {3, 3});
-  CellPos found;
-  {
-    MoveMap m(&world.map(), u, false);
-    ASSERT_EQ(flags(m, 3, 3), MoveReachable | MovePassOnly);
-    EXPECT_EQ(m.approach({3, 8}, found), 6);
-    EXPECT_EQ(found, CellPos(3, 2));
-  }
-  world.addUnit(tank, blue, {3, 2});
-  MoveMap m(&world.map(), u, false);
-  EXPECT_EQ(m.approach({3, 8}, found), -1);  // back at the origin
-  u->flags |= StateMoved;
-  MoveMap none(&world.map(), u, false);
-  EXPECT_EQ(none.approach({3, 8}, found), -1);  // nothing reached
-}
-
 // The range against a shortest-path search under the same rule: a cell is entered for its cost
 // from a cell that had points left above the limit. Costs are halves, so the sums are exact.
 TEST_F(MoveRange, TotalsAreTheCheapestPathsWithinThePoints) {
