@@ -1,6 +1,7 @@
 #include "support/Process.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -14,14 +15,28 @@
 
 extern char** environ;
 
-pid_t startProcess(const std::string& exe, const std::vector<std::string>& args) {
+namespace {
+pid_t spawn(const std::string& exe, const std::vector<std::string>& args, const posix_spawn_file_actions_t* actions) {
   std::vector<std::string> strings{exe};
   strings.insert(strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& s : strings) argv.push_back(s.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (posix_spawn(&pid, exe.c_str(), actions, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+}  // namespace
+
+pid_t startProcess(const std::string& exe, const std::vector<std::string>& args) { return spawn(exe, args, nullptr); }
+
+pid_t startProcess(const std::string& exe, const std::vector<std::string>& args, const std::string& output) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  const pid_t pid = spawn(exe, args, &actions);
+  posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
 

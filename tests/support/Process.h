@@ -16,6 +16,8 @@ constexpr std::chrono::seconds kHangGuard{600};
 // Starts `exe` directly (no shell) with the given arguments and this process's environment;
 // -1 when it cannot be started.
 pid_t startProcess(const std::string& exe, const std::vector<std::string>& args = {});
+// The same, with its standard output and error written to the file `output`.
+pid_t startProcess(const std::string& exe, const std::vector<std::string>& args, const std::string& output);
 
 // The exit code, or -1 when the process was killed by a signal or has not ended within `limit`
 // (it is then killed with SIGKILL); `signal`, when given, gets the signal that ended it (0 for an exit).
