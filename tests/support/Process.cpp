@@ -15,6 +15,19 @@
 
 extern char** environ;
 
+void foregroundAttributes(posix_spawnattr_t* attributes, bool blockEverything) {
+  posix_spawnattr_init(attributes);
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int s : {SIGPIPE, SIGXFSZ, SIGTERM, SIGINT, SIGQUIT, SIGHUP}) sigaddset(&signals, s);
+  posix_spawnattr_setsigdefault(attributes, &signals);
+  sigset_t mask;
+  if (blockEverything) sigfillset(&mask);
+  else sigemptyset(&mask);
+  posix_spawnattr_setsigmask(attributes, &mask);
+  posix_spawnattr_setflags(attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+}
+
 namespace {
 pid_t spawn(const std::string& exe, const std::vector<std::string>& args, const posix_spawn_file_actions_t* actions) {
   std::vector<std::string> strings{exe};
@@ -22,9 +35,12 @@ pid_t spawn(const std::string& exe, const std::vector<std::string>& args, const 
   std::vector<char*> argv;
   for (std::string& s : strings) argv.push_back(s.data());
   argv.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  foregroundAttributes(&attributes);
   pid_t pid = -1;
-  if (posix_spawn(&pid, exe.c_str(), actions, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
+  const int result = posix_spawn(&pid, exe.c_str(), actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  return result == 0 ? pid : -1;
 }
 }  // namespace
 
