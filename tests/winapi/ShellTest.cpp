@@ -229,11 +229,14 @@ TEST(ShellExecute, TheOpenerIsLookedUpOnlyInAbsoluteFoldersOfThePath) {
   };
   const std::wstring page = L"https://tarvenn.example.org/a b?c=1;d";
   standin::selectBackend(standin::Backend::Sdl);  // headless, a page is only recorded
+  static std::vector<std::string> notices;
+  standin::setNoticeHook([](const char* line) { notices.push_back(line); });
   for (const Case& c : cases) {
     SCOPED_TRACE("PATH=" + c.path);
     ScopedEnv path("PATH", c.path);
     SHELLEXECUTEINFO info = openInfo(page);
     SetLastError(0);
+    notices.clear();
     const BOOL opened = ShellExecuteEx(&info);
     if (c.opens) {
       ASSERT_TRUE(opened);
@@ -245,12 +248,16 @@ TEST(ShellExecute, TheOpenerIsLookedUpOnlyInAbsoluteFoldersOfThePath) {
     } else {
       EXPECT_FALSE(opened);
       EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+      EXPECT_EQ(notices, std::vector<std::string>{std::string(program_invocation_short_name) +
+                                                  ": no xdg-open in the absolute folders of PATH: " +
+                                                  standin::toUtf8(page) + " is not opened\n"});
     }
     while (waitpid(-1, nullptr, 0) > 0) {
     }
     EXPECT_FALSE(std::filesystem::exists(current.file("xdg-open.done"))) << "the current folder's opener ran";
     EXPECT_FALSE(std::filesystem::exists(current.file("bin/xdg-open.done"))) << "a relative folder's opener ran";
   }
+  standin::setNoticeHook(nullptr);
 }
 
 TEST(PlatformType, TheAnswerComesFromTheEnvironment) {

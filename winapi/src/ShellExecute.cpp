@@ -81,7 +81,10 @@ BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info) {
     }
     // Never from the current folder, which is the program folder on the desktop.
     path = findHelper("xdg-open");
-    if (path.empty()) return fail(info, SE_ERR_FNF, ERROR_FILE_NOT_FOUND);
+    if (path.empty()) {
+      say("no xdg-open in the absolute folders of PATH: %s is not opened", page.c_str());
+      return fail(info, SE_ERR_FNF, ERROR_FILE_NOT_FOUND);
+    }
   } else {
     path = programPath(info->lpFile);
     if (!isProgram(path)) return fail(info, SE_ERR_FNF, ERROR_FILE_NOT_FOUND);
