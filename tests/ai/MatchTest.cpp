@@ -8,6 +8,8 @@
 // To record the golden games again after a change of the rules or the computer player:
 //     TVN_UPDATE_GOLDENS=1 build/tests/ai/ai_tests --gtest_filter='Match*'
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/Process.h"
@@ -262,6 +265,34 @@ TEST(MatchRuns, ArgumentsAndTheReportsFileAreChecked) {
   EXPECT_TRUE(fs::is_symlink(dir.file("link.txt")));
   EXPECT_EQ(readAll(dir.file("outside.txt")), "keep");
   EXPECT_NE(readAll(dir.file("old.txt")).find("\nhash: "), std::string::npos) << readAll(dir.file("old.txt"));
+}
+
+// A termination signal removes the runner's play folder (in memory, /dev/shm: 0.4 to 1.8 MB that
+// each match it ended left behind before), then ends it by the signal's own ending.
+TEST(MatchRuns, ATerminationSignalRemovesThePlayFolder) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempDir dir;
+    // Passive sides never end the game: the match goes on until the signal (seconds at least).
+    const pid_t pid = startProcess(TVN_MATCHRUN_EXE, {"--rounds", "10000", "--sides", "pp", "--out", dir.file("report.txt"), "duel"});
+    ASSERT_GT(pid, 0);
+    // It plays in its folder once it has gone into it.
+    fs::path folder;
+    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    while (folder.filename().string().rfind("tvn-play-", 0) != 0 && processRunning(pid) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::error_code e;
+      folder = fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", e);
+    }
+    ASSERT_EQ(folder.filename().string().rfind("tvn-play-", 0), 0u) << folder;
+    ASSERT_TRUE(fs::exists(folder / "savegames"));
+    kill(pid, signal);
+    int ended = 0;
+    EXPECT_EQ(finishProcess(pid, kHangGuard, &ended), -1);
+    EXPECT_EQ(ended, signal) << "it did not end by the signal";
+    EXPECT_FALSE(fs::exists(folder)) << folder << " is left behind";
+  }
 }
 
 }  // namespace

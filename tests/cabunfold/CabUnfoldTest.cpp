@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "cabunfold/SetupFixture.h"
 #include "support/HostileFiles.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "standin.h"
 #include "tools/cabunfold/CabUnfold.h"
 
 namespace fs = std::filesystem;
@@ -37,7 +40,7 @@ struct Cabinet {
   }
   std::string cab() const { return dir.path() + "/cab"; }
   std::string outside() const { return dir.path() + "/outside"; }
-  bool run() const { return unfoldCabinetFolder(cab()); }
+  bool run() const { return unfoldCabinetFolder(standin::fromUtf8(cab())); }
 
   // The whole temporary folder; the setup file shows as "<setup>".
   Tree tree() const {
@@ -306,8 +309,8 @@ TEST(UnfoldFolder, WithoutASetupFileNothingHappens) {
   t["SETUP~01.TXT"] = makeSetupFile(gameSetup());
   EXPECT_EQ(cabinet.tree(), Cabinet::expect(t));
 
-  EXPECT_FALSE(unfoldCabinetFolder(cabinet.dir.path() + "/no such folder"));
-  EXPECT_FALSE(unfoldCabinetFolder(""));
+  EXPECT_FALSE(unfoldCabinetFolder(standin::fromUtf8(cabinet.dir.path() + "/no such folder")));
+  EXPECT_FALSE(unfoldCabinetFolder(L""));
 }
 
 TEST(UnfoldFolder, OnlyTwelveCharacterNamesEndingInDigitsAreMembers) {
@@ -368,49 +371,95 @@ TEST(UnfoldFolder, AMissingMemberKeepsTheSetupFileUntilARunPlacesIt) {
 }
 
 TEST(UnfoldCommandLine, OnePairOfEnclosingQuotesIsRemoved) {
-  EXPECT_EQ(folderFromCommandLine("\"C:\\My Games\\cab\""), "C:\\My Games\\cab");
-  EXPECT_EQ(folderFromCommandLine("C:\\cab"), "C:\\cab");
-  EXPECT_EQ(folderFromCommandLine("\"\""), "");
-  EXPECT_EQ(folderFromCommandLine("\""), "\"");
-  EXPECT_EQ(folderFromCommandLine("\"a\" \"b\""), "a\" \"b");
+  EXPECT_EQ(folderFromCommandLine(L"\"C:\\My Games\\cab\""), L"C:\\My Games\\cab");
+  EXPECT_EQ(folderFromCommandLine(L"C:\\cab"), L"C:\\cab");
+  EXPECT_EQ(folderFromCommandLine(L"\"\""), L"");
+  EXPECT_EQ(folderFromCommandLine(L"\""), L"\"");
+  EXPECT_EQ(folderFromCommandLine(L"\"a\" \"b\""), L"a\" \"b");
 
   Cabinet cabinet(makeSetupFile(gameSetup()));
-  std::string line = "\"" + cabinet.cab() + "\"";
-  EXPECT_EQ(WinMain(nullptr, nullptr, line.data(), SW_SHOW), 1);
+  std::wstring line = L"\"" + standin::fromUtf8(cabinet.cab()) + L"\"";
+  EXPECT_EQ(wWinMain(nullptr, nullptr, line.data(), SW_SHOW), kActedOn);
   EXPECT_FALSE(fs::exists(cabinet.cab() + "/" + setupName));
 }
 
-TEST(UnfoldProgram, ExitCodesOfTheBuiltProgram) {
+// A cabinet folder at `folder` as the tests' setup file leaves it, members 1 and 2 beside it.
+void extractTo(const std::string& folder, bool secondMember = true) {
+  fs::create_directories(folder);
+  std::ofstream(folder + "/" + setupName) << makeSetupFile(gameSetup());
+  std::ofstream(folder + "/GAMEFILE.001") << "one";
+  if (secondMember) std::ofstream(folder + "/GAMEFILE.002") << "two";
+}
+
+TEST(UnfoldProgram, TheFolderIsTheWholeCommandLine) {
   const std::string exe = TVN_CABUNFOLD_EXE;
   {
     // A folder with blanks, as one quoted argument.
     TempDir dir;
-    FixtureSetup setup = gameSetup();
-    dir.write("my cab/" + setupName, makeSetupFile(setup));
-    dir.write("my cab/GAMEFILE.001", "one");
-    dir.write("my cab/GAMEFILE.002", "two");
-    EXPECT_EQ(finishProcess(startProcess(exe, {"\"" + dir.path() + "/my cab\""})), 1);
+    extractTo(dir.path() + "/my cab");
+    EXPECT_EQ(finishProcess(startProcess(exe, {"\"" + dir.path() + "/my cab\""})), kActedOn);
     EXPECT_EQ(treeOf(dir.path()), (Tree{{"my cab", "<dir>"}, {"my cab/Game", "<dir>"},
                                         {"my cab/Game/a.txt", "one"}, {"my cab/Game/b.txt", "two"}}));
   }
   {
     // The same folder split into words by a shell: the words make the path again.
     TempDir dir;
-    dir.write("my cab/" + setupName, makeSetupFile(gameSetup()));
-    dir.write("my cab/GAMEFILE.001", "one");
-    EXPECT_EQ(finishProcess(startProcess(exe, {dir.path() + "/my", "cab"})), 1);
+    extractTo(dir.path() + "/my cab", false);
+    EXPECT_EQ(finishProcess(startProcess(exe, {dir.path() + "/my", "cab"}, dir.file("output.txt"))), kActedOn);
     EXPECT_TRUE(fs::exists(dir.path() + "/my cab/Game/a.txt"));
-    // Member 2 was never there: the setup file stays for the run that has it.
+    // Member 2 was never there: the setup file stays for the run that has it, and the run says so.
     EXPECT_TRUE(fs::exists(dir.path() + "/my cab/" + setupName));
+    EXPECT_EQ(dir.read("output.txt"), "cabunfold: 1 of the 2 members the setup file " + setupName +
+                                          " names are not in place (missing, or refused): it stays for another run\n");
   }
-  {
-    TempDir dir;
-    dir.write("cab/" + setupName, makeSetupFile(gameSetup()).substr(0, 120));
-    EXPECT_EQ(finishProcess(startProcess(exe, {dir.path() + "/cab"})), 0);
-    EXPECT_TRUE(fs::exists(dir.path() + "/cab/" + setupName));
+}
+
+// The folder comes as the games' paths come, so every folder they play in is taken: before, it went
+// through the code page, and a folder with Cyrillic letters, an emoji or a byte that is no UTF-8
+// moved nothing, without a word.
+TEST(UnfoldProgram, TakesEveryFolderTheGamesTake) {
+  TempDir dir;
+  for (const PlayerFolder& folder : playerFolders(dir.path(), 3045 - std::strlen("/Game/a.txt"))) {
+    SCOPED_TRACE(folder.what);
+    extractTo(folder.path);
+    EXPECT_EQ(finishProcess(startProcess(TVN_CABUNFOLD_EXE, {folder.path}, dir.file("output.txt"))), kActedOn);
+    EXPECT_EQ(dir.read("output.txt"), "");
+    EXPECT_EQ(treeOf(folder.path), (Tree{{"Game", "<dir>"}, {"Game/a.txt", "one"}, {"Game/b.txt", "two"}}));
   }
-  EXPECT_EQ(finishProcess(startProcess(exe, {"/no/such/folder"})), 0);
-  EXPECT_EQ(finishProcess(startProcess(exe)), 0);
+}
+
+// A run that does nothing of what was asked says why and ends with kNothingDone (it ended with 0,
+// which a shell takes for success, and said nothing).
+TEST(UnfoldProgram, ARunThatDoesNothingSaysWhy) {
+  TempDir dir;
+  const std::string at = dir.file("cabinets/");
+  extractTo(at + "damaged");
+  std::ofstream(at + "damaged/" + setupName) << makeSetupFile(gameSetup()).substr(0, 120);
+  extractTo(at + "unlisted");
+  fs::remove(at + "unlisted/" + setupName);
+  extractTo(at + "two setups");
+  std::ofstream(at + "two setups/OTHERSET.000") << "";
+  dir.write("cabinets/a file", "");
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {{}, "no folder given: cabunfold FOLDER"},
+      {{at + "missing"}, at + "missing cannot be listed: no such folder"},
+      {{at + "a file"}, at + "a file cannot be listed: not a folder"},
+      {{at + "unlisted"}, at + "unlisted holds no setup file (a member whose name ends in 000): nothing moved"},
+      {{at + "two setups"},
+       at + "two setups holds no setup file that can be told: two members end in 000, or the one is no regular file"},
+      {{at + "damaged"}, "the setup file " + setupName + " is damaged (its header counts records past its end): nothing moved"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    const Tree before = treeOf(dir.path() + "/cabinets");
+    EXPECT_EQ(finishProcess(startProcess(TVN_CABUNFOLD_EXE, c.args, dir.file("output.txt"))), kNothingDone);
+    EXPECT_EQ(dir.read("output.txt"), "cabunfold: " + c.says + "\n");
+    EXPECT_EQ(treeOf(dir.path() + "/cabinets"), before) << "something moved";
+  }
 }
 
 }  // namespace

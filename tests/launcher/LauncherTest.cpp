@@ -3,10 +3,14 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 
 #include "standin.h"
+#include "support/HostileFiles.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "tools/launcher/Launcher.h"
@@ -21,7 +25,7 @@ TEST(LauncherTarget, TheBuildBesideTheLauncher) {
     bool smartphone;
     std::wstring target;
   };
-  std::wstring folder259(259 - 13 - 1, L'x');  // with "\" and "tvn-wm5sp.exe": 259 characters
+  const std::wstring deep = L"/" + std::wstring(250, L'd') + L"/" + std::wstring(3000, L'e');
   std::vector<Case> cases = {
       {L"\\Program Files\\Game\\tvn-start.exe", true, L"\\Program Files\\Game\\tvn-wm5sp.exe"},
       {L"\\Program Files\\Game\\tvn-start.exe", false, L"\\Program Files\\Game\\tvn-ppc.exe"},
@@ -30,8 +34,7 @@ TEST(LauncherTarget, TheBuildBesideTheLauncher) {
       {L"\\tvn-start.exe", false, L"\\tvn-ppc.exe"},
       {L"tvn-start.exe", false, L""},  // no folder to start from
       {L"", true, L""},
-      {folder259 + L"\\tvn-start.exe", true, folder259 + L"\\tvn-wm5sp.exe"},
-      {folder259 + L"x\\tvn-start.exe", true, L""},  // 260 characters do not fit
+      {deep + L"/tvn-start", false, deep + L"/tvn-ppc.exe"},  // no limit of 260 characters
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(standin::toUtf8(c.module));
@@ -74,22 +77,22 @@ TEST(Launcher, StartsTheBuildThatFitsThePlatformAnswer) {
   }
 }
 
-TEST(Launcher, EndsQuietlyWhenTheBuildIsMissingOrItsPathUnknown) {
+TEST(Launcher, FailsWhenTheBuildIsMissingOrItsPathHasNoFolder) {
   TempDir dir;
   ScopedEnv platform("TVN_PLATFORM_TYPE", std::string("Smartphone"));
   standin::setModulePath(standin::fromUtf8(dir.file("tvn-start")));
-  EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<LPWSTR>(L""), SW_SHOW), 0);
+  EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<LPWSTR>(L""), SW_SHOW), 1);
 
   LauncherFolder folder;
   folder.dir.enter();
   standin::setModulePath(L"tvn-start");  // no folder: the builds of the current folder are not started
-  EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<LPWSTR>(L""), SW_SHOW), 0);
+  EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<LPWSTR>(L""), SW_SHOW), 1);
   EXPECT_FALSE(waitForFile(folder.started("tvn-ppc"), std::chrono::seconds(1)));
 }
 
 // The built program, copied into a folder of its own, as it lies beside the builds.
-std::string installLauncher(const TempDir& dir) {
-  std::string exe = dir.file("tvn-start");
+std::string installLauncher(const std::string& folder) {
+  std::string exe = folder + "/tvn-start";
   fs::copy_file(TVN_LAUNCHER_EXE, exe);
   chmod(exe.c_str(), 0755);
   return exe;
@@ -97,7 +100,7 @@ std::string installLauncher(const TempDir& dir) {
 
 TEST(LauncherProgram, StartsTheBuildAndEndsWithoutWaitingForIt) {
   LauncherFolder folder;
-  std::string exe = installLauncher(folder.dir);
+  std::string exe = installLauncher(folder.dir.path());
   folder.dir.write("tvn-wm5sp.hold", "");  // the game keeps running until released
   {
     ScopedEnv platform("TVN_PLATFORM_TYPE", std::string("Smartphone"));
@@ -113,11 +116,46 @@ TEST(LauncherProgram, StartsTheBuildAndEndsWithoutWaitingForIt) {
   EXPECT_TRUE(waitForFile(folder.dir.file("tvn-ppc.ended")));
 }
 
-TEST(LauncherProgram, EndsWithZeroWhenTheBuildIsMissing) {
+// It starts from every folder the games play in: before, a path of 250 characters or more (past
+// the 260 of its buffer) started nothing, and said nothing.
+TEST(LauncherProgram, StartsTheBuildFromEveryFolderTheGamesTake) {
   TempDir dir;
-  std::string exe = installLauncher(dir);
   ScopedEnv platform("TVN_PLATFORM_TYPE", std::nullopt);
-  EXPECT_EQ(finishProcess(startProcess(exe)), 0);
+  for (const PlayerFolder& folder : playerFolders(dir.path(), 3045 - std::strlen("/tvn-start"))) {
+    SCOPED_TRACE(folder.what);
+    fs::create_directories(folder.path);
+    writeFakeProgram(folder.path + "/tvn-ppc");
+    const std::string exe = installLauncher(folder.path);
+    EXPECT_EQ(finishProcess(startProcess(exe, {}, dir.file("output.txt"))), 0);
+    EXPECT_EQ(dir.read("output.txt"), "");
+    // Started when the launcher ended: a minute is far more than a start takes.
+    ASSERT_TRUE(waitForFile(folder.path + "/tvn-ppc.ended", std::chrono::seconds(60))) << "nothing started";
+    std::ostringstream started;
+    started << std::ifstream(folder.path + "/tvn-ppc.started").rdbuf();
+    EXPECT_EQ(started.str(), "0\n");  // no arguments
+  }
+}
+
+// A run that starts nothing says why, and ends with 1.
+TEST(LauncherProgram, SaysWhyAndFailsWhenTheBuildCannotBeStarted) {
+  struct Case {
+    const char* what;
+    void (*prepare)(const TempDir&);
+    const char* why;
+  };
+  const Case cases[] = {
+      {"no build", [](const TempDir&) {}, "not found"},
+      {"a build that is no program", [](const TempDir& d) { d.write("tvn-ppc", "text"); }, "permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string exe = installLauncher(dir.path());
+    c.prepare(dir);
+    ScopedEnv platform("TVN_PLATFORM_TYPE", std::nullopt);
+    EXPECT_EQ(finishProcess(startProcess(exe, {}, dir.file("output.txt"))), 1);
+    EXPECT_EQ(dir.read("output.txt"), "tvn-start: cannot start " + dir.file("tvn-ppc") + ": " + c.why + "\n");
+  }
 }
 
 }  // namespace

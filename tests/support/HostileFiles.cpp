@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,19 @@ bool plantUnreadable(const std::string& path, Unreadable kind) {
   fs::remove_all(path);
   fs::create_symlink(target, path);
   return true;
+}
+
+std::vector<PlayerFolder> playerFolders(const std::string& base, size_t length) {
+  std::string deep = base;
+  while (deep.size() + 2 <= length) {
+    const size_t rest = length - deep.size();
+    size_t n = std::min<size_t>(200, rest - 1);
+    if (rest - n - 1 == 1) --n;  // never leave one byte, which no folder name fills
+    deep += "/" + std::string(n, 'd');
+  }
+  return {{"Cyrillic letters and an emoji", base + "/\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B \xF0\x9F\x8E\xB2"},  // "Игры 🎲"
+          {"a byte that is no UTF-8", base + "/Spi\xE9le"},  // "Spiele" with the Latin-1 e acute
+          {"a path of that many bytes", deep}};
 }
 
 void forEachHostileFile(const std::string& path, const std::function<void(const HostileCase&)>& read) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 enum class Hostile { Folder, Fifo, EndlessDevice, Huge };
 
@@ -40,6 +41,16 @@ inline constexpr UnreadableCase unreadableFiles[] = {{Unreadable::ReadFails, "a 
                                                      {Unreadable::NoRightToRead, "a file nobody may read"}};
 // Puts it at `path` in place of whatever was there; false when this machine has no such file.
 bool plantUnreadable(const std::string& path, Unreadable kind);
+
+// Folders a player's system may hold, which every program takes as the games do: a name with
+// Cyrillic letters and an emoji, one with a byte that is no UTF-8 (as older systems wrote Latin-1),
+// and folders in folders (each name within the system's 255 bytes) whose path is `length` bytes in
+// all. The paths lie in `base`; nothing is made.
+struct PlayerFolder {
+  const char* what;
+  std::string path;
+};
+std::vector<PlayerFolder> playerFolders(const std::string& base, size_t length);
 
 // Turns a hang into a failure: when the scope has not ended after `limit`, the process says what
 // hung and ends with exit code 1. A reader blocked on a FIFO never returns, so nothing else could

@@ -1,6 +1,7 @@
 #include "support/Process.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -14,14 +15,44 @@
 
 extern char** environ;
 
-pid_t startProcess(const std::string& exe, const std::vector<std::string>& args) {
+void foregroundAttributes(posix_spawnattr_t* attributes, bool blockEverything) {
+  posix_spawnattr_init(attributes);
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int s : {SIGPIPE, SIGXFSZ, SIGTERM, SIGINT, SIGQUIT, SIGHUP}) sigaddset(&signals, s);
+  posix_spawnattr_setsigdefault(attributes, &signals);
+  sigset_t mask;
+  if (blockEverything) sigfillset(&mask);
+  else sigemptyset(&mask);
+  posix_spawnattr_setsigmask(attributes, &mask);
+  posix_spawnattr_setflags(attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+}
+
+namespace {
+pid_t spawn(const std::string& exe, const std::vector<std::string>& args, const posix_spawn_file_actions_t* actions) {
   std::vector<std::string> strings{exe};
   strings.insert(strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& s : strings) argv.push_back(s.data());
   argv.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  foregroundAttributes(&attributes);
   pid_t pid = -1;
-  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  const int result = posix_spawn(&pid, exe.c_str(), actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  return result == 0 ? pid : -1;
+}
+}  // namespace
+
+pid_t startProcess(const std::string& exe, const std::vector<std::string>& args) { return spawn(exe, args, nullptr); }
+
+pid_t startProcess(const std::string& exe, const std::vector<std::string>& args, const std::string& output) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  const pid_t pid = spawn(exe, args, &actions);
+  posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
 

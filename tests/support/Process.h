@@ -2,6 +2,7 @@
 // environment it inherits, and stand-in programs that record how they were started.
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -13,9 +14,17 @@
 // fast the machine is or how busy, so this only keeps a test that hangs from hanging for ever.
 constexpr std::chrono::seconds kHangGuard{600};
 
-// Starts `exe` directly (no shell) with the given arguments and this process's environment;
-// -1 when it cannot be started.
+// Attributes that start a program as a shell starts a command in the foreground: the signals this
+// test program ignores, and those its own parent may have it ignore (a background job's SIGINT),
+// at their defaults; nothing blocked, unless `blockEverything` (a parent that blocks every signal).
+// To be destroyed with posix_spawnattr_destroy.
+void foregroundAttributes(posix_spawnattr_t* attributes, bool blockEverything = false);
+
+// Starts `exe` directly (no shell, as in the foreground) with the given arguments and this
+// process's environment; -1 when it cannot be started.
 pid_t startProcess(const std::string& exe, const std::vector<std::string>& args = {});
+// The same, with its standard output and error written to the file `output`.
+pid_t startProcess(const std::string& exe, const std::vector<std::string>& args, const std::string& output);
 
 // The exit code, or -1 when the process was killed by a signal or has not ended within `limit`
 // (it is then killed with SIGKILL); `signal`, when given, gets the signal that ended it (0 for an exit).

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "standin.h"
+#include "support/Process.h"
 #include "support/XServer.h"
 
 namespace fs = std::filesystem;
@@ -102,20 +103,8 @@ bool ProgramRun::start(const std::string& script, const Environment& environment
     now.rlim_cur = l.value;
     setrlimit(l.resource, &now);
   }
-  // Started as a shell starts a command in the foreground: with the signals this test program
-  // ignores, and those its own parent may have it ignore (a background job's SIGINT), at their
-  // defaults; with nothing blocked, unless the test asks for a parent that blocks everything.
   posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t signals;
-  sigemptyset(&signals);
-  for (int s : {SIGPIPE, SIGXFSZ, SIGTERM, SIGINT, SIGQUIT, SIGHUP}) sigaddset(&signals, s);
-  posix_spawnattr_setsigdefault(&attributes, &signals);
-  sigset_t mask;
-  if (signalsBlocked) sigfillset(&mask);
-  else sigemptyset(&mask);
-  posix_spawnattr_setsigmask(&attributes, &mask);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  foregroundAttributes(&attributes, signalsBlocked);
   const int result = posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv, envp.data());
   posix_spawnattr_destroy(&attributes);
   for (const Lowered& l : lowered)

@@ -105,50 +105,81 @@ TEST(InstanceFolder, OnlyAFolderOfTheUserClosedToOthers) {
   }
 }
 
-TEST(InstanceFolder, AFallbackThatIsNotOursPrivatelyIsNeverUsed) {
+// A temporary folder that cannot serve gives way to the system's own, where a window locks its
+// name all the same: a second start finds the first. Before, a missing, unwritable or planted one
+// turned the check off without a word, and two copies played on one program folder.
+TEST(InstanceFolder, ATemporaryFolderThatCannotServeGivesWayToTheSystemsOwn) {
   struct Case {
     const char* what;
-    std::function<void(Places&)> plant;
+    std::function<std::string(Places&)> prepare;  // the value of TMPDIR
   };
-  std::vector<Case> cases = {
-      {"open to others", [](Places& p) { fs::create_directory(p.fallback()); chmod(p.fallback().c_str(), 0777); }},
-      {"a link to a private folder",
+  const std::string ours = "tarvenn-" + std::to_string(geteuid());
+  const std::vector<Case> cases = {
+      {"too long for a socket's address",
        [](Places& p) {
+         fs::create_directory(p.temp.file(std::string(100, 't')));
+         return p.temp.file(std::string(100, 't'));
+       }},
+      {"missing", [](Places& p) { return p.temp.file("gone"); }},
+      {"a file", [](Places& p) { return p.temp.file("output.txt"); }},
+      {"not writable, even by root", [](Places&) { return std::string("/proc/self"); }},
+      {"with our folder open to others",
+       [&](Places& p) {
+         fs::create_directory(p.temp.file(ours));
+         chmod(p.temp.file(ours).c_str(), 0777);
+         return p.temp.path();
+       }},
+      {"with our folder a link to a private folder",
+       [&](Places& p) {
          fs::create_directory(p.temp.file("elsewhere"));
          chmod(p.temp.file("elsewhere").c_str(), 0700);
-         fs::create_directory_symlink(p.temp.file("elsewhere"), p.fallback());
+         fs::create_directory_symlink(p.temp.file("elsewhere"), p.temp.file(ours));
+         return p.temp.path();
        }},
-      {"a file", [](Places& p) { p.temp.write("tarvenn-" + std::to_string(geteuid()), ""); }},
+      {"with a file at our folder's name", [&](Places& p) { p.temp.write(ours, ""); return p.temp.path(); }},
   };
-  for (Case& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Places p;
+    p.temp.write("output.txt", "");
     p.xdg.emplace("XDG_RUNTIME_DIR", std::nullopt);
-    c.plant(p);
-    EXPECT_EQ(standin::instanceFolder(), "");
-    // Such a window runs, as a first start, and leaves nothing behind.
-    ASSERT_NE(makeWindow(L"no rendezvous"), nullptr);
-    EXPECT_EQ(FindWindowW(L"InstanceClass", L"someone else"), nullptr);
+    ScopedEnv tmpdir("TMPDIR", c.prepare(p));
+    EXPECT_EQ(standin::instanceFolder(), "/tmp/" + ours);
+    HWND w = makeWindow(L"given way");
+    ASSERT_NE(w, nullptr);
+    // Another process's window of the same name is refused.
+    const pid_t child = fork();
+    if (child == 0) _exit(makeWindow(L"given way") == nullptr && GetLastError() == ERROR_ALREADY_EXISTS ? 0 : 1);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the name was not taken";
+    DestroyWindow(w);
   }
 }
 
-// A window locks its name wherever the folder lies: a temporary folder too long for a socket's
-// address gives way to the system's own.
-TEST(InstanceFolder, ATemporaryFolderTooLongGivesWayToTheSystemsOwn) {
-  TempDir temp;
-  const std::string longer = temp.file(std::string(100, 't'));
-  fs::create_directory(longer);
-  ScopedEnv xdg("XDG_RUNTIME_DIR", std::nullopt), tmpdir("TMPDIR", longer);
-  EXPECT_EQ(standin::instanceFolder(), "/tmp/tarvenn-" + std::to_string(geteuid()));
-  HWND w = makeWindow(L"long folder");
-  ASSERT_NE(w, nullptr);
-  // Another process's window of the same name is refused.
+// When the system's own folder cannot serve either (another user made one at its name first), the
+// window plays as a first start and says in one line that later starts will not find it, and why.
+TEST(InstanceFolder, WithoutAnyFolderTheWindowSaysTheCheckIsOff) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting at another user's name in /tmp needs root";
+  const uid_t user = 2000000000u + static_cast<uid_t>(getpid() % 100000);  // nobody's
+  const std::string planted = "/tmp/tarvenn-" + std::to_string(user);
+  fs::create_directory(planted);
+  chmod(planted.c_str(), 0700);
+  TempDir dir;
+  ScopedEnv xdg("XDG_RUNTIME_DIR", std::nullopt), tmpdir("TMPDIR", std::nullopt);
   const pid_t child = fork();
-  if (child == 0) _exit(makeWindow(L"long folder") == nullptr && GetLastError() == ERROR_ALREADY_EXISTS ? 0 : 1);
+  if (child == 0) {
+    const int err = open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (err < 0 || dup2(err, 2) < 0 || setgid(user) != 0 || setuid(user) != 0) _exit(2);
+    _exit(makeWindow(L"alone") != nullptr && standin::instanceFolder().empty() ? 0 : 1);
+  }
   int status = -1;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the name was not taken";
-  DestroyWindow(w);
+  fs::remove_all(planted);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window did not play without a name";
+  EXPECT_EQ(dir.read("stderr"), std::string(program_invocation_short_name) +
+                                    ": no private folder for the single-instance check (" + planted +
+                                    ": another user's): this copy plays, and later starts will not find it\n");
 }
 
 TEST(InstanceFolder, AnotherUsersFolderIsNeverUsed) {
@@ -160,7 +191,7 @@ TEST(InstanceFolder, AnotherUsersFolderIsNeverUsed) {
   fs::create_directory(p.fallback());
   chmod(p.fallback().c_str(), 0700);
   ASSERT_EQ(chown(p.fallback().c_str(), 65534, 65534), 0);
-  EXPECT_EQ(standin::instanceFolder(), "");
+  EXPECT_EQ(standin::instanceFolder(), "/tmp/tarvenn-0");
 }
 
 TEST(InstanceSocket, LiesInThePrivateFolderForTheWindowsLife) {

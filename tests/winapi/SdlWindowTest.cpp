@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -221,6 +222,24 @@ TEST_F(SdlBackend, AMessageBoxThatGivesNoAnswerCountsAsItsSafeAnswer) {
     EXPECT_EQ(MessageBoxW(nullptr, L"Overwrite the saved game?", L"Tarvenn", c.type), c.answer);
     killer.join();
   }
+}
+
+// The box's process is a helper: what it looks up (SDL runs a dialog program on some displays)
+// keeps to the absolute folders of PATH, never the current folder, the program folder.
+TEST_F(SdlBackend, TheBoxsProcessLooksUpOnlyInAbsoluteFoldersOfThePath) {
+  ASSERT_TRUE(standin::useDesktopDisplay());
+  ScopedEnv path("PATH", std::string(".:bin::/usr/bin:/bin:"));
+  std::string seen;
+  std::thread killer([&seen] {
+    const pid_t box = waitForChild(getpid(), "message box");
+    std::ifstream environment("/proc/" + std::to_string(box) + "/environ");
+    for (std::string entry; std::getline(environment, entry, '\0');)
+      if (entry.rfind("PATH=", 0) == 0) seen = entry;
+    if (box > 0) kill(box, SIGKILL);
+  });
+  EXPECT_EQ(MessageBoxW(nullptr, L"Quit the game?", L"Tarvenn", MB_YESNO), IDNO);
+  killer.join();
+  EXPECT_EQ(seen, "PATH=/usr/bin:/bin");
 }
 
 // The request goes to the box's process while it reads it, through a pipe of one page (as a user

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "standin.h"
 #include "support/Process.h"
@@ -157,6 +158,106 @@ TEST(ShellExecute, AWebPageGoesWholeToTheDesktopsOpener) {
   SHELLEXECUTEINFO file = openInfo(local);
   EXPECT_FALSE(ShellExecuteEx(&file));
   EXPECT_EQ(standin::callLog().size(), 1u);
+}
+
+// The state of a process from /proc: 'Z' while it is a zombie, 0 once it is gone (reaped).
+char processState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line) || line.rfind(')') == std::string::npos) return 0;
+  return line[line.rfind(')') + 2];
+}
+
+// The game closes the handle of what it starts at once, while the program still runs. Before,
+// CloseHandle reaped only a child that had ended already, and every opening whose program ended
+// later stayed a zombie until the game ended.
+TEST(ShellExecute, EveryProgramStartedIsReapedWhenItEnds) {
+  TempDir dir;
+  std::ofstream(dir.file("opener")) << "#!/bin/sh\n"
+                                       "echo $$ > \"$0.writing\" && mv \"$0.writing\" \"$0.pid\"\n"
+                                       "i=0; while [ ! -e \"$0.release\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n";
+  std::filesystem::permissions(dir.file("opener"), std::filesystem::perms::owner_all);
+  const std::wstring program = dir.folder() + L"opener";
+  std::vector<pid_t> children;
+  for (int opening = 0; opening < 2; ++opening) {
+    std::filesystem::remove(dir.file("opener.pid"));
+    SHELLEXECUTEINFO info = openInfo(program);
+    ASSERT_TRUE(ShellExecuteEx(&info));
+    ASSERT_TRUE(CloseHandle(info.hProcess));
+    ASSERT_TRUE(waitForFile(dir.file("opener.pid")));
+    children.push_back(std::stoi(dir.read("opener.pid")));
+  }
+  dir.write("opener.release", "");
+  for (pid_t child : children) {
+    // It ends (a zombie at first, or reaped already); then it is reaped, with nothing else going on.
+    const auto ended = std::chrono::steady_clock::now() + kHangGuard;
+    while (processState(child) != 'Z' && processState(child) != 0 && std::chrono::steady_clock::now() < ended)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto reaped = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (processState(child) == 'Z' && std::chrono::steady_clock::now() < reaped)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(processState(child), 0) << "process " << child << " is left a zombie";
+  }
+}
+
+// "On the web" hands the page to the desktop's opener, looked up in the absolute folders of PATH
+// only: an empty or relative entry names the current folder, which is the program folder on the
+// desktop, and an opener planted there never runs. The opener gets the same folders.
+TEST(ShellExecute, TheOpenerIsLookedUpOnlyInAbsoluteFoldersOfThePath) {
+  TempDir current, system;
+  // Shell built-ins only: the PATH of the case may find no program.
+  const std::string opener = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" \"$PATH\" > \"$0.seen\"\n: > \"$0.done\"\n";
+  for (const std::string& at : {current.file("xdg-open"), current.file("bin/xdg-open"), system.file("xdg-open")}) {
+    std::filesystem::create_directories(std::filesystem::path(at).parent_path());
+    std::ofstream(at) << opener;
+    std::filesystem::permissions(at, std::filesystem::perms::owner_all);
+  }
+  current.enter();
+  struct Case {
+    std::string path;
+    bool opens;  // with the system folder's opener, which gets the absolute folders alone
+  };
+  const std::string absolute = system.path();
+  const std::vector<Case> cases = {
+      {"", false},
+      {":", false},
+      {".", false},
+      {"bin", false},
+      {"bin:.::", false},
+      {".:bin:" + absolute + ":", true},
+      {":" + absolute + "/missing:" + absolute, true},
+  };
+  const std::wstring page = L"https://tarvenn.example.org/a b?c=1;d";
+  standin::selectBackend(standin::Backend::Sdl);  // headless, a page is only recorded
+  static std::vector<std::string> notices;
+  standin::setNoticeHook([](const char* line) { notices.push_back(line); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE("PATH=" + c.path);
+    ScopedEnv path("PATH", c.path);
+    SHELLEXECUTEINFO info = openInfo(page);
+    SetLastError(0);
+    notices.clear();
+    const BOOL opened = ShellExecuteEx(&info);
+    if (c.opens) {
+      ASSERT_TRUE(opened);
+      CloseHandle(info.hProcess);
+      ASSERT_TRUE(waitForFile(system.file("xdg-open.done")));
+      const std::string folders = c.path.rfind(':', 0) == 0 ? absolute + "/missing:" + absolute : absolute;
+      EXPECT_EQ(system.read("xdg-open.seen"), "1\n" + standin::toUtf8(page) + "\n" + folders + "\n");
+      std::filesystem::remove(system.file("xdg-open.done"));
+    } else {
+      EXPECT_FALSE(opened);
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+      EXPECT_EQ(notices, std::vector<std::string>{std::string(program_invocation_short_name) +
+                                                  ": no xdg-open in the absolute folders of PATH: " +
+                                                  standin::toUtf8(page) + " is not opened\n"});
+    }
+    while (waitpid(-1, nullptr, 0) > 0) {
+    }
+    EXPECT_FALSE(std::filesystem::exists(current.file("xdg-open.done"))) << "the current folder's opener ran";
+    EXPECT_FALSE(std::filesystem::exists(current.file("bin/xdg-open.done"))) << "a relative folder's opener ran";
+  }
+  standin::setNoticeHook(nullptr);
 }
 
 TEST(PlatformType, TheAnswerComesFromTheEnvironment) {

@@ -8,9 +8,10 @@
 #include "windows.h"
 
 // The program to start for a launcher at `modulePath`: its folder (up to and including the last
-// backslash or slash) and the build's file name. Empty when the path has no folder or the result
-// would not fit a path buffer of MAX_PATH.
+// backslash or slash) and the build's file name, however long the path. Empty when the path has
+// no folder.
 std::wstring launcherTarget(const std::wstring& modulePath, bool smartphone);
 
-// The program; it always returns 0, whether or not the build could be started.
+// The program: 0 when the build was started; 1 when nothing was (its own path has no folder, or
+// the build is missing or cannot be started), with one line on stderr that says why.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show);

@@ -31,7 +31,11 @@ typedef struct _SHELLEXECUTEINFO {
 // Starts the program at lpFile (a Windows or Linux path; "x.exe" finds the Linux program "x"
 // when there is no "x.exe") with no arguments, directly, without a shell, and returns without
 // waiting for it. A web address (http:// or https://) is handed whole, as its one argument, to
-// the desktop's opener xdg-open; the headless backend records it ("open page <address>"). The verb is "open" (any case) or none; parameters and a working folder are not
-// supported and make the call fail, so nothing from a caller's text reaches a command line.
-// The process handle of SEE_MASK_NOCLOSEPROCESS is released with CloseHandle.
+// the desktop's opener xdg-open, looked up only in the absolute folders of PATH (never the
+// current folder; none found: ERROR_FILE_NOT_FOUND, and one line says so) and started with those
+// folders alone as its PATH; the headless backend records it ("open page <address>"). The verb is
+// "open" (any case) or none; parameters and a working folder are not supported and make the call
+// fail, so nothing from a caller's text reaches a command line. The process handle of
+// SEE_MASK_NOCLOSEPROCESS is released with CloseHandle; the process is reaped when it ends,
+// before or after that.
 BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info);

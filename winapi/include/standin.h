@@ -266,8 +266,9 @@ void setAvailableMemory(uint64_t bytes);
 // ---- Second starts ----
 // FindWindowW finds the windows of other processes of the same user and the same value of the
 // environment variable TVN_INSTANCE_SCOPE (unset is a scope too), through sockets in a folder
-// closed to other users. The folder ($XDG_RUNTIME_DIR/tarvenn, else tarvenn-<uid> in the temporary
-// folder), made when missing; empty when none is the user's own with no access for others.
+// closed to other users. The folder ($XDG_RUNTIME_DIR/tarvenn, else tarvenn-<uid> in $TMPDIR, else
+// in /tmp: the first that is the user's own with no access for others), made when missing; empty
+// when none is, and then each top-level window says so in one line.
 std::string instanceFolder();
 
 // ---- Notices ----

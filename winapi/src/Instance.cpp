@@ -2,12 +2,13 @@
 // scope, its class and its title, in a folder that only its user may enter; a second process finds
 // the window by connecting to it and activates it by sending one command byte.
 //
-// The folder is $XDG_RUNTIME_DIR/tarvenn, else tarvenn-<uid> in the temporary folder ($TMPDIR, else
-// /tmp). Each must be a real folder (no link) of the user, closed to everybody else: another user
-// can then neither take the name first nor answer in the window's place. A folder whose socket
-// paths would not fit a socket address is passed over for the next, down to /tmp, where they
-// always fit. When the folder found is not private, windows cannot be found from outside, and
-// every start runs as a first one.
+// The folder is $XDG_RUNTIME_DIR/tarvenn, else tarvenn-<uid> in the temporary folder $TMPDIR, else
+// tarvenn-<uid> in the system's own, /tmp. Each must be a real folder (no link) of the user,
+// closed to everybody else: another user can then neither take the name first nor answer in the
+// window's place. A place that cannot serve (missing, not a folder, not writable, its folder not
+// private, its socket paths too long for a socket address) is passed over for the next, down to
+// /tmp, where the paths always fit. When even that one cannot serve, windows cannot be found from
+// outside and every start runs as a first one, and each window says so in one line, with why.
 //
 // A top-level window takes its name when it is made, and the look for a listener and the taking
 // are one step under the folder's lock: of two starts at once exactly one gets the name, and the
@@ -40,34 +41,47 @@ namespace standin::detail {
 
 namespace {
 
-// The folder exists (made when `create`), is not a link, belongs to the user and is closed to others.
-bool privateFolder(const std::string& path, bool create) {
-  if (create) mkdir(path.c_str(), 0700);  // an existing folder is checked like a new one
+// Why the folder cannot serve, or null when it exists (made when `create`), is not a link, belongs
+// to the user and is closed to others.
+const char* notPrivate(const std::string& path, bool create) {
+  // An existing folder is checked like a new one.
+  const int made = create && mkdir(path.c_str(), 0700) != 0 && errno != EEXIST ? errno : 0;
   struct stat st;
-  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+  if (lstat(path.c_str(), &st) != 0) return std::strerror(made ? made : errno);
+  if (S_ISLNK(st.st_mode)) return "a link";
+  if (!S_ISDIR(st.st_mode)) return "not a folder";
+  if (st.st_uid != geteuid()) return "another user's";
+  if (st.st_mode & 077) return "open to other users";
+  return nullptr;
 }
 
 // The socket's name in its folder: the scope, class and title hashed to a fixed length.
 constexpr size_t socketNameLength = 1 + 16 + 7;  // "/0123456789abcdef.window"
 
-// A private folder whose socket paths fit an address; empty when there is none.
-std::string rendezvousFolder() {
+// A private folder whose socket paths fit an address; empty when there is none, and then `why`
+// says what the last place, the system's own, lacks.
+std::string rendezvousFolder(std::string* why = nullptr) {
   auto fits = [](const std::string& folder) { return folder.size() + socketNameLength < sizeof(sockaddr_un::sun_path); };
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/' && privateFolder(runtime, false)) {
+  if (runtime && runtime[0] == '/' && !notPrivate(runtime, false)) {
     std::string ours = std::string(runtime) + "/tarvenn";
-    if (fits(ours) && privateFolder(ours, true)) return ours;
+    if (fits(ours) && !notPrivate(ours, true)) return ours;
   }
+  const std::string name = "/tarvenn-" + std::to_string(geteuid());
   const char* temp = std::getenv("TMPDIR");
-  std::string ours = std::string(temp && temp[0] == '/' ? temp : "/tmp") + "/tarvenn-" + std::to_string(geteuid());
+  if (temp && temp[0] == '/' && fits(temp + name) && !notPrivate(temp + name, true)) return temp + name;
   // The system's own temporary folder always leaves room for the name.
-  if (!fits(ours)) ours = "/tmp/tarvenn-" + std::to_string(geteuid());
-  return privateFolder(ours, true) ? ours : std::string();
+  const std::string system = "/tmp" + name;
+  if (const char* lacks = notPrivate(system, true)) {
+    if (why) *why = system + ": " + lacks;
+    return {};
+  }
+  return system;
 }
 
-// The socket's path, or empty when there is no folder for it.
-std::string rendezvousPath(const std::wstring& className, const std::wstring& title) {
-  std::string folder = rendezvousFolder();
+// The socket's path, or empty when there is no folder for it (and `why` says why).
+std::string rendezvousPath(const std::wstring& className, const std::wstring& title, std::string* why = nullptr) {
+  std::string folder = rendezvousFolder(why);
   if (folder.empty()) return {};
   // TVN_INSTANCE_SCOPE narrows who can find whom: test processes running side by side each
   // set their own, and the processes they start inherit it.
@@ -197,8 +211,13 @@ void removeInstanceNames() {
 }
 
 InstanceName takeInstanceName(WindowRec& rec) {
-  std::string path = rendezvousPath(rec.className, rec.title);
-  if (path.empty()) return InstanceName::NoFolder;
+  std::string why;
+  std::string path = rendezvousPath(rec.className, rec.title, &why);
+  if (path.empty()) {
+    say("no private folder for the single-instance check (%s): this copy plays, and later starts will not find it",
+        why.c_str());
+    return InstanceName::NoFolder;
+  }
   FolderLock lock(path, kLockPatience);
   if (!lock.held()) {
     const std::string folder = path.substr(0, path.rfind('/'));
@@ -216,17 +235,23 @@ InstanceName takeInstanceName(WindowRec& rec) {
     if (other >= 0) close(other);
     return InstanceName::HeldByAnother;
   }
+  auto notBound = [&path](const char* why) {
+    say("the single-instance socket %s cannot be made (%s): this copy plays, and later starts will not find it",
+        path.c_str(), why);
+    return InstanceName::NotBound;
+  };
   Bound* slot = boundTo(-1);
-  if (!slot) return InstanceName::NotBound;
+  if (!slot) return notBound("too many windows with a name");
   unlink(path.c_str());  // left by a process that ended without removing it
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return InstanceName::NotBound;
+  if (fd < 0) return notBound(std::strerror(errno));
   sockaddr_un addr;
   socklen_t len = makeAddress(path, &addr);
   struct stat st;
   if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd, 16) != 0 || lstat(path.c_str(), &st) != 0) {
+    const int error = errno;
     close(fd);
-    return InstanceName::NotBound;
+    return notBound(std::strerror(error));
   }
   static bool cleanupSet = (std::atexit(unlinkAllAtExit), true);
   (void)cleanupSet;

@@ -28,8 +28,6 @@
 
 #include "State.h"
 
-extern char** environ;
-
 namespace standin::detail {
 
 namespace {
@@ -104,15 +102,10 @@ pid_t startBoxProcess(const char* driver, int answerFd, int* requestFd) {
   int request[2];
   if (pipe2(request, O_CLOEXEC) != 0) return -1;
   fcntl(request[1], F_SETPIPE_SZ, 4096);
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    if (entry.rfind("SDL_VIDEODRIVER=", 0) != 0) env.push_back(entry);
-  }
-  env.push_back(std::string("SDL_VIDEODRIVER=") + driver);
-  std::vector<char*> envp;
-  for (std::string& s : env) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  // A helper: what SDL looks up to show the box (a dialog program, on some displays) keeps to the
+  // absolute folders of PATH too.
+  ChildEnvironment env;
+  makeChildEnvironment(env, std::string("SDL_VIDEODRIVER=") + driver);
   std::string name = std::string(program_invocation_short_name) + " message box";
   std::string argument = kBoxArgument, parent = std::to_string(getpid());
   char* argv[] = {name.data(), argument.data(), parent.data(), nullptr};
@@ -127,7 +120,7 @@ pid_t startBoxProcess(const char* driver, int answerFd, int* requestFd) {
   initSpawnAttributes(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = -1;
-  if (posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv, envp.data()) != 0) pid = -1;
+  if (posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv, env.envp.data()) != 0) pid = -1;
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(request[0]);

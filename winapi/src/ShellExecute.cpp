@@ -1,7 +1,6 @@
 // ShellExecuteEx over posix_spawn: the program itself is started, never a shell.
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,10 +18,11 @@ using namespace standin::detail;
 
 namespace {
 
+// The child is reaped by the stand-in when it ends (reapWhenEnded), whether or not its handle is
+// still open: the handle only names it.
 struct ProcessObject : KernelObject {
   pid_t pid = -1;
-  // Reaps the child when it has ended already; one still running is left to the system.
-  ~ProcessObject() override { waitpid(pid, nullptr, WNOHANG); }
+  ~ProcessObject() override { reapEndedChildren(); }
 };
 
 bool empty(LPCWSTR text) { return !text || !*text; }
@@ -79,7 +79,12 @@ BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info) {
       info->hInstApp = reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(42));
       return TRUE;
     }
-    path = "xdg-open";
+    // Never from the current folder, which is the program folder on the desktop.
+    path = findHelper("xdg-open");
+    if (path.empty()) {
+      say("no xdg-open in the absolute folders of PATH: %s is not opened", page.c_str());
+      return fail(info, SE_ERR_FNF, ERROR_FILE_NOT_FOUND);
+    }
   } else {
     path = programPath(info->lpFile);
     if (!isProgram(path)) return fail(info, SE_ERR_FNF, ERROR_FILE_NOT_FOUND);
@@ -87,15 +92,19 @@ BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info) {
   }
 
   char* argv[] = {path.data(), page.empty() ? nullptr : page.data(), nullptr};
+  // The opener is a helper, and what it looks up in turn keeps to the same folders; a program
+  // started by its path gets this program's environment as it is.
+  ChildEnvironment helper;
+  if (!page.empty()) makeChildEnvironment(helper);
   pid_t pid = -1;
   posix_spawnattr_t attributes;
   initSpawnAttributes(&attributes);
-  int error = page.empty() ? posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, environ)
-                           : posix_spawnp(&pid, path.c_str(), nullptr, &attributes, argv, environ);
+  int error = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, page.empty() ? environ : helper.envp.data());
   posix_spawnattr_destroy(&attributes);
   if (error != 0)
     return fail(info, error == ENOENT ? SE_ERR_FNF : SE_ERR_ACCESSDENIED,
                 error == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+  reapWhenEnded(pid);
 
   info->hInstApp = reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(42));  // above 32: success
   if (info->fMask & SEE_MASK_NOCLOSEPROCESS) {

@@ -203,6 +203,25 @@ void allowBoxProcesses();
 // was started with (its mask; the signals it ignores or catches back at their defaults, but for one
 // it was started with ignored, as under nohup, which stays ignored) (Program.cpp).
 void initSpawnAttributes(posix_spawnattr_t* attributes, short flags = 0);
+// A helper program (the desktop's opener) by its bare name: the first executable regular file of
+// that name in the absolute folders of PATH, or in the system's default folders when PATH is unset.
+// Empty and relative entries name the current folder, which may be anybody's (the program folder),
+// and are passed over. Empty when none is found (Program.cpp).
+std::string findHelper(const std::string& name);
+// The environment of a helper the stand-in starts: this program's, with PATH holding only its
+// absolute folders (left out when none remains), and `set` ("NAME=value") in place of any
+// variable of that name. The pointers of `envp` point into `strings` (Program.cpp).
+struct ChildEnvironment {
+  std::vector<std::string> strings;
+  std::vector<char*> envp;
+};
+void makeChildEnvironment(ChildEnvironment& out, const std::string& set = "");
+// Every child the stand-in starts is reaped when it ends, without SIGCHLD, whose handler or
+// ignore the game's own waits and the programs it starts would see: a thread of its own waits
+// for it. Where no thread can be started (a limit of processes), the child is reaped at the next
+// start or close of a process handle once it has ended (Program.cpp).
+void reapWhenEnded(pid_t child);
+void reapEndedChildren();
 
 // The OpenGL binding (Wgl.cpp).
 void resetGl();
