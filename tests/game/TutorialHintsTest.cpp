@@ -353,6 +353,9 @@ TEST_F(Hints, AHintShownWhenTheTurnEndsLeavesTheScreenWithItsTime) {
   frameAt(60000);
   EXPECT_EQ(onScreen(), L"");
   EXPECT_EQ(findOp("framedfill"), nullptr);
+  // Over for good, also 2^32 ms later, when the time since it showed reads half a second.
+  frameAt(static_cast<uint32_t>((1ull << 32) + 1000 + 500));
+  EXPECT_EQ(onScreen(), L"");
   game.turnRunning = 1;
   frameAt(60100);
   EXPECT_EQ(onScreen(), L"CHE_SMARTPHONE");
