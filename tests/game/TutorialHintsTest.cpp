@@ -443,7 +443,9 @@ TEST_F(ShippedTutorial, APlayerGoesThroughEveryHintOfBasicTraining) {
 
   frame();
   // The first hint is left to run out on its own: its length in seconds plus two.
-  const uint32_t shownUntil = ms + static_cast<TutorialHints*>(stage.ui.tutorialHelp)->msLeft();
+  const uint32_t left = static_cast<TutorialHints*>(stage.ui.tutorialHelp)->msLeft();
+  ASSERT_LT(left, 900000u) << "no hint is read for a quarter of an hour";
+  const uint32_t shownUntil = ms + left;
   while (ms < shownUntil + 100) frame();
   readAll();
   tap();
