@@ -26,6 +26,16 @@ function(tvn_folder_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
+# The time limit of every test that starts none of the game's programs: far above the longest
+# (some seconds; ninety under the sanitizers, which slow a test by up to fifteen times). A test
+# added with add_test sets it itself; a GoogleTest case is bounded in its own process too, by the
+# watchdog of tests/support/TestMain.cpp.
+if(TVN_SANITIZE)
+  set(TVN_TEST_TIMEOUT 1200)
+else()
+  set(TVN_TEST_TIMEOUT 300)
+endif()
+
 # A GoogleTest executable registered with ctest; every case becomes a ctest test. A case that waits
 # for input nobody sends (a modal run left open) fails by its time limit instead of hanging.
 # PROGRAMS: its cases start the game's programs, which wait for each other and for the program's
@@ -41,7 +51,7 @@ function(tvn_add_gtest name)
   if(T_PROGRAMS)
     set(limits TIMEOUT 1500 PROCESSORS 2)
   else()
-    set(limits TIMEOUT 300)
+    set(limits TIMEOUT ${TVN_TEST_TIMEOUT})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

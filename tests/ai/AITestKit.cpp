@@ -3,6 +3,7 @@
 #include "crt.h"
 #include "game/Building.h"
 #include "game/GameEvent.h"
+#include "support/Runaway.h"
 
 namespace {
 UnitType* make(TypeShelf& shelf, TypeSpec spec, int power, int minrange, int maxrange, uint32_t targets) {
@@ -96,22 +97,24 @@ std::string named(const Unit& u) { return narrow(u.type->name); }
 }  // namespace
 
 void OrderLog::moving(const Unit& u, CellPos from, CellPos to) {
-  lines.push_back("move " + named(u) + " " + where(from) + "->" + where(to));
+  recordBounded(lines, "move " + named(u) + " " + where(from) + "->" + where(to), "orders");
 }
 
-void OrderLog::attacking(const Unit& a, const Unit& d) { lines.push_back("attack " + named(a) + " on " + named(d)); }
+void OrderLog::attacking(const Unit& a, const Unit& d) {
+  recordBounded(lines, "attack " + named(a) + " on " + named(d), "orders");
+}
 
 void OrderLog::supplying(const Unit& s, const Unit& t, int kind) {
   static const char* const kinds[] = {"refuel", "reammo", "repair"};
-  lines.push_back(std::string(kinds[kind]) + " " + named(s) + " -> " + named(t));
+  recordBounded(lines, std::string(kinds[kind]) + " " + named(s) + " -> " + named(t), "orders");
 }
 
 void OrderLog::served(const Building& shop, const Unit& u) {
-  lines.push_back("served " + named(u) + " in " + narrow(shop.name));
+  recordBounded(lines, "served " + named(u) + " in " + narrow(shop.name), "orders");
 }
 
 void OrderLog::built(const Building& shop, const Unit& u) {
-  lines.push_back("build " + named(u) + " in " + narrow(shop.name));
+  recordBounded(lines, "build " + named(u) + " in " + narrow(shop.name), "orders");
 }
 
 std::vector<std::string> OrderLog::only(const std::string& word) const {

@@ -6,6 +6,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -97,15 +98,20 @@ TEST(Fsound, SdlMixerPlaysTheGamesOggFilesOnTheDummyDriver) {
   ASSERT_NE(click, nullptr) << Mix_GetError();
   EXPECT_EQ(FSOUND_Sample_Load(FSOUND_FREE, (sounds + "nothere.ogg").c_str(), 0, 0, 0), nullptr);
   EXPECT_EQ(FSOUND_SetLoopMode(1, FSOUND_LOOP_OFF), 1);
+  // The click lasts 45 ms: the mixer plays it through in real time, frees the channel and says
+  // so, however late this thread looks (on a loaded machine it may be over before the next line).
+  static std::atomic<int> finished;
+  finished = -1;
+  Mix_ChannelFinished([](int channel) { finished = channel; });
   EXPECT_EQ(FSOUND_PlaySound(1, click), 1);
   EXPECT_EQ(FSOUND_SetVolume(1, 175), 1);
   EXPECT_EQ(Mix_Volume(1, -1), 88);  // 175 of 255 on the mixer's scale of 128
-  EXPECT_EQ(Mix_Playing(1), 1);
-  // The click lasts 45 ms; the mixer consumes it in real time and frees the channel.
   auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-  while (Mix_Playing(1) && std::chrono::steady_clock::now() < deadline)
+  while (finished != 1 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(finished, 1);
   EXPECT_EQ(Mix_Playing(1), 0);
+  Mix_ChannelFinished(nullptr);
 
   FSOUND_STREAM* music = FSOUND_Stream_Open((sounds + "click2.ogg").c_str(), 0, 0, 0);
   ASSERT_NE(music, nullptr) << Mix_GetError();

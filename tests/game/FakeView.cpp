@@ -9,7 +9,7 @@ FakeView::~FakeView() {
 }
 
 void FakeView::drawFrame() {
-  ++frames;
+  checkBound(static_cast<size_t>(frames++), "frames");
   if (onFrame) onFrame();
 }
 
@@ -19,24 +19,24 @@ void FakeView::drawExplosionFrame() {
 }
 
 void FakeView::showBattle(const BattleReport& report) {
-  battles.push_back(report);
+  recordBounded(battles, report, "battles");
   if (onBattle) onBattle(report);
 }
 
 void FakeView::showUnitInfo(Unit* unit) {
-  ++infoCalls;
+  checkBound(static_cast<size_t>(infoCalls++), "panel updates");
   infoUnit = unit;
   infoBuilding = nullptr;
 }
 
 void FakeView::showBuildingInfo(Building* building) {
-  ++infoCalls;
+  checkBound(static_cast<size_t>(infoCalls++), "panel updates");
   infoUnit = nullptr;
   infoBuilding = building;
 }
 
 void FakeView::showContainer(MapObject* holder) {
-  calls.push_back(L"container");
+  recordBounded(calls, L"container", "dialogs");
   containerShown = true;
   if (onContainer) onContainer(holder);
   containerShown = false;
@@ -52,12 +52,12 @@ bool FakeView::controlRect(HintPanel panel, int id, Rect& out) const {
 }
 
 int FakeView::messageBox(const std::wstring& text, int kind) {
-  boxes.push_back({text, kind});
+  recordBounded(boxes, Box{text, kind}, "message boxes");
   return boxAnswer ? boxAnswer(boxes.back()) : 1;
 }
 
 int FakeView::chooseWeapon(Unit* attacker, Unit* target) {
-  calls.push_back(L"weapon");
+  recordBounded(calls, L"weapon", "dialogs");
   return weaponAnswer ? weaponAnswer(attacker, target) : 0;
 }
 

@@ -1,5 +1,6 @@
 // A recording stand-in for the game screen: the rules' tests see every panel, dialog, frame and
-// pause the rules cause, and answer the dialogs by policy.
+// pause the rules cause, and answer the dialogs by policy. What it records and counts is bounded
+// (support/Runaway.h): a rule that loops on the screen fails its test.
 #pragma once
 
 #include <functional>
@@ -8,6 +9,7 @@
 
 #include "game/Game.h"
 #include "game/GameView.h"
+#include "support/Runaway.h"
 
 class FakeView : public GameView {
  public:
@@ -22,9 +24,9 @@ class FakeView : public GameView {
   int screenWidth() const override { return width; }
   int screenHeight() const override { return height; }
   void drawFrame() override;
-  void wait(float seconds) override { waits.push_back(seconds); }
+  void wait(float seconds) override { recordBounded(waits, seconds, "pauses"); }
   bool waitForFrame() override {
-    ++frameWaits;
+    checkBound(static_cast<size_t>(frameWaits++), "waits for a frame");
     return !closing;
   }
   void drawExplosionFrame() override;
@@ -39,11 +41,11 @@ class FakeView : public GameView {
   int messageBox(const std::wstring& text, int kind) override;
   int chooseWeapon(Unit* attacker, Unit* target) override;
   void showBattle(const BattleReport& report) override;
-  void showOptions() override { calls.push_back(L"options"); }
-  void showTutorials() override { calls.push_back(L"tutorials"); }
-  void showUnitGuide() override { calls.push_back(L"unit guide"); }
+  void showOptions() override { recordBounded(calls, L"options", "dialogs"); }
+  void showTutorials() override { recordBounded(calls, L"tutorials", "dialogs"); }
+  void showUnitGuide() override { recordBounded(calls, L"unit guide", "dialogs"); }
   void openWebPage(const wchar_t* setting, const wchar_t* builtIn) override {
-    pages.push_back(std::wstring(setting) + L" " + builtIn);
+    recordBounded(pages, std::wstring(setting) + L" " + builtIn, "web pages");
   }
 
   // How many message boxes so far had exactly this text.

@@ -1,5 +1,7 @@
 #include "game/GameTestKit.h"
 
+#include <gtest/gtest.h>
+
 #include "engine/CheckFile.h"
 #include "engine/TextTable.h"
 #include "engine/Texture.h"
@@ -76,7 +78,10 @@ Unit* World::addUnit(const UnitType* type, Player* owner, CellPos cell) {
 }
 
 void World::removeUnits() {
-  while (Unit* u = static_cast<Unit*>(mission->units.first())) game.destroyUnit(u);
+  // Each call takes one unit at least: as many as there are, unless a rule keeps one.
+  for (int left = mission->units.count(); left > 0 && !mission->units.empty(); --left)
+    game.destroyUnit(static_cast<Unit*>(mission->units.first()));
+  EXPECT_TRUE(mission->units.empty()) << "a destroyed unit stays in the mission";
 }
 
 Building* World::addBuilding(const BuildingType* type, Player* owner, CellPos cell) {

@@ -120,7 +120,7 @@ class Campaign : public GameRig {
 
 // A won map leads to the next with the veterans: troopers x rank / max troopers of at least 2 go
 // to the first units of their type there; those without one wait with the player, in the
-// campaign save made under the next map's name.
+// campaign save made under the next map's name, a start before any turn.
 TEST_F(Campaign, MovesOnWithTheVeterans) {
   Mission* first = campaignMap(L"second.bim", 2);
   put(*first, L"tank", 0, {1, 1})->rank = 6;
@@ -167,6 +167,11 @@ TEST_F(Campaign, MovesOnWithTheVeterans) {
   ASSERT_TRUE(game.loadSavedGame(L"second.bim"));
   EXPECT_EQ(game.campaignTurns, 2);
   EXPECT_EQ(game.mission->getPlayer(0)->veterans.count(), 2);
+  // It holds the map before its first turn: played from it, that turn starts with its upkeep.
+  game.startTurn();
+  const Unit* plane = game.mission->map->unitAt({1, 1});
+  ASSERT_NE(plane, nullptr);
+  EXPECT_EQ(plane->fuel, 2);
 }
 
 // A lost campaign map is played again from its campaign save, and its first turn starts once:

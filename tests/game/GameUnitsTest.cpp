@@ -16,7 +16,7 @@ class GameUnits : public GameRig {
     GameRig::SetUp();
     m = newMission(MapHotseat, {{0, PlayerHuman, 0, L"Ann"}, {1, PlayerHuman, 1, L"Bob"}});
     play(m);
-    game.unitDestroyed = [this](Unit* u) { told.push_back(u); };
+    game.unitDestroyed = [this](Unit* u) { recordBounded(told, u, "units told of their end"); };
   }
   bool listed(const Unit* u) const {
     for (const Unit* v : each<Unit>(m->units))

@@ -366,15 +366,28 @@ TEST_F(Orders, AnOrderThatBreaksARuleIsNotCarriedOut) {
          world.addBuilding(shelf.building(ShopNavy), blue, at);
        },
        nullptr, [&](Unit* u) { EXPECT_EQ(u->layer, LayerSurface); }},
+      {"an attack on an enemy in reach that it does not see, while it sees another", tank, OrderAttack, {4, 3},
+       [&](Unit*) {
+         world.addUnit(tank, red, {4, 5});
+         other = world.addUnit(tank, red, {4, 3});
+         const size_t hidden = static_cast<size_t>(world.map().index({4, 3}));
+         blue->visible[hidden] = blue->unitVisible[hidden] = 0;
+         blue->unitSight[hidden] = 0;
+       },
+       nullptr,
+       [&](Unit*) {
+         EXPECT_EQ(other->troopers, 10);
+         EXPECT_TRUE(view.battles.empty());
+       }},
   };
   for (const RefusedOrder& c : cases) {
     SCOPED_TRACE(c.what);
     clearMap();
     other = nullptr;
     seed(5);
+    seeAll();
     if (c.before) c.before(nullptr);
     Unit* actor = world.addUnit(c.kind, blue, at);
-    seeAll();
     if (actor->hasFlag(StateInside))
       game.selectContainedUnit(actor);
     else
@@ -390,10 +403,12 @@ TEST_F(Orders, AnOrderThatBreaksARuleIsNotCarriedOut) {
   }
 }
 
+// Leaving it is the unit's whole turn: beside an enemy it may not fire.
 TEST_F(Orders, AUnitThatLeavesATransportEndsItsTurnThere) {
   seeAll();
   Unit* carrier = world.addUnit(truck, blue, {4, 4});
   Unit* rider = world.addUnit(tank, blue, {4, 4});
+  Unit* enemy = world.addUnit(tank, red, {4, 7});
   ASSERT_TRUE(rider->hasFlag(StateInside));
   // The container window hands the picked unit over.
   game.selectContainedUnit(rider);
@@ -406,6 +421,9 @@ TEST_F(Orders, AUnitThatLeavesATransportEndsItsTurnThere) {
   EXPECT_EQ(asTransport(carrier)->unitCount(), 0);
   EXPECT_TRUE(rider->hasFlag(StateDone));
   EXPECT_EQ(game.selected, nullptr);
+  game.doOrder(OrderAttack, enemy->cell);
+  EXPECT_EQ(enemy->troopers, 10);
+  EXPECT_TRUE(view.battles.empty());
 }
 
 TEST_F(Orders, OnlyTheCurrentPlayersOwnUnitsComeOutOfAContainer) {

@@ -353,6 +353,9 @@ TEST_F(Hints, AHintShownWhenTheTurnEndsLeavesTheScreenWithItsTime) {
   frameAt(60000);
   EXPECT_EQ(onScreen(), L"");
   EXPECT_EQ(findOp("framedfill"), nullptr);
+  // Over for good, also 2^32 ms later, when the time since it showed reads half a second.
+  frameAt(static_cast<uint32_t>((1ull << 32) + 1000 + 500));
+  EXPECT_EQ(onScreen(), L"");
   game.turnRunning = 1;
   frameAt(60100);
   EXPECT_EQ(onScreen(), L"CHE_SMARTPHONE");
@@ -440,7 +443,9 @@ TEST_F(ShippedTutorial, APlayerGoesThroughEveryHintOfBasicTraining) {
 
   frame();
   // The first hint is left to run out on its own: its length in seconds plus two.
-  const uint32_t shownUntil = ms + static_cast<TutorialHints*>(stage.ui.tutorialHelp)->msLeft();
+  const uint32_t left = static_cast<TutorialHints*>(stage.ui.tutorialHelp)->msLeft();
+  ASSERT_LT(left, 900000u) << "no hint is read for a quarter of an hour";
+  const uint32_t shownUntil = ms + left;
   while (ms < shownUntil + 100) frame();
   readAll();
   tap();
