@@ -100,6 +100,42 @@ std::vector<std::pair<int, int>> XServer::windowSizes() const {
   return sizes;
 }
 
+void XServer::focusFollowsPointer() const {
+  if (Display* display = XOpenDisplay(display_.c_str())) {
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+  }
+}
+
+void XServer::movePointer(int x, int y) const {
+  if (Display* display = XOpenDisplay(display_.c_str())) {
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+    XSync(display, False);
+    XCloseDisplay(display);
+  }
+}
+
+void XServer::sendKey(const char* name, bool down) const {
+  Display* display = XOpenDisplay(display_.c_str());
+  if (!display) return;
+  Window root = DefaultRootWindow(display), under = 0;
+  int rootX, rootY, x, y;
+  unsigned buttons;
+  if (XQueryPointer(display, root, &root, &under, &rootX, &rootY, &x, &y, &buttons) && under) {
+    XEvent e{};
+    e.xkey.type = down ? KeyPress : KeyRelease;
+    e.xkey.display = display;
+    e.xkey.window = under;
+    e.xkey.root = root;
+    e.xkey.same_screen = True;
+    e.xkey.keycode = XKeysymToKeycode(display, XStringToKeysym(name));
+    XSendEvent(display, under, True, down ? KeyPressMask : KeyReleaseMask, &e);
+  }
+  XSync(display, False);
+  XCloseDisplay(display);
+}
+
 SilentDisplay::SilentDisplay() {
   for (int number = 600; number < 700 && display_.empty(); ++number) {
     const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
