@@ -54,6 +54,7 @@ XServer::XServer(const std::string& screen) {
 }
 
 XServer::~XServer() {
+  releaseKeyboard();
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   finishProcess(pid_);
@@ -61,6 +62,7 @@ XServer::~XServer() {
 
 void XServer::crash() {
   if (pid_ <= 0) return;
+  releaseKeyboard();
   kill(pid_, SIGKILL);
   finishProcess(pid_);
   pid_ = -1;
@@ -106,6 +108,25 @@ void XServer::focusFollowsPointer() const {
     XSync(display, False);
     XCloseDisplay(display);
   }
+}
+
+bool XServer::grabKeyboard() {
+  releaseKeyboard();
+  Display* display = XOpenDisplay(display_.c_str());
+  if (!display) return false;
+  if (XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) {
+    XCloseDisplay(display);
+    return false;
+  }
+  XSync(display, False);
+  grabber_ = display;
+  return true;
+}
+
+void XServer::releaseKeyboard() {
+  if (!grabber_) return;
+  XCloseDisplay(static_cast<Display*>(grabber_));  // the grab ends with its client
+  grabber_ = nullptr;
 }
 
 void XServer::movePointer(int x, int y) const {

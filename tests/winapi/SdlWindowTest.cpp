@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <string>
@@ -81,6 +82,26 @@ class SdlBackend : public ::testing::Test {
     ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
     standin::selectBackend(standin::Backend::Sdl);
   }
+  // Opens a window of keyboardProc, waits until SDL gives it the keyboard and puts the pointer
+  // over it; false if any of that fails.
+  bool openKeyboardWindow(const wchar_t* className, const wchar_t* title) {
+    keyWindow = openWindow(className, title, keyboardProc);
+    if (!keyWindow) return false;
+    ShowWindow(keyWindow, SW_SHOW);
+    SDL_Window* win = sdlWindowTitled(std::string(title, title + wcslen(title)));
+    if (!win || !takeInputUntil([&] { return SDL_GetKeyboardFocus() == win; })) return false;
+    SDL_GetWindowPosition(win, &keyX, &keyY);
+    return settle();
+  }
+  // Moves the pointer within that window and takes input until the move is there: then whatever
+  // came before it is there too.
+  bool settle() {
+    pointerMoved = false;
+    server->movePointer(keyX + 10 + 10 * (++moves % 2), keyY + 10);
+    return takeInputUntil([] { return pointerMoved; });
+  }
+  HWND keyWindow = nullptr;
+  int keyX = 0, keyY = 0, moves = 0;
   static std::unique_ptr<XServer> server;
 };
 
@@ -183,31 +204,32 @@ TEST_F(SdlBackend, TheWindowShowsEveryPixelValueWidenedExactly) {
 // always is; SDL counts no focus of its own then and names no window for them. They reach the
 // window all the same, and leave with the pointer.
 TEST_F(SdlBackend, KeysOfAFocusThatFollowsThePointerReachTheWindowUnderIt) {
-  HWND w = openWindow(L"SdlKeyboardTest", L"Tarvenn keyboard test", keyboardProc);
-  ASSERT_NE(w, nullptr);
-  ShowWindow(w, SW_SHOW);
-  SDL_Window* win = sdlWindowTitled("Tarvenn keyboard test");
-  ASSERT_NE(win, nullptr);
-  ASSERT_TRUE(takeInputUntil([&] { return SDL_GetKeyboardFocus() == win; }));
-  int x = 0, y = 0;
-  SDL_GetWindowPosition(win, &x, &y);
-  server->movePointer(x + 10, y + 10);
-  ASSERT_TRUE(takeInputUntil([&] { return SDL_GetMouseFocus() == win; }));
-
+  ASSERT_TRUE(openKeyboardWindow(L"SdlKeyboardTest", L"Tarvenn keyboard test"));
   keyboard.clear();
   server->focusFollowsPointer();
   ASSERT_TRUE(takeInputUntil([] { return SDL_GetKeyboardFocus() == nullptr; }));
   server->sendKey("space", true);
   server->sendKey("space", false);
-  // A move over the window after the keys: once it is there, the keys have come before it.
-  pointerMoved = false;
-  server->movePointer(x + 20, y + 20);
-  ASSERT_TRUE(takeInputUntil([] { return pointerMoved; }));
-  server->movePointer(x > 20 ? x - 10 : x + 2000, y);
-  ASSERT_TRUE(takeInputUntil([&] { return SDL_GetMouseFocus() != win; }));
+  ASSERT_TRUE(settle());
+  server->movePointer(keyX > 20 ? keyX - 10 : keyX + 2000, keyY);
+  ASSERT_TRUE(takeInputUntil([] { return SDL_GetMouseFocus() == nullptr; }));
   takeInputUntil([] { return true; });
   EXPECT_EQ(keyboard, (std::vector<std::string>{"focus lost", "focus", "down 32", "up 32", "focus lost"}));
-  EXPECT_TRUE(DestroyWindow(w));
+  EXPECT_TRUE(DestroyWindow(keyWindow));
+}
+
+// Another client that grabs the keyboard (a window manager's switcher, a hot key) has the keys
+// until it lets go, though SDL tells nothing of it: the window loses the keyboard meanwhile.
+TEST_F(SdlBackend, AKeyboardGrabOfAnotherClientTakesTheKeysUntilItEnds) {
+  ASSERT_TRUE(openKeyboardWindow(L"SdlGrabTest", L"Tarvenn grab test"));
+  keyboard.clear();
+  ASSERT_TRUE(server->grabKeyboard());
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(keyboard, std::vector<std::string>{"focus lost"});
+  server->releaseKeyboard();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(keyboard, (std::vector<std::string>{"focus lost", "focus"}));
+  EXPECT_TRUE(DestroyWindow(keyWindow));
 }
 
 // The video starts without the compose table of an input method (the game takes no text), and the

@@ -215,6 +215,8 @@ class SdlBackend : public BackendImpl {
     }
     // A display that goes away (its server killed, the session over) ends the program at once.
     if (driver == "x11") watchX11Display([] { endAtOnce("the display went away", kDisplayGoneExit); });
+    // The display's own events, for the keyboard grabs that SDL lets pass (translate).
+    if (driver == "x11") SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     // However the program ends, a display switched for a full-screen window gets its mode back.
     static const bool quitAtExit = std::atexit(SDL_Quit) == 0;
     (void)quitAtExit;
@@ -347,6 +349,20 @@ class SdlBackend : public BackendImpl {
             break;
           default: break;
         }
+        return;
+      }
+      case SDL_SYSWMEVENT: {
+        // Another client's grab of the keyboard takes the keys from the window until it ends,
+        // though SDL tells nothing of it: a key held then is let go there.
+        unsigned long xWindow = 0;
+        const int grab = keyboardGrabOf(e.syswm.msg, &xWindow);
+        if (!grab) return;
+        HWND w = nullptr;
+        for (auto& [handle, rec] : state().windows)
+          if (rec.native && isX11Window(rec.native, xWindow)) w = handle;
+        if (!w) return;
+        if (grab < 0 && state().focus == w) setKeyboardFocus(nullptr);
+        if (grab > 0 && focused_ == w && state().foreground == w) setKeyboardFocus(w);
         return;
       }
       case SDL_QUIT:
