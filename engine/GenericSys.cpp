@@ -40,8 +40,11 @@ GenericSys::~GenericSys() {
 
 LRESULT GenericSys::staticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<GenericSys*>(GetWindowLongW(window, GWL_USERDATA));
-  if (self) return self->wndProc(window, message, wParam, lParam);
-  return DefWindowProcW(window, message, wParam, lParam);
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  // Keys and a stylus let go in another window never come here: whatever is held when the
+  // window loses the keyboard is let go now, in every build.
+  if (message == WM_KILLFOCUS && self->ui) self->ui->releaseInput();
+  return self->wndProc(window, message, wParam, lParam);
 }
 
 void GenericSys::loadWindowStrings(UINT titleId, UINT classId) {

@@ -28,7 +28,8 @@ class GenericSys {
   // Battery flag in bits 8 to 15, charge in percent in bits 0 to 7.
   virtual uint32_t getPowerStatus() = 0;
 
-  // The procedure given to the window class: forwards to the object in the window's user data.
+  // The procedure given to the window class: forwards to the object in the window's user data,
+  // after letting go of held input when the window loses the keyboard (WM_KILLFOCUS).
   static LRESULT staticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   void loadWindowStrings(UINT titleId, UINT classId);

@@ -80,6 +80,11 @@ void GenericUI::onInput(int type, int first, int second) {
   if (!modalWnd) return;  // nothing to receive it before the root exists
   switch (type) {
     case InputPenUp:
+      if (penLetGo_) {
+        penLetGo_ = false;
+        return;
+      }
+      penHeld_ = false;
       if (hintShown()) {
         tutorialHelp->skip();
         return;
@@ -88,18 +93,27 @@ void GenericUI::onInput(int type, int first, int second) {
       updateTutorialHelp();
       return;
     case InputPenDown:
-      if (!hintShown()) modalWnd->onPenDown(first, second);
+      penLetGo_ = false;
+      if (hintShown()) return;
+      penHeld_ = true;
+      modalWnd->onPenDown(first, second);
       return;
     case InputPenMove:
-      if (!hintShown()) modalWnd->onPenMove(first, second);
+      if (!hintShown() && !penLetGo_) modalWnd->onPenMove(first, second);
       return;
     case InputKeyDown:
-      if (first < 0 || first >= keyTimerCount || hintShown()) return;
+      if (first < 0 || first >= keyTimerCount) return;
+      keysLetGo_ &= ~(1u << first);
+      if (hintShown()) return;
       // The first key-down goes out on the next pass of the loop; a held key keeps its timing.
       if (keyTimers[first] == KeyReleased) keyTimers[first] = KeyPressed;
       return;
     case InputKeyUp:
       if (first < 0 || first >= keyTimerCount) return;
+      if (keysLetGo_ & (1u << first)) {
+        keysLetGo_ &= ~(1u << first);
+        return;
+      }
       keyTimers[first] = KeyReleased;
       if (hintShown()) {
         tutorialHelp->skip();
@@ -114,6 +128,21 @@ void GenericUI::onInput(int type, int first, int second) {
     default:
       return;
   }
+}
+
+void GenericUI::releaseInput() {
+  // The action key presses the cell under the cursor once its key-down has gone out.
+  bool mapPressed = penHeld_;
+  for (int k = 0; k < keyTimerCount; ++k) {
+    if (keyTimers[k] == KeyReleased) continue;
+    if (k == KeyAction && keyTimers[k] != KeyPressed) mapPressed = true;
+    keyTimers[k] = KeyReleased;
+    keysLetGo_ |= 1u << k;
+  }
+  penLetGo_ = penHeld_;
+  penHeld_ = false;
+  // A window of a modal run keeps what it shows: only the pen-up to come is dropped there.
+  if (mapPressed && modalWnd && modalWnd == root && !hintShown()) root->onPenUp(nowhere, nowhere);
 }
 
 void GenericUI::updateKeyRepeat() {

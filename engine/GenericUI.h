@@ -65,6 +65,8 @@ class GenericUI {
   // the Pocket PC, which have no digit keys); others are ignored.
   static const int keyTimerCount;
   static constexpr int maxKeyTimers = 18;
+  // A point no window lies over: a release there fires nothing.
+  static constexpr int nowhere = -0x40000000;
 
   GenericUI();
   GenericUI(const GenericUI&) = delete;
@@ -82,6 +84,11 @@ class GenericUI {
   // The one entry of all input (UIInputType, arguments as listed there). Ignored while there is
   // no root window.
   void onInput(int type, int first, int second);
+  // The window lost the keyboard: what is held was let go where the game does not see it. Held
+  // keys stop repeating, without what their release does; on the game screen a press of the
+  // stylus, or of the action key, ends as a release where nothing lies (the pop-ups close, a drag
+  // ends). The key-ups and the pen-up of those presses, when they come later, are dropped.
+  void releaseInput();
   // Sends the key-downs of held keys; once per main-loop pass.
   void updateKeyRepeat();
   // Milliseconds until a held key repeats next (0 when one is due); UINT32_MAX while none is held.
@@ -187,5 +194,8 @@ class GenericUI {
   void unlinkDestroyed(UIWnd* window);
 
   std::vector<ModalRun*> modalRuns_;
+  bool penHeld_ = false;    // a pen-down reached a window and its pen-up has not come
+  bool penLetGo_ = false;   // releaseInput ended the pen's press: its moves and pen-up are dropped
+  uint32_t keysLetGo_ = 0;  // bit k: releaseInput ended the press of key k
   std::map<std::wstring, WidgetFactory> widgetClasses_;
 };

@@ -225,11 +225,20 @@ void UIScreen::onHotseatMapChosen(int32_t, UIWnd* sender) { loadChosenMap(sender
 
 void UIScreen::showHotseatPlayers() {
   if (!game.mission) return;
+  const int players = std::min<int>(game.mission->players.count(), MaxPlayers);
+  // The choices become the players' only once they are accepted: a refused set-up leaves the
+  // game as it was (seats all made computers would show a computer's turn under the dialog), and
+  // the dialog shows the refused choices again to be mended.
+  uint8_t types[MaxPlayers] = {}, teams[MaxPlayers] = {};
+  for (int i = 0; i < players; ++i) {
+    const Player* p = game.mission->getPlayer(i);
+    types[i] = p->type;
+    teams[i] = p->team;
+  }
   for (;;) {
     closeSubmenu();
     UIWnd* dialog = sys->ui->createWindowByName(L"HotseatSelectPlayer", this);
     if (!dialog) return;
-    const int players = std::min<int>(game.mission->players.count(), MaxPlayers);
     for (int i = 0; i < MaxPlayers; ++i) {
       UIWnd* name = sys->ui->findChild(10 + i, dialog, true);
       UIWnd* type = sys->ui->findChild(20 + i, dialog, true);
@@ -240,10 +249,9 @@ void UIScreen::showHotseatPlayers() {
         return;
       }
       if (i < players) {
-        const Player* p = game.mission->getPlayer(i);
-        name->setText(p->name);
-        static_cast<UISelect*>(type)->setValue(p->type - 1);
-        static_cast<UISelect*>(team)->setValue(p->team);
+        name->setText(game.mission->getPlayer(i)->name);
+        static_cast<UISelect*>(type)->setValue(types[i] - 1);
+        static_cast<UISelect*>(team)->setValue(teams[i]);
       } else {
         hideControl(name);
         hideControl(type);
@@ -254,13 +262,11 @@ void UIScreen::showHotseatPlayers() {
     if (static_cast<UIDialog*>(dialog)->showModal() == -1 || !game.mission) return;
 
     bool human = false, twoTeams = false;
-    const Player* first = game.mission->getPlayer(0);
     for (int i = 0; i < players; ++i) {
-      Player* p = game.mission->getPlayer(i);
-      p->type = static_cast<uint8_t>(sys->ui->getIntVar(L"HotseatPlayer" + std::to_wstring(i), 0, 1) + 1);
-      p->team = static_cast<uint8_t>(sys->ui->getIntVar(L"HotseatTeam" + std::to_wstring(i)) & 0xFF);
-      human = human || p->type == PlayerHuman;
-      twoTeams = twoTeams || p->team != first->team;
+      types[i] = static_cast<uint8_t>(sys->ui->getIntVar(L"HotseatPlayer" + std::to_wstring(i), 0, 1) + 1);
+      teams[i] = static_cast<uint8_t>(sys->ui->getIntVar(L"HotseatTeam" + std::to_wstring(i)) & 0xFF);
+      human = human || types[i] == PlayerHuman;
+      twoTeams = twoTeams || teams[i] != teams[0];
     }
     if (!human) {
       if (showMessageBox(texts.get(L"MustBeHuman").c_str(), MessageOk) == -1) return;
@@ -272,6 +278,11 @@ void UIScreen::showHotseatPlayers() {
       continue;
     }
     break;
+  }
+  for (int i = 0; i < players; ++i) {
+    Player* p = game.mission->getPlayer(i);
+    p->type = types[i];
+    p->team = teams[i];
   }
   game.startTurn();
 }

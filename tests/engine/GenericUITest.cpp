@@ -245,6 +245,76 @@ TEST_F(UIManager, OnTheGameScreenActionAndKeySixActOncePerPress) {
   }
 }
 
+// ---- Focus lost ----
+
+// Right held on the game screen while another window takes the focus, and released there: the
+// cursor key stops at once, and its key-up that comes later (as SDL sends one) does nothing.
+TEST_F(UIManager, FocusLostStopsAHeldKeyAndItsLateReleaseDoesNothing) {
+  std::vector<uint32_t> ticks;
+  root->keyDownTicks = &ticks;
+  standin::setClockStep(5);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = L"OtherProgram";
+  ASSERT_TRUE(RegisterClassW(&wc));
+  HWND other = CreateWindowExW(0, L"OtherProgram", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  const uint32_t t = standin::clockNow();
+  scheduleKey(s, t + 10, WM_KEYDOWN, KeyRight);
+  s.onIdle = [&] {
+    if (standin::clockNow() - t >= 400 && GetForegroundWindow() == s.window) SetForegroundWindow(other);
+  };
+  scheduleKey(s, t + 600, WM_KEYUP, KeyRight);
+  scheduleQuit(s, t + 800);
+  s.run();
+  ASSERT_GE(ticks.size(), 10u) << "it repeated while held";
+  EXPECT_LT(ticks.back() - t, 410u);
+  EXPECT_EQ(ui->keyTimers[KeyRight], -1.0f);
+  for (const std::string& e : log) EXPECT_NE(e, "root keyup 1");
+}
+
+// A press that the focus loss ends: on the game screen (the stylus, or the action key, which
+// presses the cell under the cursor) it ends as a release where nothing lies, so that its
+// pop-ups close and nothing fires; in a dialog it stays as it is drawn. Its release, when it
+// comes, does nothing; the next press is a press again.
+TEST_F(UIManager, FocusLostEndsAPressWithoutWhatItsReleaseDoes) {
+  ProbeWnd* dialog = probe(L"UIDialog", "dialog", 0, 0, 100, 100, nullptr);
+  const std::string nowhere = "penup " + std::to_string(GenericUI::nowhere) + "," + std::to_string(GenericUI::nowhere);
+  struct Case {
+    const char* what;
+    UIWnd* modal;
+    bool key;  // the action key, else the stylus
+    Log pressed;
+  } cases[] = {
+      {"the stylus on the game screen", root, false, {"root pendown 30,40", "root " + nowhere}},
+      {"the action key on the game screen", root, true, {"root keydown 4", "root " + nowhere}},
+      {"the stylus in a dialog", dialog, false, {"dialog pendown 30,40"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui->modalWnd = c.modal;
+    dialog->flags = c.modal == dialog ? uint32_t{WndVisible} : 0u;  // shown only while it runs
+    log.clear();
+    ui->onInput(c.key ? InputKeyDown : InputPenDown, c.key ? KeyAction : 30, 40);
+    ui->updateKeyRepeat();
+    SendMessageW(s.window, WM_KILLFOCUS, 0, 0);
+    ui->updateKeyRepeat();
+    EXPECT_EQ(log, c.pressed);
+    log.clear();
+    if (c.key) {
+      ui->onInput(InputKeyUp, KeyAction, 0);
+    } else {
+      ui->onInput(InputPenMove, 35, 45);
+      ui->onInput(InputPenUp, 35, 45);
+    }
+    EXPECT_EQ(log, Log{}) << "the late release";
+    ui->onInput(InputPenDown, 50, 60);
+    ui->onInput(InputPenUp, 50, 60);
+    const std::string name = c.modal == root ? "root " : "dialog ";
+    EXPECT_EQ(log, (Log{name + "pendown 50,60", name + "penup 50,60"}));
+  }
+  ui->modalWnd = root;
+}
+
 // ---- Keyboard focus ----
 
 TEST_F(UIManager, FocusMovesAmongEligibleSiblingsAndWraps) {

@@ -19,6 +19,7 @@
 #include "engine/SoundManager.h"
 #include "engine/TextTable.h"
 #include "engine/UIList.h"
+#include "engine/UISelect.h"
 #include "game/Game.h"
 #include "game/HistoryEvent.h"
 #include "game/Map.h"
@@ -271,6 +272,60 @@ TEST_F(DialogFlows, QuittingTheHotSeatSetUpStartsNoGame) {
     if (stage.ui.modalWnd && !stage.ui.findChild(23, stage.ui.modalWnd, true) && !stage.s.quit) PostQuitMessage(0);
   };
   screen->showHotseatPlayers();
+  EXPECT_EQ(game.turnRunning, 0);
+}
+
+// A refused set-up leaves the game as the map has it: no seat became a computer under the dialog
+// (whose turn, with its bar over the menu bar, the screen would show), and no team changed; the
+// dialog shows the refused choices again.
+TEST_F(DialogFlows, ARefusedHotSeatSetUpLeavesTheGameAsItWas) {
+  ASSERT_TRUE(game.loadMap(L"maps\\twinrivers.bim"));
+  const Player* first = game.mission->getPlayer(0);
+  const Player* second = game.mission->getPlayer(1);
+  ASSERT_EQ(first->type, PlayerHuman);
+  ASSERT_EQ(second->type, PlayerHuman);
+  ASSERT_NE(first->team, second->team);
+  const std::vector<int> teams = {first->team, second->team};
+  struct Seen {
+    std::vector<int> types, teams, shown;  // the players', and the dialog's type choices
+    int barPixels;
+  };
+  std::vector<Seen> seen;
+  size_t refusals = 0;
+  answers.alsoOnIdle = [&] {
+    UIWnd* d = stage.ui.modalWnd;
+    const size_t boxes = answers.boxes.size();
+    if (!d || !stage.ui.findChild(21, d, true) || boxes == refusals) return;
+    refusals = boxes;
+    stage.frame();
+    Seen now{{first->type, second->type}, {first->team, second->team}, {}, 0};
+    for (int id : {20, 21}) now.shown.push_back(static_cast<UISelect*>(stage.ui.findChild(id, d, true))->value);
+    // The computer's progress bar along the bottom, over the menu bar.
+    now.barPixels = stage.count(0x3232C8, 0, 304, 240, 320) + stage.count(0x32C832, 0, 304, 240, 320);
+    seen.push_back(now);
+    if (seen.size() == 2) PostQuitMessage(0);
+  };
+  stage.tap(100, typeX(), slotY(0));  // both computers
+  stage.tap(200, typeX(), slotY(1));
+  stage.tap(300, kStartX, kStartY);
+  stage.tap(1100, typeX(), slotY(0));  // both human again, in one team
+  stage.tap(1200, typeX(), slotY(1));
+  stage.tap(1300, teamBackX(), slotY(1));
+  stage.tap(1400, kStartX, kStartY);
+  screen->showHotseatPlayers();
+
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(answers.count(texts.get(L"MustBeHuman")), 1u);
+  EXPECT_EQ(answers.count(texts.get(L"MustBeDifTeams")), 1u);
+  const std::vector<int> humans = {PlayerHuman, PlayerHuman};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].types, humans);
+    EXPECT_EQ(seen[i].teams, teams);
+    EXPECT_EQ(seen[i].barPixels, 0);
+  }
+  EXPECT_EQ(seen[0].shown, (std::vector<int>{PlayerComputer - 1, PlayerComputer - 1}));
+  EXPECT_EQ(seen[1].shown, (std::vector<int>{PlayerHuman - 1, PlayerHuman - 1}));
   EXPECT_EQ(game.turnRunning, 0);
 }
 

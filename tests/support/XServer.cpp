@@ -54,6 +54,7 @@ XServer::XServer(const std::string& screen) {
 }
 
 XServer::~XServer() {
+  releaseKeyboard();
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   finishProcess(pid_);
@@ -61,6 +62,7 @@ XServer::~XServer() {
 
 void XServer::crash() {
   if (pid_ <= 0) return;
+  releaseKeyboard();
   kill(pid_, SIGKILL);
   finishProcess(pid_);
   pid_ = -1;
@@ -98,6 +100,61 @@ std::vector<std::pair<int, int>> XServer::windowSizes() const {
   std::vector<std::pair<int, int>> sizes;
   eachShownWindow(display_, [&](Display*, Window, const XWindowAttributes& a) { sizes.emplace_back(a.width, a.height); });
   return sizes;
+}
+
+void XServer::focusFollowsPointer() const {
+  if (Display* display = XOpenDisplay(display_.c_str())) {
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+  }
+}
+
+bool XServer::grabKeyboard() {
+  releaseKeyboard();
+  Display* display = XOpenDisplay(display_.c_str());
+  if (!display) return false;
+  if (XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) {
+    XCloseDisplay(display);
+    return false;
+  }
+  XSync(display, False);
+  grabber_ = display;
+  return true;
+}
+
+void XServer::releaseKeyboard() {
+  if (!grabber_) return;
+  XCloseDisplay(static_cast<Display*>(grabber_));  // the grab ends with its client
+  grabber_ = nullptr;
+}
+
+void XServer::movePointer(int x, int y) const {
+  if (Display* display = XOpenDisplay(display_.c_str())) {
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+    XSync(display, False);
+    XCloseDisplay(display);
+  }
+}
+
+void XServer::sendKey(const char* name, bool down) const {
+  Display* display = XOpenDisplay(display_.c_str());
+  if (!display) return;
+  Window root = DefaultRootWindow(display), under = 0;
+  int rootX, rootY, x, y;
+  unsigned buttons;
+  if (XQueryPointer(display, root, &root, &under, &rootX, &rootY, &x, &y, &buttons) && under) {
+    XEvent e{};
+    e.xkey.type = down ? KeyPress : KeyRelease;
+    e.xkey.display = display;
+    e.xkey.window = under;
+    e.xkey.root = root;
+    e.xkey.same_screen = True;
+    e.xkey.keycode = XKeysymToKeycode(display, XStringToKeysym(name));
+    XSendEvent(display, under, True, down ? KeyPressMask : KeyReleaseMask, &e);
+  }
+  XSync(display, False);
+  XCloseDisplay(display);
 }
 
 SilentDisplay::SilentDisplay() {

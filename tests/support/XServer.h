@@ -26,10 +26,23 @@ class XServer {
   void resizeWindows(int width, int height) const;
   // The sizes of the top-level windows that are shown.
   std::vector<std::pair<int, int>> windowSizes() const;
+  // The keyboard focus as a display without a window manager leaves it: it follows the pointer,
+  // and no window has it of its own.
+  void focusFollowsPointer() const;
+  // Another client takes the keyboard for itself, as a window manager's switcher does, until
+  // releaseKeyboard; false when it could not.
+  bool grabKeyboard();
+  void releaseKeyboard();
+  // The pointer to (x, y) of the screen, as a player moves it.
+  void movePointer(int x, int y) const;
+  // A press (or release) of the key of that name ("space") for the window under the pointer, as
+  // the server gives it one.
+  void sendKey(const char* name, bool down) const;
 
  private:
   pid_t pid_ = -1;
   std::string display_;
+  void* grabber_ = nullptr;  // the connection of the client that holds the keyboard
 };
 
 // A display that takes every connection and never says a word (a server that has stopped, a

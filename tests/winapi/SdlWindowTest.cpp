@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cwchar>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "gx.h"
 #include "standin.h"
@@ -19,6 +23,49 @@
 namespace {
 
 LRESULT plainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+
+// What reached the window of the keyboard test: its keys and its keyboard focus; and whether the
+// pointer moved over it.
+std::vector<std::string> keyboard;
+bool pointerMoved = false;
+
+LRESULT keyboardProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_KEYDOWN || m == WM_KEYUP) keyboard.push_back((m == WM_KEYDOWN ? "down " : "up ") + std::to_string(wp));
+  if (m == WM_SETFOCUS) keyboard.push_back("focus");
+  if (m == WM_KILLFOCUS) keyboard.push_back("focus lost");
+  if (m == WM_MOUSEMOVE) pointerMoved = true;
+  return DefWindowProcW(w, m, wp, lp);
+}
+
+// A window of a class of its own, made visible.
+HWND openWindow(const wchar_t* className, const wchar_t* title, WNDPROC proc) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = className;
+  if (!RegisterClassW(&wc)) return nullptr;
+  return CreateWindowExW(0, className, title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                         nullptr, nullptr, nullptr, nullptr);
+}
+
+// The SDL window of that title, or null.
+SDL_Window* sdlWindowTitled(const std::string& title) {
+  for (Uint32 id = 1; id < 16; ++id)
+    if (SDL_Window* candidate = SDL_GetWindowFromID(id))
+      if (SDL_GetWindowTitle(candidate) == title) return candidate;
+  return nullptr;
+}
+
+// Takes what the display sends until `done`; false when it never comes.
+bool takeInputUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 class SdlBackend : public ::testing::Test {
  protected:
@@ -36,6 +83,26 @@ class SdlBackend : public ::testing::Test {
     ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
     standin::selectBackend(standin::Backend::Sdl);
   }
+  // Opens a window of keyboardProc, waits until SDL gives it the keyboard and puts the pointer
+  // over it; false if any of that fails.
+  bool openKeyboardWindow(const wchar_t* className, const wchar_t* title) {
+    keyWindow = openWindow(className, title, keyboardProc);
+    if (!keyWindow) return false;
+    ShowWindow(keyWindow, SW_SHOW);
+    SDL_Window* win = sdlWindowTitled(std::string(title, title + wcslen(title)));
+    if (!win || !takeInputUntil([&] { return SDL_GetKeyboardFocus() == win; })) return false;
+    SDL_GetWindowPosition(win, &keyX, &keyY);
+    return settle();
+  }
+  // Moves the pointer within that window and takes input until the move is there: then whatever
+  // came before it is there too.
+  bool settle() {
+    pointerMoved = false;
+    server->movePointer(keyX + 10 + 10 * (++moves % 2), keyY + 10);
+    return takeInputUntil([] { return pointerMoved; });
+  }
+  HWND keyWindow = nullptr;
+  int keyX = 0, keyY = 0, moves = 0;
   static std::unique_ptr<XServer> server;
 };
 
@@ -44,12 +111,7 @@ std::unique_ptr<XServer> SdlBackend::server;
 }  // namespace
 
 TEST_F(SdlBackend, OpensARealWindow) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = plainProc;
-  wc.lpszClassName = L"SdlTest";
-  ASSERT_TRUE(RegisterClassW(&wc));
-  HWND w = CreateWindowExW(0, L"SdlTest", L"Tarvenn window test", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  HWND w = openWindow(L"SdlTest", L"Tarvenn window test", plainProc);
   ASSERT_NE(w, nullptr);
   ShowWindow(w, SW_SHOW);
   MSG m;
@@ -68,12 +130,7 @@ TEST_F(SdlBackend, OpensARealWindow) {
 }
 
 TEST_F(SdlBackend, ShowsTheGapiFrameBufferInTheWindow) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = plainProc;
-  wc.lpszClassName = L"SdlGapiTest";
-  ASSERT_TRUE(RegisterClassW(&wc));
-  HWND w = CreateWindowExW(0, L"SdlGapiTest", L"Tarvenn display test", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  HWND w = openWindow(L"SdlGapiTest", L"Tarvenn display test", plainProc);
   ASSERT_NE(w, nullptr);
   ShowWindow(w, SW_SHOW);
   ASSERT_TRUE(GXOpenDisplay(w, GX_FULLSCREEN));
@@ -83,10 +140,7 @@ TEST_F(SdlBackend, ShowsTheGapiFrameBufferInTheWindow) {
   for (DWORD y = 0; y < p.cyHeight; ++y)
     for (DWORD x = 0; x < p.cxWidth; ++x) frame[x * (p.cbxPitch / 2) + y * (p.cbyPitch / 2)] = 0xF800;  // red
   GXEndDraw();
-  SDL_Window* win = nullptr;
-  for (Uint32 id = 1; id < 16 && !win; ++id)
-    if (SDL_Window* candidate = SDL_GetWindowFromID(id))
-      if (std::string(SDL_GetWindowTitle(candidate)) == "Tarvenn display test") win = candidate;
+  SDL_Window* win = sdlWindowTitled("Tarvenn display test");
   ASSERT_NE(win, nullptr);
   // Shown through the window's own software surface, not through a graphics driver.
   EXPECT_EQ(SDL_GetRenderer(win), nullptr);
@@ -113,20 +167,12 @@ TEST_F(SdlBackend, ShowsTheGapiFrameBufferInTheWindow) {
 // Every one of the 65536 pixel values reaches the window as its channels widened to 8 bits, the top
 // bits repeated in the low ones.
 TEST_F(SdlBackend, TheWindowShowsEveryPixelValueWidenedExactly) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = plainProc;
-  wc.lpszClassName = L"SdlColourTest";
-  ASSERT_TRUE(RegisterClassW(&wc));
-  HWND w = CreateWindowExW(0, L"SdlColourTest", L"Tarvenn colour test", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  HWND w = openWindow(L"SdlColourTest", L"Tarvenn colour test", plainProc);
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(GXOpenDisplay(w, GX_FULLSCREEN));
   const GXDisplayProperties p = GXGetDisplayProperties();
   ASSERT_TRUE(p.ffFormat & kfDirect565);
-  SDL_Window* win = nullptr;
-  for (Uint32 id = 1; id < 16 && !win; ++id)
-    if (SDL_Window* candidate = SDL_GetWindowFromID(id))
-      if (std::string(SDL_GetWindowTitle(candidate)) == "Tarvenn colour test") win = candidate;
+  SDL_Window* win = sdlWindowTitled("Tarvenn colour test");
   ASSERT_NE(win, nullptr);
   const DWORD pixels = p.cxWidth * p.cyHeight;
   for (DWORD first = 0; first < 65536; first += pixels) {
@@ -152,6 +198,39 @@ TEST_F(SdlBackend, TheWindowShowsEveryPixelValueWidenedExactly) {
   }
   GXCloseDisplay();
   EXPECT_TRUE(DestroyWindow(w));
+}
+
+// Where the display's keyboard focus follows the pointer (no window manager set one, or it fell
+// back to the root), the keys are the window's under the pointer, which a full-screen window
+// always is; SDL counts no focus of its own then and names no window for them. They reach the
+// window all the same, and leave with the pointer.
+TEST_F(SdlBackend, KeysOfAFocusThatFollowsThePointerReachTheWindowUnderIt) {
+  ASSERT_TRUE(openKeyboardWindow(L"SdlKeyboardTest", L"Tarvenn keyboard test"));
+  keyboard.clear();
+  server->focusFollowsPointer();
+  ASSERT_TRUE(takeInputUntil([] { return SDL_GetKeyboardFocus() == nullptr; }));
+  server->sendKey("space", true);
+  server->sendKey("space", false);
+  ASSERT_TRUE(settle());
+  server->movePointer(keyX > 20 ? keyX - 10 : keyX + 2000, keyY);
+  ASSERT_TRUE(takeInputUntil([] { return SDL_GetMouseFocus() == nullptr; }));
+  takeInputUntil([] { return true; });
+  EXPECT_EQ(keyboard, (std::vector<std::string>{"focus lost", "focus", "down 32", "up 32", "focus lost"}));
+  EXPECT_TRUE(DestroyWindow(keyWindow));
+}
+
+// Another client that grabs the keyboard (a window manager's switcher, a hot key) has the keys
+// until it lets go, though SDL tells nothing of it: the window loses the keyboard meanwhile.
+TEST_F(SdlBackend, AKeyboardGrabOfAnotherClientTakesTheKeysUntilItEnds) {
+  ASSERT_TRUE(openKeyboardWindow(L"SdlGrabTest", L"Tarvenn grab test"));
+  keyboard.clear();
+  ASSERT_TRUE(server->grabKeyboard());
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(keyboard, std::vector<std::string>{"focus lost"});
+  server->releaseKeyboard();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(keyboard, (std::vector<std::string>{"focus lost", "focus"}));
+  EXPECT_TRUE(DestroyWindow(keyWindow));
 }
 
 // The video starts without the compose table of an input method (the game takes no text), and the

@@ -14,10 +14,13 @@ namespace {
 
 std::vector<UINT> seen;
 std::vector<WPARAM> activations;
+std::vector<std::pair<HWND, std::string>> focusMessages;  // activation and keyboard focus, in order
 
 LRESULT recordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   seen.push_back(m);
   if (m == WM_ACTIVATE) activations.push_back(wp);
+  if (m == WM_ACTIVATE) focusMessages.emplace_back(w, LOWORD(wp) == WA_INACTIVE ? "inactive" : "active");
+  if (m == WM_SETFOCUS || m == WM_KILLFOCUS) focusMessages.emplace_back(w, m == WM_SETFOCUS ? "focus" : "focus lost");
   if (m == WM_DESTROY) PostQuitMessage(7);
   return DefWindowProcW(w, m, wp, lp);
 }
@@ -36,6 +39,7 @@ class Windows : public ::testing::Test {
   void SetUp() override {
     seen.clear();
     activations.clear();
+    focusMessages.clear();
   }
 };
 
@@ -71,6 +75,33 @@ TEST_F(Windows, ShowAndForegroundActivateSynchronously) {
   EXPECT_EQ(activations.size(), 3u);
   SetWindowPos(b, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
   EXPECT_EQ(GetForegroundWindow(), nullptr);
+}
+
+// The keys go with the activation: the window deactivated loses the keyboard after it heard so,
+// with the keys it had not taken yet, and the one activated takes it (a minimised window, or one
+// sent to the bottom, has neither).
+TEST_F(Windows, TheKeyboardFocusFollowsTheActivation) {
+  HWND a = makeWindow(L"a");
+  HWND b = makeWindow(L"b");
+  ShowWindow(a, SW_SHOW);
+  PostMessageW(a, WM_KEYDOWN, VK_RIGHT, 0);
+  PostMessageW(a, WM_USER, 0, 0);
+  SetForegroundWindow(b);
+  MSG m;
+  std::vector<UINT> left;
+  while (PeekMessageW(&m, a, 0, 0, PM_REMOVE)) left.push_back(m.message);
+  EXPECT_EQ(left, std::vector<UINT>{WM_USER});
+  ShowWindow(b, SW_MINIMIZE);
+  SetForegroundWindow(a);
+  SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  const std::vector<std::pair<HWND, std::string>> expected = {
+      {a, "active"},   {a, "focus"},                                    // shown
+      {a, "inactive"}, {b, "active"}, {a, "focus lost"}, {b, "focus"},  // b to the front
+      {b, "inactive"}, {b, "focus lost"},                               // b minimised
+      {a, "active"},   {a, "focus"},                                    // a to the front
+      {a, "inactive"}, {a, "focus lost"},                               // a to the bottom
+  };
+  EXPECT_EQ(focusMessages, expected);
 }
 
 TEST_F(Windows, UserDataHoldsAPointer) {

@@ -177,10 +177,12 @@ class SdlBackend : public BackendImpl {
     if (auto* win = rec ? static_cast<SDL_Window*>(rec->native) : nullptr) showOnWindowSurface(win, image, scale_);
   }
 
-  void windowDestroyed(HWND, WindowRec& rec) override {
+  void windowDestroyed(HWND handle, WindowRec& rec) override {
     auto* win = static_cast<SDL_Window*>(rec.native);
     if (!win) return;
     forgetWindowSurface(win);
+    if (pointed_ == handle) pointed_ = nullptr;
+    if (focused_ == handle) focused_ = nullptr;
     byId_.erase(SDL_GetWindowID(win));
     SDL_DestroyWindow(win);
     rec.native = nullptr;
@@ -213,6 +215,8 @@ class SdlBackend : public BackendImpl {
     }
     // A display that goes away (its server killed, the session over) ends the program at once.
     if (driver == "x11") watchX11Display([] { endAtOnce("the display went away", kDisplayGoneExit); });
+    // The display's own events, for the keyboard grabs that SDL lets pass (translate).
+    if (driver == "x11") SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     // However the program ends, a display switched for a full-screen window gets its mode back.
     static const bool quitAtExit = std::atexit(SDL_Quit) == 0;
     (void)quitAtExit;
@@ -272,12 +276,22 @@ class SdlBackend : public BackendImpl {
 
   LPARAM pointParam(int x, int y) const { return MAKELPARAM(x / scale_, y / scale_); }
 
+  // The window of a key SDL names no window for. SDL names the window its keyboard focus was set
+  // on, and none when the display's focus follows the pointer (no focus set, or one that fell
+  // back to the root): there the keys are the window's under the pointer, which a full-screen
+  // window always is. A key-up SDL sends as it lets go of the keyboard is the keys' window's.
+  // What SDL holds now may be later than the event: the pointer's window is followed in order.
+  HWND keysWithoutWindow(bool down) {
+    if (pointed_ && down) setKeyboardFocus(pointed_);
+    return pointed_ ? pointed_ : down ? nullptr : state().focus;
+  }
+
   void translate(const SDL_Event& e) {
     switch (e.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         if (e.key.repeat) return;
-        HWND w = windowOf(e.key.windowID);
+        HWND w = e.key.windowID ? windowOf(e.key.windowID) : keysWithoutWindow(e.type == SDL_KEYDOWN);
         int vk = virtualKey(e.key.keysym.sym);
         if (w && vk) postMessage(w, e.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk), 1);
         return;
@@ -316,16 +330,39 @@ class SdlBackend : public BackendImpl {
             InvalidateRect(w, nullptr, FALSE);
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = w;
             if (state().foreground != w) SetForegroundWindow(w);
+            if (state().foreground == w) setKeyboardFocus(w);
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (state().foreground == w) {
-              state().foreground = nullptr;
-              SendMessageW(w, WM_ACTIVATE, WA_INACTIVE, 0);
-            }
+            if (focused_ == w) focused_ = nullptr;
+            deactivateWindow(w);
+            if (state().focus == w) setKeyboardFocus(nullptr);
+            break;
+          case SDL_WINDOWEVENT_ENTER:
+            pointed_ = w;
+            break;
+          case SDL_WINDOWEVENT_LEAVE:
+            if (pointed_ == w) pointed_ = nullptr;
+            // Keys that came by the pointer leave with it.
+            if (focused_ != w && state().focus == w) setKeyboardFocus(nullptr);
             break;
           default: break;
         }
+        return;
+      }
+      case SDL_SYSWMEVENT: {
+        // Another client's grab of the keyboard takes the keys from the window until it ends,
+        // though SDL tells nothing of it: a key held then is let go there.
+        unsigned long xWindow = 0;
+        const int grab = keyboardGrabOf(e.syswm.msg, &xWindow);
+        if (!grab) return;
+        HWND w = nullptr;
+        for (auto& [handle, rec] : state().windows)
+          if (rec.native && isX11Window(rec.native, xWindow)) w = handle;
+        if (!w) return;
+        if (grab < 0 && state().focus == w) setKeyboardFocus(nullptr);
+        if (grab > 0 && focused_ == w && state().foreground == w) setKeyboardFocus(w);
         return;
       }
       case SDL_QUIT:
@@ -342,6 +379,10 @@ class SdlBackend : public BackendImpl {
   bool screenless_ = false;  // the offscreen or dummy driver, named
   int scale_ = 1;
   std::map<Uint32, HWND> byId_;
+  // As the events tell it, in their order: the window under the pointer, and the one SDL's
+  // keyboard focus is on.
+  HWND pointed_ = nullptr;
+  HWND focused_ = nullptr;
 };
 
 }  // namespace

@@ -61,6 +61,7 @@ void reset() {
   s.windows.clear();
   s.classes.clear();
   s.foreground = nullptr;
+  s.focus = nullptr;
   s.queue.clear();
   s.quitPosted = false;
   s.quitCode = 0;

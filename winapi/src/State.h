@@ -70,6 +70,7 @@ struct State {
   std::map<HWND, WindowRec> windows;
   uintptr_t nextWindow = 0x1000;
   HWND foreground = nullptr;
+  HWND focus = nullptr;  // the window that takes the keys (setKeyboardFocus)
   std::deque<MSG> queue;
   bool quitPosted = false;
   int quitCode = 0;
@@ -145,6 +146,13 @@ void keepRecord(std::vector<T>& record, E&& entry) {
 }
 WindowRec* findWindow(HWND window);
 void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The window no longer active (foreground), with WM_ACTIVATE(WA_INACTIVE); nothing for one that
+// is not (Windows.cpp).
+void deactivateWindow(HWND window);
+// The window that takes the keys, as Windows' keyboard focus: the active one, or, on a display
+// whose focus follows the pointer, the window under it (SdlBackend.cpp), active or not. The one
+// that loses it gets WM_KILLFOCUS, the one that gains it WM_SETFOCUS (Windows.cpp).
+void setKeyboardFocus(HWND window);
 
 // The desktop display (Display.cpp).
 bool desktopDisplay();

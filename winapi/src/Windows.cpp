@@ -18,6 +18,28 @@ void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   state().queue.push_back(m);
 }
 
+void deactivateWindow(HWND window) {
+  State& s = state();
+  if (s.foreground != window) return;
+  s.foreground = nullptr;
+  SendMessageW(window, WM_ACTIVATE, WA_INACTIVE, 0);
+  if (s.focus == window) setKeyboardFocus(nullptr);
+}
+
+void setKeyboardFocus(HWND window) {
+  State& s = state();
+  if (s.focus == window) return;
+  HWND previous = s.focus;
+  s.focus = window;
+  // Keys it has not taken yet go with the focus: a press it never sees cannot stay held there.
+  auto& q = s.queue;
+  q.erase(std::remove_if(q.begin(), q.end(),
+                         [&](const MSG& m) { return m.hwnd == previous && (m.message == WM_KEYDOWN || m.message == WM_KEYUP); }),
+          q.end());
+  if (previous && findWindow(previous)) SendMessageW(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+  if (window && s.focus == window) SendMessageW(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+}
+
 }  // namespace standin::detail
 
 namespace {
@@ -37,13 +59,8 @@ void activateWindow(HWND window) {
   s.foreground = window;
   if (previous && findWindow(previous)) SendMessageW(previous, WM_ACTIVATE, WA_INACTIVE, (LPARAM)window);
   SendMessageW(window, WM_ACTIVATE, WA_ACTIVE, (LPARAM)previous);
-}
-
-void deactivateWindow(HWND window) {
-  State& s = state();
-  if (s.foreground != window) return;
-  s.foreground = nullptr;
-  SendMessageW(window, WM_ACTIVATE, WA_INACTIVE, 0);
+  // The keys follow, unless a handler has activated another window meanwhile.
+  if (s.foreground == window) setKeyboardFocus(window);
 }
 
 HWND newHandle() {
@@ -134,6 +151,7 @@ BOOL DestroyWindow(HWND window) {
   if (!rec) return TRUE;
   State& s = state();
   if (s.foreground == window) s.foreground = nullptr;
+  if (s.focus == window) s.focus = nullptr;
   instanceClose(*rec);
   impl().windowDestroyed(window, *rec);
   s.windows.erase(window);

@@ -73,4 +73,24 @@ bool keepX11WindowSize(void* sdlWindow, int width, int height) {
   return true;
 }
 
+int keyboardGrabOf(const void* sysWmMessage, unsigned long* xWindow) {
+  const auto* message = static_cast<const SDL_SysWMmsg*>(sysWmMessage);
+  if (!message || message->subsystem != SDL_SYSWM_X11) return 0;
+  const XEvent& e = message->msg.x11.event;
+  if (e.type != FocusIn && e.type != FocusOut) return 0;
+  // The window's own focus, not one passing through it to a child or to the pointer.
+  if (e.xfocus.detail == NotifyInferior || e.xfocus.detail == NotifyPointer) return 0;
+  *xWindow = e.xfocus.window;
+  if (e.type == FocusOut && e.xfocus.mode == NotifyGrab) return -1;
+  if (e.type == FocusIn && e.xfocus.mode == NotifyUngrab) return 1;
+  return 0;
+}
+
+bool isX11Window(void* sdlWindow, unsigned long xWindow) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  return sdlWindow && SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) &&
+         info.subsystem == SDL_SYSWM_X11 && info.info.x11.window == xWindow;
+}
+
 }  // namespace standin::detail

@@ -17,4 +17,12 @@ void watchX11Display(void (*gone)());
 // size already or is no window on X11.
 bool keepX11WindowSize(void* sdlWindow, int width, int height);
 
+// Whether an X event that SDL passed on (an SDL_SysWMmsg) moves the keyboard by a grab, which SDL
+// lets pass unseen: -1 when another client's grab takes it from a window (a window manager's
+// switcher, a hot key), 1 when the grab's end gives it back, 0 for anything else. `xWindow` is
+// then the window's.
+int keyboardGrabOf(const void* sysWmMessage, unsigned long* xWindow);
+// Whether the SDL window is that X window.
+bool isX11Window(void* sdlWindow, unsigned long xWindow);
+
 }  // namespace standin::detail
