@@ -178,7 +178,9 @@ bool runBoxProcess(int argc, char** argv) {
   const Buttons b = buttonsOf(kind);
   SDL_MessageBoxData box{iconOf(kind), nullptr, parts[1].c_str(), parts[2].c_str(), b.count, b.data, nullptr};
   int answer = b.cancel();
-  // With the video started the driver's own box is shown, not whichever one SDL tries first.
+  // With the video started the driver's own box is shown, not whichever one SDL tries first, on
+  // the screen DISPLAY names, centred there.
+  keepToDisplaysScreen();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) _exit(0);
   // On X the box's colours are given as the screen's own pixel values, so that its label and text
   // stand out at every depth (SDL's own colours, at 24 bits the same).
