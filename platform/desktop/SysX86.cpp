@@ -22,6 +22,9 @@ int gameKey(WPARAM virtualKey) {
 }
 
 constexpr uint32_t kFirstStartLargest = 1024 * 768;
+// The smallest screen the interface is whole on: the handhelds' own, which its dialogs, menus and
+// battle window are laid out for.
+constexpr VideoModeSize kInterface{240, 320};
 // A window's sizes on a display that offers none that fits with the frame, the largest first.
 constexpr VideoModeSize kUsualWindows[] = {{1024, 768}, {800, 600}, {640, 480}};
 
@@ -173,7 +176,16 @@ void SysX86::SetVideoMode() {
   auto found = std::find_if(videoModes.begin(), videoModes.end(), [&](const VideoMode& m) {
     return m.width == request.width && m.height == request.height && m.bitsPerPixel == request.bitsPerPixel;
   });
+  // A screen too small for the interface plays it in a window, which can be moved to show every part.
+  if (!window && !fitsIn(VideoModeSize{static_cast<int>(request.width), static_cast<int>(request.height)},
+                         static_cast<uint32_t>(kInterface.width), static_cast<uint32_t>(kInterface.height))) {
+    windowedRun = true;
+    return;
+  }
   if (found == videoModes.end()) {
+    // The display's own mode needs no switch, whether the list takes it or not (a screen below 640
+    // across, a depth of 8): the game plays on the display as it is.
+    if (request.width == desktopMode.width && request.height == desktopMode.height) return;
     MessageBoxW(nullptr, L"Your requested video mode is unavailable.\nPlease request different video mode settings.",
                 L"", MB_OK);
     windowedRun = true;
@@ -193,6 +205,8 @@ void SysX86::setDesktopMode() { switchDisplay(desktopMode); }
 
 VideoMode SysX86::windowMode() const {
   const VideoModeSize room = roomForWindow();
+  VideoMode mode = gameMode;
+  const int resolution = ui ? ui->getIntVar(L"Resolution") : -1;
   if (windowed() && std::none_of(videoModes.begin(), videoModes.end(),
                                  [&](const VideoMode& m) { return fitsIn(room, m.width, m.height); })) {
     // No size the display offers would leave the window's frame and caption on it: the largest
@@ -203,11 +217,18 @@ VideoMode SysX86::windowMode() const {
       size = usual;
       break;
     }
-    return VideoMode{static_cast<uint32_t>(size.width), static_cast<uint32_t>(size.height), gameMode.bitsPerPixel, 0, 0};
+    mode = VideoMode{static_cast<uint32_t>(size.width), static_cast<uint32_t>(size.height), gameMode.bitsPerPixel, 0, 0};
+  } else if (resolution >= 0 && resolution < getVideoModeCount()) {
+    mode = videoModes[static_cast<size_t>(resolution)];
   }
-  const int resolution = ui ? ui->getIntVar(L"Resolution") : -1;
-  if (resolution >= 0 && resolution < getVideoModeCount()) return videoModes[static_cast<size_t>(resolution)];
-  return gameMode;
+  // A window is never smaller than the interface: on a screen that cannot hold that, part of the
+  // window stays off the screen (the stand-in says so), where a window manager can move it into
+  // view, instead of a part of the interface that nothing shows.
+  if (windowed()) {
+    mode.width = std::max(mode.width, static_cast<uint32_t>(kInterface.width));
+    mode.height = std::max(mode.height, static_cast<uint32_t>(kInterface.height));
+  }
+  return mode;
 }
 
 void SysX86::placeWindow() {
@@ -216,9 +237,10 @@ void SysX86::placeWindow() {
   if (windowed()) {
     w += 2 * GetSystemMetrics(SM_CXFIXEDFRAME);
     h += 2 * GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYCAPTION);
-    // Negative when the window is larger than the screen.
-    x = (GetSystemMetrics(SM_CXFULLSCREEN) - w) / 2;
-    y = (GetSystemMetrics(SM_CYFULLSCREEN) - h) / 2;
+    // Centred; larger than the screen, from its left or top edge, so that the caption and the
+    // top of the interface stay on it.
+    x = std::max(0, (GetSystemMetrics(SM_CXFULLSCREEN) - w) / 2);
+    y = std::max(0, (GetSystemMetrics(SM_CYFULLSCREEN) - h) / 2);
   }
   SetWindowPos(window, HWND_TOP, x, y, w, h, SWP_NOZORDER | SWP_NOOWNERZORDER);
 }

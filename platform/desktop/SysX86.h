@@ -38,7 +38,8 @@ class SysX86 : public GenericSys {
   int getVideoModeCount() const { return static_cast<int>(videoModes.size()); }
   // Chooses the mode from the settings (Resolution, Windowed, WasStarted) and switches the display;
   // once, before the window exists. When the display cannot be switched the user is told, and this
-  // run is played in a window.
+  // run is played in a window. The display's own mode needs no switch, whether the list holds it
+  // or not; one too small for the interface (240 x 320) is played in a window.
   void SetVideoMode();
   static void queryDesktopMode(VideoMode& mode);
   void setGameMode();
@@ -49,7 +50,8 @@ class SysX86 : public GenericSys {
   // Places the main window: centred and framed with a client area of the mode's size, or covering
   // the display in full-screen mode. On a display that offers no size that fits with the frame
   // (one that lists only its own mode), a window takes the largest of 1024 x 768, 800 x 600 and
-  // 640 x 480 that fits.
+  // 640 x 480 that fits, or all the room there is. A window is never smaller than the interface
+  // (240 x 320); one larger than the screen starts at its left and top edges.
   void placeWindow();
   // Whether this run plays in a window: the setting, or a display that could not be switched.
   bool windowed() const;

@@ -126,6 +126,83 @@ TEST_F(DesktopProgram, OnADisplayWithOnlyItsOwnModeTheFirstWindowFitsWithItsFram
   EXPECT_EQ(h, 768);
 }
 
+// Every depth the display offers and the screen DISPLAY names: the game draws there with no box
+// first, or, where the display has no OpenGL (a depth of 8), ends with 0 and one line that says so
+// and no box. Before, at 30 and at 8 a box said a video mode was missing (at 8 with a button
+// without a visible label), and on a second screen the window opened black on the first, the
+// display refusing its requests.
+TEST_F(DesktopProgram, DrawsOnEveryDepthAndOnTheScreenDisplayNamesOrSaysWhyNot) {
+  struct Case {
+    std::vector<std::string> screens;
+    int screen;     // the one DISPLAY names
+    int tolerance;  // what the depth rounds a channel to; -1: no OpenGL there
+  };
+  const Case cases[] = {
+      {{"1024x768x30"}, 0, 1},
+      {{"1280x1024x24", "1024x768x16"}, 1, 8},
+      {{"1024x768x8"}, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screens.back() + " on screen " + std::to_string(c.screen));
+    XServer x(c.screens);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    ProgramRun game("tvn-pc");
+    ASSERT_TRUE(game.start("shot frame.ppm\nwait 30000\nclose\n", displayRun(x.display() + "." + std::to_string(c.screen))));
+    if (c.tolerance < 0) {
+      const pid_t box = waitForChild(game.pid(), "message box");
+      EXPECT_EQ(box, -1) << "a box came up";
+      if (box > 0) kill(box, SIGKILL);  // no answer: its safe one
+      EXPECT_EQ(game.finish(), 0);
+      const std::string out = game.output();
+      EXPECT_TRUE(holds(out, "tvn-pc: no OpenGL window: ") && holds(out, " (the display's depth is 8 bits)\n")) << out;
+      EXPECT_EQ(out.find("tvn-pc: "), out.rfind("tvn-pc: ")) << "one line\n" << out;
+      continue;
+    }
+    EXPECT_TRUE(showsItsFrame(x, game, c.screen, "frame.ppm", c.tolerance));
+    kill(game.pid(), SIGTERM);
+    EXPECT_EQ(game.finish(), 1) << game.output();
+    EXPECT_FALSE(holds(game.output(), "refused a request")) << game.output();
+  }
+}
+
+// A screen that cannot hold the interface (240 x 320, with the frame): the window still gives it
+// that room, from the screen's top so that its caption and the top of the interface stay on it,
+// also where the settings ask for the full screen, and one line says part of it stays off; a
+// screen that holds it gets a window of all the room there is. Before, the window had 314 x 196
+// with the top of the interface cut off, after a box that said a video mode was missing.
+TEST_F(DesktopProgram, OnASmallScreenTheWindowHoldsTheInterfaceAndSaysWhenTheScreenCannot) {
+  struct Case {
+    const char* screen;
+    const char* settings;
+    ShownWindow where;  // the client area
+    bool said;
+  };
+  const Case cases[] = {
+      {"320x240x24", "", {0, 3, 22, 314, 320, ""}, true},
+      {"320x240x24", "<Var name=\"WasStarted\" value=\"1\"/>\n<Var name=\"Windowed\" value=\"0\"/>\n", {0, 3, 22, 314, 320, ""}, true},
+      {"400x400x24", "", {0, 3, 22, 394, 356, ""}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.screen) + (*c.settings ? ", full screen" : ""));
+    XServer x(c.screen);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    ProgramRun game("tvn-pc");
+    if (*c.settings) game.folder.write("config.xml", c.settings);
+    ASSERT_TRUE(game.start("shot frame.ppm\nwait 30000\nclose\n", displayRun(x.display())));
+    EXPECT_TRUE(showsItsFrame(x, game, 0, "frame.ppm", 0));
+    const std::vector<ShownWindow> windows = x.shownWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(std::tie(windows[0].x, windows[0].y, windows[0].width, windows[0].height),
+              std::tie(c.where.x, c.where.y, c.where.width, c.where.height));
+    kill(game.pid(), SIGTERM);
+    EXPECT_EQ(game.finish(), 1) << game.output();
+    const std::string out = game.output();
+    const std::string line = "tvn-pc: the screen (320 x 240) cannot hold the game's window (320 x 345): part of it stays off the screen\n";
+    EXPECT_EQ(holds(out, line), c.said) << out;
+    EXPECT_EQ(out.find(": the screen ("), out.rfind(": the screen (")) << "said once\n" << out;
+  }
+}
+
 // The system's and the terminal's requests to end it (the terminal closed too), also when its
 // parent blocked every signal (before, they then had no effect).
 TEST_F(DesktopProgram, TerminationInterruptionAndHangUpEndItLikeItsCloseButton) {

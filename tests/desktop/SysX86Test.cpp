@@ -165,18 +165,24 @@ TEST_F(Desktop, SetVideoModeChoosesAndSwitchesTheDisplay) {
   }
 }
 
-TEST_F(Desktop, AnUnlistedDesktopModeIsReportedAndPlayedInAWindow) {
-  standin::setDisplayModes(kDriverModes, mode(600, 480));  // narrower than any mode offered
-  desk = std::make_unique<SysX86>();
-  desk->setUI(ui);
-  ui->setIntVar(L"Windowed", 0);
-  desk->enumVideoModes();
-  desk->SetVideoMode();
-  EXPECT_EQ(displayChanges(), Calls{});
-  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{
-                            L"|Your requested video mode is unavailable.\nPlease request different video mode settings."});
-  EXPECT_TRUE(desk->windowed());
-  EXPECT_EQ(ui->getIntVar(L"Windowed"), 0) << "the setting stays for the next start";
+// The desktop's own mode needs no switch, listed or not (narrower than any mode offered): the game
+// plays on the display as it is, in the window or the full screen the settings ask for, and no box
+// says a mode is missing (before, one did, and the game then played in a window anyway).
+TEST_F(Desktop, AnUnlistedDesktopModeIsPlayedAsItIsWithoutABox) {
+  for (int windowed : {0, 1}) {
+    SCOPED_TRACE(windowed ? "in a window" : "full screen");
+    standin::reset();
+    prepareProgramFolder(program.dir);
+    standin::setDisplayModes(kDriverModes, mode(600, 480));
+    desk = std::make_unique<SysX86>();
+    desk->setUI(ui);
+    ui->setIntVar(L"Windowed", windowed);
+    desk->enumVideoModes();
+    desk->SetVideoMode();
+    EXPECT_EQ(displayChanges(), Calls{});
+    EXPECT_EQ(boxTexts(), std::vector<std::wstring>{});
+    EXPECT_EQ(desk->windowed(), windowed == 1);
+  }
 }
 
 TEST_F(Desktop, AFirstStartPlaysInTheLargestWindowThatFits) {
@@ -283,7 +289,8 @@ TEST_F(Desktop, OddSettingsStillGiveAWindowThatFitsItsStyle) {
   desk->placeWindow();
   EXPECT_EQ(clientRect().right, 1280);
   EXPECT_EQ(clientRect().bottom, 1024);
-  EXPECT_LT(windowRect().top, 0) << "larger than the screen: placed above its top";
+  EXPECT_EQ(windowRect().left, 0) << "larger than the screen: from its edges, the caption on it";
+  EXPECT_EQ(windowRect().top, 0);
 }
 
 TEST_F(Desktop, TheWindowProcedureTurnsSixKeysAndTheLeftButtonIntoInput) {

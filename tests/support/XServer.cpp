@@ -1,6 +1,10 @@
 #include "support/XServer.h"
 
+// Before Xlib, whose macros (None, Bool) would break its names.
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,23 +14,31 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
+#include "support/Images.h"
 #include "support/Process.h"
+#include "support/ProgramRun.h"
 
 extern char** environ;
 
-XServer::XServer(const std::string& screen) {
+XServer::XServer(const std::string& screen) : XServer(std::vector<std::string>{screen}) {}
+
+XServer::XServer(const std::vector<std::string>& screens) {
   int number[2];
   if (pipe(number) != 0) return;
   fcntl(number[0], F_SETFD, FD_CLOEXEC);
   // Xvfb chooses a free display and writes its number on the descriptor it is given.
   const std::string fd = std::to_string(number[1]);
-  std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+  std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-noreset"};
+  for (size_t i = 0; i < screens.size(); ++i) args.insert(args.end(), {"-screen", std::to_string(i), screens[i]});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -70,14 +82,16 @@ void XServer::crash() {
 
 namespace {
 
-// Each top-level window of the display that is shown, through a connection of its own.
+// Each top-level window of the display that is shown, on every screen, through a connection of
+// its own.
 template <typename Visit>
 void eachShownWindow(const std::string& name, Visit visit) {
   Display* display = XOpenDisplay(name.c_str());
   if (!display) return;
-  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-  unsigned count = 0;
-  if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+  for (int screen = 0; screen < ScreenCount(display); ++screen) {
+    Window root = RootWindow(display, screen), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count)) continue;
     for (unsigned i = 0; i < count; ++i) {
       XWindowAttributes a;
       if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable) visit(display, children[i], a);
@@ -86,6 +100,20 @@ void eachShownWindow(const std::string& name, Visit visit) {
   }
   XSync(display, False);
   XCloseDisplay(display);
+}
+
+// A channel of a pixel as 8 bits, its own bits widened as the game widens its own.
+uint32_t channel8(unsigned long pixel, unsigned long mask) {
+  if (!mask) return 0;
+  int shift = 0, bits = 0;
+  while (!(mask >> shift & 1)) ++shift;
+  while (shift + bits < 64 && (mask >> (shift + bits) & 1)) ++bits;
+  uint32_t value = static_cast<uint32_t>((pixel & mask) >> shift);
+  if (bits >= 8) return value >> (bits - 8);
+  uint32_t out = 0;
+  int filled = 0;
+  while (filled < 8) out = out << bits | value, filled += bits;
+  return out >> (filled - 8);
 }
 
 }  // namespace
@@ -155,6 +183,101 @@ void XServer::sendKey(const char* name, bool down) const {
   }
   XSync(display, False);
   XCloseDisplay(display);
+}
+
+std::vector<ShownWindow> XServer::shownWindows() const {
+  std::vector<ShownWindow> windows;
+  eachShownWindow(display_, [&](Display* d, Window w, const XWindowAttributes& a) {
+    ShownWindow shown{XScreenNumberOfScreen(a.screen), a.x, a.y, a.width, a.height, ""};
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) shown.name = name;
+    if (name) XFree(name);
+    windows.push_back(shown);
+  });
+  return windows;
+}
+
+std::vector<uint32_t> XServer::picture(const ShownWindow& window) const {
+  std::vector<uint32_t> rgb(static_cast<size_t>(window.width) * static_cast<size_t>(window.height), kOffScreen);
+  Display* display = XOpenDisplay(display_.c_str());
+  if (!display) return rgb;
+  const int s = window.screen;
+  const int left = std::max(window.x, 0), top = std::max(window.y, 0);
+  const int right = std::min(window.x + window.width, DisplayWidth(display, s));
+  const int bottom = std::min(window.y + window.height, DisplayHeight(display, s));
+  XImage* image = right > left && bottom > top
+                      ? XGetImage(display, RootWindow(display, s), left, top, static_cast<unsigned>(right - left),
+                                  static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap)
+                      : nullptr;
+  if (image) {
+    // The screen shows its pixels through its own visual and the colormap installed, the default.
+    const Visual* visual = DefaultVisual(display, s);
+    std::vector<XColor> cells;
+    if (visual->c_class != TrueColor && visual->c_class != DirectColor) {
+      cells.resize(static_cast<size_t>(visual->map_entries));
+      for (size_t i = 0; i < cells.size(); ++i) cells[i].pixel = i;
+      XQueryColors(display, DefaultColormap(display, s), cells.data(), static_cast<int>(cells.size()));
+    }
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+        const unsigned long p = XGetPixel(image, x - left, y - top);
+        uint32_t value = 0;
+        if (cells.empty())
+          value = channel8(p, visual->red_mask) << 16 | channel8(p, visual->green_mask) << 8 | channel8(p, visual->blue_mask);
+        else if (p < cells.size())
+          value = static_cast<uint32_t>(cells[p].red >> 8 << 16 | cells[p].green >> 8 << 8 | cells[p].blue >> 8);
+        rgb[static_cast<size_t>(y - window.y) * static_cast<size_t>(window.width) + static_cast<size_t>(x - window.x)] = value;
+      }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return rgb;
+}
+
+bool showsItsFrame(const XServer& x, const ProgramRun& game, int screen, const std::string& shot, int tolerance) {
+  const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+  const std::string path = game.folder.file(shot);
+  int width = 0, height = 0;
+  std::vector<uint32_t> frame;
+  while (!readPpm(path, &width, &height, &frame)) {
+    if (!processRunning(game.pid()) || std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the game ended before it saved its frame\n" << game.output();
+      return false;
+    }
+    if (waitForChild(game.pid(), "message box", std::chrono::seconds(1)) > 0) {
+      ADD_FAILURE() << "a box came up before the game's frame\n" << game.output();
+      return false;
+    }
+  }
+  // What the display shows may follow the game's frame a moment later: the last look is told.
+  std::string seen = " none";
+  for (;;) {
+    const std::vector<ShownWindow> windows = x.shownWindows();
+    if (!processRunning(game.pid()) || std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the window never showed the game's frame (" << width << " x " << height << " on screen " << screen
+                    << "); the windows shown:" << seen << "\n" << game.output();
+      return false;
+    }
+    size_t same = 0, onScreen = 0;
+    if (windows.size() == 1 && windows[0].screen == screen && windows[0].width == width && windows[0].height == height) {
+      const std::vector<uint32_t> shown = x.picture(windows[0]);
+      for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == XServer::kOffScreen) continue;
+        ++onScreen;
+        bool close = true;
+        for (int shift : {0, 8, 16})
+          close = close && std::abs(static_cast<int>(shown[i] >> shift & 0xFF) - static_cast<int>(frame[i] >> shift & 0xFF)) <= tolerance;
+        same += close;
+      }
+      if (onScreen > 0 && same * 100 >= onScreen * 99) return true;
+    }
+    if (!windows.empty()) seen.clear();  // not the moment the game closes them
+    for (const ShownWindow& w : windows)
+      seen += "\n  screen " + std::to_string(w.screen) + " at " + std::to_string(w.x) + ", " + std::to_string(w.y) + ": " +
+              std::to_string(w.width) + " x " + std::to_string(w.height);
+    if (onScreen) seen += "\n  " + std::to_string(same) + " of its " + std::to_string(onScreen) + " pixels on the screen as in the frame";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 SilentDisplay::SilentDisplay() {

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cwchar>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -336,4 +339,63 @@ TEST_F(SdlBackend, ALongMessageBoxIsShownWhateverThePipeHolds) {
   EXPECT_EQ(MessageBoxW(nullptr, text.c_str(), L"Tarvenn", MB_OKCANCEL), IDCANCEL);
   killer.join();
   EXPECT_TRUE(shown) << "the box's process never showed it";
+}
+
+// A box of the system's can be read at every depth a display offers, on the screen DISPLAY names:
+// its text, which its button's label shares, stands out from the box and from the button, and the
+// whole box is on that screen (before, at a depth of 8 the text and the label took the button's
+// own colour, at 30 the text was darker than the box, and on a second screen smaller than the
+// first the box stood centred on the first's size, half off its own).
+TEST_F(SdlBackend, AMessageBoxCanBeReadAtEveryDepthAndOnEveryScreen) {
+  ASSERT_TRUE(standin::useDesktopDisplay());
+  auto lightness = [](uint32_t c) { return 0.299 * (c >> 16) + 0.587 * (c >> 8 & 0xFF) + 0.114 * (c & 0xFF); };
+  struct Case {
+    std::vector<std::string> screens;
+    int screen;  // the one DISPLAY names
+  };
+  const Case cases[] = {{{"640x480x8"}, 0}, {{"640x480x16"}, 0}, {{"640x480x30"}, 0}, {{"1280x1024x24", "640x480x8"}, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screens.back() + " on screen " + std::to_string(c.screen));
+    XServer other(c.screens);
+    ASSERT_FALSE(other.display().empty()) << "Xvfb did not start";
+    ScopedEnv display("DISPLAY", other.display() + "." + std::to_string(c.screen));
+    std::vector<uint32_t> seen;
+    std::thread look([&] {
+      const pid_t box = waitForChild(getpid(), "message box");
+      // Drawn once two looks a moment apart agree on a picture of more than one colour.
+      const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+      std::vector<uint32_t> before;
+      while (box > 0 && std::chrono::steady_clock::now() < deadline) {
+        const std::vector<ShownWindow> windows = other.shownWindows();
+        std::vector<uint32_t> now = windows.size() == 1 && windows[0].screen == c.screen ? other.picture(windows[0])
+                                                                                          : std::vector<uint32_t>{};
+        const bool drawn = !now.empty() && std::any_of(now.begin(), now.end(), [&](uint32_t p) { return p != now[0]; });
+        if (drawn && now == before) {
+          seen = now;
+          break;
+        }
+        before = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      if (box > 0) kill(box, SIGKILL);
+    });
+    EXPECT_EQ(MessageBoxW(nullptr, L"Overwrite the saved game?", L"Tarvenn", MB_OK), IDOK);
+    look.join();
+    ASSERT_FALSE(seen.empty()) << "the box was never drawn on its screen";
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), XServer::kOffScreen), 0) << "part of the box is off its screen";
+    // The box's colour covers most of it, the button's the next most; the text's stands out most.
+    std::map<uint32_t, size_t> counts;
+    for (uint32_t p : seen)
+      if (p != XServer::kOffScreen) ++counts[p];
+    std::vector<std::pair<size_t, uint32_t>> byCount;
+    for (const auto& [colour, count] : counts) byCount.emplace_back(count, colour);
+    std::sort(byCount.rbegin(), byCount.rend());
+    ASSERT_GE(byCount.size(), 2u);
+    const uint32_t box = byCount[0].second, button = byCount[1].second;
+    uint32_t text = box;
+    for (const auto& [count, colour] : byCount)
+      if (std::abs(lightness(colour) - lightness(box)) > std::abs(lightness(text) - lightness(box))) text = colour;
+    EXPECT_GE(std::abs(lightness(text) - lightness(box)), 64) << std::hex << text << " on " << box;
+    EXPECT_GE(std::abs(lightness(text) - lightness(button)), 64) << std::hex << text << " on " << button;
+  }
 }

@@ -244,6 +244,70 @@ TEST_P(HandheldStart, AWindowResizedByAnotherClientKeepsItsSize) {
   EXPECT_EQ(run.finish(), kNormalExit) << run.output();
 }
 
+// The window shows the game's own frames at every depth an X display offers (converted to the
+// window's visual; at a depth of 8, the nearest of a colour cube) and on the screen DISPLAY names
+// (before, at 8 and 30 every pixel stayed 0, and on a second screen the window opened on the first).
+TEST_P(HandheldStart, ItsWindowShowsItsFramesOnEveryDepthAndOnTheScreenDisplayNames) {
+  struct Case {
+    std::vector<std::string> screens;
+    int screen;     // the one DISPLAY names
+    int tolerance;  // what the depth rounds a channel to
+  };
+  const Case cases[] = {
+      {{"640x480x8"}, 0, 26},
+      {{"640x480x15"}, 0, 8},
+      {{"640x480x30"}, 0, 1},
+      {{"1280x1024x24", "640x480x16"}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screens.back() + " on screen " + std::to_string(c.screen));
+    XServer x(c.screens);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    ProgramRun run(GetParam().program);
+    Environment shown = displayRun(x.display() + "." + std::to_string(c.screen));
+    shown["TVN_SCALE"] = "1";
+    ASSERT_TRUE(run.start("shot frame.ppm\nwait 30000\nclose\n", shown));
+    EXPECT_TRUE(showsItsFrame(x, run, c.screen, "frame.ppm", c.tolerance));
+    kill(run.pid(), SIGTERM);
+    EXPECT_EQ(run.finish(), kNormalExit) << run.output();
+    EXPECT_EQ(run.output().find(": the window shows nothing"), std::string::npos) << run.output();
+  }
+}
+
+// A screen that cannot hold the window: it opens from the screen's top, its caption and the top of
+// the game on the screen, and one line says that part of it stays off (before, it stood centred
+// at y = -40, without a word); one that holds it shows it whole.
+TEST_P(HandheldStart, ItsWindowStartsOnASmallScreenAndSaysWhenTheScreenCannotHoldIt) {
+  struct Case {
+    const char* screen;
+    ShownWindow where;
+    bool said;
+  };
+  const Case cases[] = {
+      {"320x240x24", {0, 40, 0, 240, 320, "Tarvenn"}, true},
+      {"240x320x24", {0, 0, 0, 240, 320, "Tarvenn"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    XServer x(c.screen);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    ProgramRun run(GetParam().program);
+    ASSERT_TRUE(run.start("", displayRun(x.display())));
+    ASSERT_TRUE(run.firstFrame());
+    const std::vector<ShownWindow> windows = x.shownWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(std::tie(windows[0].x, windows[0].y, windows[0].width, windows[0].height),
+              std::tie(c.where.x, c.where.y, c.where.width, c.where.height));
+    kill(run.pid(), SIGTERM);
+    EXPECT_EQ(run.finish(), kNormalExit) << run.output();
+    const std::string line = GetParam().program + std::string(": the screen (320 x 240) cannot hold the game's window ") +
+                             "(240 x 320): part of it stays off the screen\n";
+    const std::string output = run.output();
+    EXPECT_EQ(output.find(line) != std::string::npos, c.said) << output;
+    EXPECT_EQ(output.find(": the screen ("), output.rfind(": the screen (")) << "said once\n" << output;
+  }
+}
+
 // A display that goes away under the game (its server crashed, the session over) ends it at once,
 // with one line and its exit code: while it plays, and while a box of the system's is up (whose
 // processes end with it). Before, Xlib's exit talked to the dead display for ever at half a core.

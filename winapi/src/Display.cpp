@@ -12,6 +12,7 @@
 #include <string>
 
 #include "State.h"
+#include "X11Display.h"
 
 using namespace standin;
 using namespace standin::detail;
@@ -33,12 +34,21 @@ DisplayState& display() {
 
 bool sameSize(const DisplayMode& a, const DisplayMode& b) { return a.width == b.width && a.height == b.height; }
 
+// The bits a pixel takes on the X display's screen, for a depth SDL has no format for (8, 30).
+int hostPixelBits() {
+  static int bits = -1;
+  int depth = 0;
+  if (bits < 0) bits = x11ScreenFormat(&depth, &bits) ? bits : 0;
+  return bits;
+}
+
 DisplayMode fromSdl(const SDL_DisplayMode& m) {
   DisplayMode mode;
   mode.width = m.w;
   mode.height = m.h;
-  // Bytes per pixel, as Windows counts: 32 for 8 bits a colour, where SDL says 24 bits.
-  mode.bitsPerPixel = SDL_BYTESPERPIXEL(m.format) * 8;
+  // Bytes per pixel, as Windows counts: 32 for 8 bits a colour, where SDL says 24 bits, and 32 for
+  // 10 bits.
+  mode.bitsPerPixel = SDL_BYTESPERPIXEL(m.format) ? SDL_BYTESPERPIXEL(m.format) * 8 : hostPixelBits();
   mode.frequency = m.refresh_rate;
   return mode;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "PixelLayout.h"
 #include "State.h"
 
 namespace standin::detail {
@@ -106,12 +107,8 @@ bool writeScreenPicture(const std::string& path) {
   }
   const bool is565 = (image.format & 0x80) != 0;
   for (const uint16_t p : image.pixels) {
-    // Each channel's top bits repeat in the low ones, so full intensity stays 255.
-    unsigned r = is565 ? p >> 11 : (p >> 10) & 0x1F, b = p & 0x1F;
-    unsigned g = is565 ? (p >> 5) & 0x3F : (p >> 5) & 0x1F;
-    bytes.push_back(static_cast<char>(r << 3 | r >> 2));
-    bytes.push_back(static_cast<char>(is565 ? (g << 2 | g >> 4) : (g << 3 | g >> 2)));
-    bytes.push_back(static_cast<char>(b << 3 | b >> 2));
+    const Rgb8 c = rgbOf(p, is565);
+    bytes.append({static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)});
   }
   return standin::replaceFile(path, bytes);
 }

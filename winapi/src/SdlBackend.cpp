@@ -131,8 +131,10 @@ class SdlBackend : public BackendImpl {
     scale_ = screenScale(w, h);
     std::string title = toUtf8(rec.title);
     // Shown at once when the program made it visible: mapping it later costs another round trip.
-    SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale_,
-                                       h * scale_, rec.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+    const SDL_Point at = placeOnScreen(w * scale_, h * scale_);
+    useScreensVisual();
+    SDL_Window* win = SDL_CreateWindow(title.c_str(), at.x, at.y, w * scale_, h * scale_,
+                                       rec.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     if (!win) {
       say("no window: %s", SDL_GetError());
       return false;
@@ -174,6 +176,7 @@ class SdlBackend : public BackendImpl {
 
   void presentFrame(HWND handle, const ScreenImage& image) override {
     WindowRec* rec = findWindow(handle);
+    // A frame it cannot show is said once there; the next one tries again.
     if (auto* win = rec ? static_cast<SDL_Window*>(rec->native) : nullptr) showOnWindowSurface(win, image, scale_);
   }
 
@@ -202,6 +205,7 @@ class SdlBackend : public BackendImpl {
     // stays when another window takes the focus.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    keepToDisplaysScreen();
     if (initVideoWithoutComposeTable() != 0) {
       say("no display: SDL video: %s", SDL_GetError());
       return false;

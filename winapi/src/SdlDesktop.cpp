@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "SdlScreen.h"
 #include "State.h"
 #include "X11Display.h"
 
@@ -52,7 +53,14 @@ bool makeOpenGLWindow(WindowRec& rec) {
                                      std::max(1L, static_cast<long>(client.bottom - client.top)),
                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL | (popup(rec) ? SDL_WINDOW_BORDERLESS : 0));
   if (!win) {
-    say("no window: %s", SDL_GetError());
+    // Some depths have no OpenGL at all (8 bits on X): the line names the depth beside the driver's
+    // reason.
+    const std::string why = SDL_GetError();
+    int depth = 0, bits = 0;
+    if (x11ScreenFormat(&depth, &bits))
+      say("no OpenGL window: %s (the display's depth is %d bits)", why.c_str(), depth);
+    else
+      say("no OpenGL window: %s", why.c_str());
     return false;
   }
   rec.native = win;
@@ -83,6 +91,7 @@ void placeDesktopWindow(void* native, const WindowRec& rec) {
     return;
   }
   SDL_SetWindowFullscreen(win, 0);
+  screenHolds(rec.rect.right - rec.rect.left, rec.rect.bottom - rec.rect.top);
   const RECT client = clientArea(rec);
   SDL_SetWindowSize(win, std::max(1L, static_cast<long>(client.right - client.left)),
                     std::max(1L, static_cast<long>(client.bottom - client.top)));

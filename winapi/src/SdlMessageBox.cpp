@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "State.h"
+#include "X11Display.h"
 
 namespace standin::detail {
 
@@ -43,6 +44,10 @@ constexpr size_t kRequestLimit = 60000;
 // The request goes to the box while it reads, and a box that takes none of it for this long is
 // broken: it is ended, and counts as giving no answer.
 constexpr std::chrono::seconds kRequestPatience{10};
+
+// The box's colours, in the order of SDL's: background, text, button border, button background and
+// the button under the mouse (SDL's own).
+constexpr Rgb8 kBoxColours[SDL_MESSAGEBOX_COLOR_MAX] = {{56, 54, 53}, {209, 207, 205}, {140, 135, 129}, {105, 102, 99}, {205, 202, 53}};
 
 // Set by enterProgram: only a program whose main lets the box's process in may start one.
 bool boxesCanStart = false;
@@ -166,9 +171,22 @@ bool runBoxProcess(int argc, char** argv) {
   const Buttons b = buttonsOf(kind);
   SDL_MessageBoxData box{iconOf(kind), nullptr, parts[1].c_str(), parts[2].c_str(), b.count, b.data, nullptr};
   int answer = b.cancel();
-  // With the video started the driver's own box is shown, not whichever one SDL tries first.
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_ShowMessageBox(&box, &answer) == 0)
-    dprintf(kAnswerFd, "%d", answer < 0 ? b.cancel() : answer);
+  // With the video started the driver's own box is shown, not whichever one SDL tries first, on
+  // the screen DISPLAY names, centred there.
+  keepToDisplaysScreen();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) _exit(0);
+  // On X the box's colours are given as the screen's own pixel values, so that its label and text
+  // stand out at every depth (SDL's own colours, at 24 bits the same).
+  SDL_MessageBoxColorScheme scheme;
+  Rgb8 given[SDL_MESSAGEBOX_COLOR_MAX];
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 &&
+      x11BoxColours(kBoxColours, SDL_MESSAGEBOX_COLOR_MAX, given)) {
+    for (int i = 0; i < SDL_MESSAGEBOX_COLOR_MAX; ++i)
+      scheme.colors[i] = SDL_MessageBoxColor{static_cast<Uint8>(given[i].r), static_cast<Uint8>(given[i].g),
+                                             static_cast<Uint8>(given[i].b)};
+    box.colorScheme = &scheme;
+  }
+  if (SDL_ShowMessageBox(&box, &answer) == 0) dprintf(kAnswerFd, "%d", answer < 0 ? b.cancel() : answer);
   _exit(0);
 }
 
