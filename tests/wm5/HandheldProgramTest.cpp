@@ -311,9 +311,13 @@ TEST_P(HandheldStart, ItsWindowStartsOnASmallScreenAndSaysWhenTheScreenCannotHol
 // A display that goes away under the game (its server crashed, the session over) ends it at once,
 // with one line and its exit code: while it plays, and while a box of the system's is up (whose
 // processes end with it). Before, Xlib's exit talked to the dead display for ever at half a core.
+// A box that does not notice (stopped here; as one shown on another server that took the display's
+// number meanwhile) keeps the game from nothing: it watches its own connection.
 TEST_P(HandheldStart, ADisplayThatGoesAwayEndsItAtOnce) {
-  for (bool box : {false, true}) {
-    SCOPED_TRACE(box ? "a box up" : "playing");
+  enum Case { Playing, BoxUp, BoxThatDoesNotNotice };
+  for (Case c : {Playing, BoxUp, BoxThatDoesNotNotice}) {
+    SCOPED_TRACE(c == Playing ? "playing" : c == BoxUp ? "a box up" : "a box that does not notice");
+    const bool box = c != Playing;
     XServer x;
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     ProgramRun run(GetParam().program);
@@ -323,6 +327,11 @@ TEST_P(HandheldStart, ADisplayThatGoesAwayEndsItAtOnce) {
     pid_t shown = -1;
     if (box) {
       shown = waitForChild(run.pid(), "message box");
+      ASSERT_GT(shown, 0) << "no message box came up\n" << run.output();
+      ASSERT_GT(waitForChild(shown, "message box"), 0) << "the box was not shown";
+      if (c == BoxThatDoesNotNotice) {
+        ASSERT_EQ(kill(-shown, SIGSTOP), 0);
+      }
     } else {
       ASSERT_TRUE(run.firstFrame());
     }
@@ -331,6 +340,9 @@ TEST_P(HandheldStart, ADisplayThatGoesAwayEndsItAtOnce) {
     EXPECT_NE(run.output().find(GetParam().program + std::string(": the display went away\n")), std::string::npos)
         << run.output();
     if (shown > 0) {
+      const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+      while (groupAlive(shown) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       EXPECT_FALSE(groupAlive(shown)) << "the box outlived the game";
     }
   }

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,8 +103,14 @@ void say(const char* format, ...) {
 // Only calls that are safe in a signal handler: the end may come in one, or in another thread
 // than the one that holds the allocator's lock.
 void endAtOnce(const char* why, int code) {
+  // One write, so that the line stays whole beside what a box's process says on the same stderr.
+  iovec parts[4];
+  int n = 0;
   for (const char* part : {static_cast<const char*>(program_invocation_short_name), ": ", why, "\n"})
-    if (write(STDERR_FILENO, part, std::strlen(part)) < 0) break;  // nobody reads stderr: the code says it
+    parts[n++] = iovec{const_cast<char*>(part), std::strlen(part)};
+  if (writev(STDERR_FILENO, parts, n) < 0) {
+    // nobody reads stderr: the code says it
+  }
   removeInstanceNames();
   _exit(code);
 }

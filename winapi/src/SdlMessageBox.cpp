@@ -219,12 +219,18 @@ int showSdlMessageBox(const MessageBoxRecord& box, const char* driver) {
   bool ended = false;
   noteBoxWaiting(true);
   for (;;) {
-    // A negative descriptor (no termination pipe, the request sent) is left out by poll.
-    pollfd fds[3] = {{answerPipe[0], POLLIN, 0}, {terminationFd(), POLLIN, 0}, {requestFd, POLLOUT, 0}};
-    if (poll(fds, 3, requestFd >= 0 ? 100 : -1) < 0) {
+    // A negative descriptor (no termination pipe, the request sent, no X display) is left out by
+    // poll. The box may be up on another server that took the display's number after it went away:
+    // the game watches its own.
+    pollfd fds[4] = {{answerPipe[0], POLLIN, 0},
+                     {terminationFd(), POLLIN, 0},
+                     {requestFd, POLLOUT, 0},
+                     {x11WatchDescriptor(), POLLIN, 0}};
+    if (poll(fds, 4, requestFd >= 0 ? 100 : -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
+    if (fds[3].revents) checkX11Connection();
     if ((fds[1].revents & POLLIN) && terminationPending()) {
       kill(-pid, SIGKILL);
       ended = true;

@@ -25,6 +25,7 @@ namespace standin::detail {
 namespace {
 
 void (*whenGone)() = nullptr;
+Display* watched = nullptr;  // watchX11Display's connection of its own
 
 // A lost connection: Xlib's own handler calls exit(), whose handlers (SDL_Quit among them) then
 // talk to the dead connection for ever. Only the main thread talks to the display, and only it
@@ -289,6 +290,14 @@ void watchX11Display(void (*gone)()) {
   if (!x.loaded) return;
   x.setIOErrorHandler(displayGone);
   x.setErrorHandler(requestFailed);
+  if (!watched) watched = x.openDisplay(nullptr);
+}
+
+int x11WatchDescriptor() { return watched ? ConnectionNumber(watched) : -1; }
+
+void checkX11Connection() {
+  const Xlib& x = xlib();
+  if (watched && x.loaded) x.sync(watched, False);
 }
 
 void keepToDisplaysScreen() {

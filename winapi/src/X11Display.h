@@ -16,6 +16,13 @@ namespace standin::detail {
 // default would end the program (a context the driver cannot make is then refused, as without
 // OpenGL).
 void watchX11Display(void (*gone)());
+// A connection of the stand-in's own to the display, made as the X11 driver's video starts (so it
+// is the server SDL opened, whatever takes its number later) and never given a request: a wait
+// that reads no events of SDL's (a message box's) watches its descriptor (-1 without one) and,
+// when it reports anything, calls checkX11Connection, which asks the server: a connection lost
+// ends the program as above.
+int x11WatchDescriptor();
+void checkX11Connection();
 
 // Before SDL's video starts: when DISPLAY names a screen other than the first (":0.1"), SDL's X11
 // driver is kept to that screen. Its list of the display's outputs holds every screen's, each at
