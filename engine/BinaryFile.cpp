@@ -34,12 +34,8 @@ void BinaryFile::start(bool write) {
   pending.clear();
 }
 
-bool BinaryFile::open(const wchar_t* path, bool write) {
-  start(write);
-  if (write) {
-    handle = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return isOpen();
-  }
+bool BinaryFile::open(const wchar_t* path) {
+  start(false);
   handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (!isOpen()) return false;
   DWORD high = 0;

@@ -32,12 +32,13 @@ class BinaryFile {
   // above this is not one of ours.
   static constexpr uint32_t sizeLimit = 64u << 20;
 
-  // Closes a handle still open. Writing creates or truncates the file; reading takes its size and
-  // its contents, and fails for a file above sizeLimit.
-  bool open(const wchar_t* path, bool write);
-  // Opens for writing a temporary file of this writer's own beside `path` (standin::TemporaryFile);
-  // close() puts it in place of `path` only when every write succeeded, so a failed save never
-  // damages the file it was to replace, and two programs saving one file never disturb each other.
+  // Opens for reading, closing a handle still open: takes the file's size and its contents, and
+  // fails for a file above sizeLimit.
+  bool open(const wchar_t* path);
+  // The one way to write: opens a temporary file of this writer's own beside `path`
+  // (standin::TemporaryFile); close() puts it in place of `path` only when every write succeeded,
+  // so a failed save never damages the file it was to replace, and two programs saving one file
+  // never disturb each other.
   bool openReplacing(const wchar_t* path);
   // True when the file was open and every read and write since open() succeeded (and, after
   // openReplacing, the new file took the old one's place).

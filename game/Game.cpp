@@ -258,7 +258,7 @@ bool Game::autoSave() {
 
 bool Game::peekFileHeader(const std::wstring& path, MissionHeader& header) {
   BinaryFile file;
-  if (!file.open(path.c_str(), false)) return false;
+  if (!file.open(path.c_str())) return false;
   bool ok = Mission::readHeader(file, header);
   file.close();
   return ok;

@@ -279,7 +279,7 @@ bool Mission::readHeader(BinaryFile& file, MissionHeader& header) {
 
 Mission* Mission::loadFile(const wchar_t* path, GameTrailer* trailer) {
   BinaryFile file;
-  if (!file.open(path, false)) {
+  if (!file.open(path)) {
     writeLog(L"Cannot open %s\n", path ? path : L"");
     return nullptr;
   }

@@ -63,7 +63,7 @@ TEST_F(HostileFiles, AnIncludedStringFileIsReportedAndSkipped) {
 TEST_F(HostileFiles, TheBinaryFileReaderRefusesThem) {
   forEachHostileFile(program.dir.file("savegames/save1.sav"), [&](const HostileCase&) {
     BinaryFile file;
-    EXPECT_FALSE(file.open(path("savegames/save1.sav").c_str(), false));
+    EXPECT_FALSE(file.open(path("savegames/save1.sav").c_str()));
     EXPECT_EQ(file.readU32(), 0u);
   });
 }
