@@ -207,6 +207,38 @@ TEST_F(FrontierSaves, AnyFailingFileOperationKeepsTheOldGameAndIsReported) {
   EXPECT_EQ(slotState(), 1);
 }
 
+// A folder whose flush fails once the new file has taken the old one's place (a failing disk): the
+// file holds the new state, so the game takes it for saved, as the player must be told, and the
+// log names the failed flush and its reason. So for a save, the copy that keeps the older
+// automatic save, and the settings.
+TEST_F(FrontierSaves, AFolderFlushThatFailsAfterTheRenameLeavesTheNewFileAndIsNoFailure) {
+  work.write("savegames/slot.sav", states[0]);
+  work.write("savegames/auto1.sav", autoStates[0]);
+  GenericUI ui;
+  setConfigState(ui, 1);
+  struct {
+    const char* file;
+    std::function<bool()> save;
+    std::function<bool()> holdsTheNewState;
+  } cases[] = {
+      {"savegames/slot.sav", [&] { return saveGameState(game, 1); }, [&] { return slotState() == 1; }},
+      {"savegames/auto0.sav", [&] { return CopyFileW((work.folder() + L"savegames\\auto1.sav").c_str(),
+                                                      (work.folder() + L"savegames\\auto0.sav").c_str(), FALSE) != 0; },
+       [&] { return fileState("auto0.sav", autoStates) == 0; }},
+      {"config.xml", [&] { return ui.saveConfig(); }, [&] { return work.read("config.xml").find("PlayerName") != std::string::npos; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    standin::failFileOperation(FileOp::FolderFlush, 1);
+    EXPECT_TRUE(c.save());
+    EXPECT_TRUE(c.holdsTheNewState());
+    EXPECT_NE(work.read("tvn-log.txt").find(work.file(c.file) + " is written, but its folder could not be flushed to "
+                                            "the disk: Input/output error"),
+              std::string::npos)
+        << work.read("tvn-log.txt");
+  }
+}
+
 // The saver writes the slot, then the automatic save (which first copies auto1.sav to auto0.sav).
 TEST_F(FrontierSaves, AProcessKilledWhileSavingLeavesTheOldOrTheNewGame) {
   auto reset = [&] {

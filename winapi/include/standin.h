@@ -245,9 +245,11 @@ size_t inputScriptSteps();
 // Makes one file operation fail as a failing disk would: the n-th call from now (1 the next) of
 // WriteFile (which writes half of its bytes first, then fails with ERROR_DISK_FULL),
 // FlushFileBuffers, CloseHandle of a file (which closes it all the same) or MoveFileExW (which
-// moves nothing); these fail with ERROR_WRITE_FAULT. reset() drops the plans and the counts.
-enum class FileOp { Write, Flush, Close, Rename };
-constexpr int fileOpCount = 4;
+// moves nothing); these fail with ERROR_WRITE_FAULT. FolderFlush is the flush of a folder after a
+// file was renamed into it (a replaced file, a move that writes through), which fails with EIO:
+// the file is in place all the same. reset() drops the plans and the counts.
+enum class FileOp { Write, Flush, Close, Rename, FolderFlush };
+constexpr int fileOpCount = 5;
 void failFileOperation(FileOp op, int n);
 // The calls of the operation since the last reset.
 int fileOperations(FileOp op);
@@ -315,9 +317,10 @@ class TemporaryFile {
   bool create(const std::wstring& target);
   // For WriteFile and FlushFileBuffers; it belongs to this object.
   HANDLE handle() const { return file_; }
-  // Closes the handle and renames the temporary over the target, the folder flushed: true only
-  // when all of it succeeded in the folder the temporary was made in. Otherwise the temporary is
-  // removed and the target stays as it was.
+  // Closes the handle and renames the temporary over the target, then flushes the folder: true
+  // when the temporary took the target's place in the folder it was made in (a flush of the folder
+  // that fails after that is said in one line, since the new file is there all the same).
+  // Otherwise the temporary is removed and the target stays as it was.
   bool commit();
   // Closes and removes the temporary.
   void discard();

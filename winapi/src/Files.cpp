@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Handles.h"
+#include "Notice.h"
 #include "State.h"
 
 using namespace standin;
@@ -190,15 +191,23 @@ bool copyContents(const std::string& from, const std::string& to, bool failIfExi
   return ok;
 }
 
-// Flushes the folder that names the file, so that a rename in it is on the disk.
-bool syncFolderOf(const std::string& path) {
+// Flushes the folder `fd` after `path` was renamed into it, so that the rename is on the disk. The
+// file is in place already and its bytes are on the disk, so a flush that fails (a failing disk)
+// makes no failure of the rename: the game would tell the player the old file is there when the
+// new one is. It is said in one line.
+void flushFolder(int fd, const std::string& path) {
+  const bool failed = plannedFault(FileOp::FolderFlush) ? (errno = EIO, true) : fsync(fd) != 0;
+  if (failed && errno != EINVAL && errno != EROFS)
+    say("%s is written, but its folder could not be flushed to the disk: %s", path.c_str(), std::strerror(errno));
+}
+
+void flushFolderOf(const std::string& path) {
   size_t cut = path.rfind('/');
   std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  if (fd < 0) return;
+  flushFolder(fd, path);
   close(fd);
-  return ok;
 }
 
 }  // namespace
@@ -397,8 +406,8 @@ bool HostTemporary::commit(bool failIfExists) {
   else if (failIfExists ? linkat(folder_, temporary_.c_str(), folder_, name_.c_str(), 0) != 0
                         : renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
     e = errno;
-  else if (fsync(folder_) != 0 && errno != EINVAL && errno != EROFS)
-    e = errno;
+  else
+    flushFolder(folder_, target_);  // the new file is in place now, whatever the flush says
   if (e || failIfExists) {
     discard();
   } else {
@@ -774,8 +783,8 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
   bool moved = rename(src.c_str(), dst.c_str()) == 0 ||
                (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && copyContents(src, dst, false, false) &&
                 unlink(src.c_str()) == 0);
-  if (moved && (flags & MOVEFILE_WRITE_THROUGH) && !syncFolderOf(dst)) moved = false;
   if (!moved) setErrno();
+  if (moved && (flags & MOVEFILE_WRITE_THROUGH)) flushFolderOf(dst);
   return moved ? TRUE : FALSE;
 }
 

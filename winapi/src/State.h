@@ -303,8 +303,9 @@ class HostTemporary {
   // A new descriptor of the temporary, for writing; closing it keeps the lock.
   int openForWriting() const;
   // Puts the temporary in the target's place (with `failIfExists`, only when nothing is there)
-  // and flushes the folder; false with errno, the temporary removed, when any of it fails or the
-  // folder at the path is no longer the one the temporary was made in.
+  // and flushes the folder; false with errno, the temporary removed, when it could not be put
+  // there or the folder at the path is no longer the one the temporary was made in. Once it is in
+  // place it is written: a flush that fails then is said in one line.
   bool commit(bool failIfExists);
   // Removes the temporary, when there is one.
   void discard();
