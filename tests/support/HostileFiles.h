@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 enum class Hostile { Folder, Fifo, EndlessDevice, Huge };
 
@@ -40,6 +41,35 @@ inline constexpr UnreadableCase unreadableFiles[] = {{Unreadable::ReadFails, "a 
                                                      {Unreadable::NoRightToRead, "a file nobody may read"}};
 // Puts it at `path` in place of whatever was there; false when this machine has no such file.
 bool plantUnreadable(const std::string& path, Unreadable kind);
+
+// The file rights of an ordinary player, for this thread and the programs it starts, until the
+// object ends: for root, without the capabilities that pass over a file's mode, so that a folder
+// of mode 0555 refuses it as it refuses a player (as the player of a game root installed). Nothing
+// changes for another user.
+class PlayerRights {
+ public:
+  PlayerRights();
+  ~PlayerRights();
+  PlayerRights(const PlayerRights&) = delete;
+  PlayerRights& operator=(const PlayerRights&) = delete;
+
+ private:
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
+};
+
+// Folders made unwritable (mode 0555, as a folder a distribution installs) until the object ends,
+// and writable again then, so that their test folders can be removed.
+class ReadOnlyFolders {
+ public:
+  explicit ReadOnlyFolders(std::vector<std::string> paths);
+  ~ReadOnlyFolders();
+  ReadOnlyFolders(const ReadOnlyFolders&) = delete;
+  ReadOnlyFolders& operator=(const ReadOnlyFolders&) = delete;
+
+ private:
+  std::vector<std::string> paths_;
+};
 
 // Turns a hang into a failure: when the scope has not ended after `limit`, the process says what
 // hung and ends with exit code 1. A reader blocked on a FIFO never returns, so nothing else could

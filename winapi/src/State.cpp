@@ -97,6 +97,8 @@ void reset() {
   resetInputScript();
   s.fileFaults = State::FileFaults{};
   s.unreadableFiles.clear();
+  s.failure = State::FileFailure{};
+  s.userFolderNotices.clear();
   layOutFrame(s);
   resetDisplay();
   s.backend.reset();
