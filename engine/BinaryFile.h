@@ -50,8 +50,9 @@ class BinaryFile {
   uint32_t readU8();
   uint32_t readU16();
   uint32_t readU32();
-  // A value that does not fit its field is not written: it fails the file as a failed write does,
-  // so a file that could not be read back is never put in place.
+  // A value that does not fit its field is not written: it fails the file as a failed write does
+  // (the last error ERROR_ARITHMETIC_OVERFLOW), so a file that could not be read back is never put
+  // in place.
   void writeU8(uint32_t value);
   void writeU16(uint32_t value);
   // A signed 16-bit field, stored as its bit pattern: -32768 to 32767.
@@ -89,6 +90,8 @@ class BinaryFile {
   void put(const void* in, size_t n);
   void flush();
   bool finish(bool keep);
+  // A value its field cannot hold: the file fails, and the last error says why.
+  void beyondField();
 
   HANDLE handle = nullptr;
   uint32_t writing = 0;

@@ -86,6 +86,26 @@ void writeLog(const wchar_t* format, ...) {
   keep(standin::toUtf8(line));
 }
 
+std::wstring shownPath(const std::wstring& path) {
+  if (!path.empty() && (path[0] == L'/' || path[0] == L'\\')) return standin::fromUtf8(standin::hostPath(path));
+  std::wstring name = path;
+  for (wchar_t& c : name)
+    if (c == L'\\') c = L'/';
+  return name;
+}
+
+std::wstring errorText(DWORD error) {
+  wchar_t text[256];
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                 256, nullptr);
+  return n ? std::wstring(text, n) : L"error " + std::to_wstring(error);
+}
+
+void tellCannotLoad(const std::wstring& failure, bool logged) {
+  if (!logged) writeLog(L"Cannot load %s\n", failure.c_str());
+  MessageBoxW(sys ? sys->window : nullptr, (L"Cannot load " + failure).c_str(), L"Error", MB_ICONERROR);
+}
+
 void logNotice(const char* line) {
   if (!loggingOff()) keep(line);
 }

@@ -79,7 +79,9 @@ bool GenericUI::loadConfig() {
     // stand-in writes nothing over the file.
     if (standin::couldNotRead(configPath())) {
       setIntVar(L"WasStarted", 1);
-      OutputDebugStringW(L"config.xml could not be read: this run plays with the default settings and keeps the file\n");
+      const std::wstring line = L"The settings cannot be read (" + standin::fileError(configPath()) +
+                                L"): this run plays with the default settings and keeps the file\n";
+      OutputDebugStringW(line.c_str());
     }
     return true;
   }
@@ -108,7 +110,11 @@ bool GenericUI::saveConfig() {
     var.SetAttribute("svalue", toConfig(value));
     doc.InsertEndChild(var);
   }
-  if (saveXmlFile(configPath(), doc)) return true;
-  writeLog(L"Cannot save %s\n", configPath().c_str());
+  if (saveXmlFile(configPath(), doc)) {
+    configFailure.clear();
+    return true;
+  }
+  configFailure = standin::fileError(configPath());
+  writeLog(L"The settings could not be saved: %s\n", configFailure.c_str());
   return false;
 }

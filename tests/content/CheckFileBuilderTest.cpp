@@ -92,12 +92,12 @@ TEST_F(CheckFileBuilder, TheGameAcceptsTheTableAndStopsOnFilesChangedSince) {
   });
   dir.write("scripts/units/boat.xml", "<Unit name='boot'/>");  // altered
   EXPECT_EXIT(checkDataFile(L"scripts\\units\\boat.xml"), ::testing::ExitedWithCode(1),
-              "\\[Bad file scripts\\\\units\\\\boat.xml\nExiting...\\]");
+              "\\[Bad file scripts/units/boat.xml\nExiting...\\]");
   dir.write("maps/duel.bim", std::string("\x01\x02", 2));  // truncated
-  EXPECT_EXIT(checkDataFile(L"maps\\duel.bim"), ::testing::ExitedWithCode(1), "\\[Bad file maps\\\\duel.bim");
+  EXPECT_EXIT(checkDataFile(L"maps\\duel.bim"), ::testing::ExitedWithCode(1), "\\[Bad file maps/duel.bim");
   fs::remove(fs::path(dir.path()) / "scripts/units/Tank.XML");  // missing
   EXPECT_EXIT(checkDataFile(L"scripts\\units\\tank.xml"), ::testing::ExitedWithCode(1),
-              "\\[Not found file scripts\\\\units\\\\tank.xml\nExiting...\\]");
+              "\\[Not found file scripts/units/tank.xml\nExiting...\\]");
 }
 
 TEST_F(CheckFileBuilder, RefusesNamesARecordCannotHold) {

@@ -267,13 +267,13 @@ TEST_F(GameTurns, TheHighScoreOffer) {
   single->map->scoreB = 5;
   play(single);
   view.boxAnswer = nullptr;
-  // A list that cannot be written is told, and the offer follows all the same.
+  // A list that cannot be written is told with its reason, and the offer follows all the same.
   fs::remove(program.dir.path() + "/hiscores.txt");
   fs::create_directory(program.dir.path() + "/hiscores.txt");
   view.boxes.clear();
   game.proposeHiScore();
   ASSERT_EQ(view.boxes.size(), 2u);
-  EXPECT_EQ(view.boxes[0].text, L"Cannot open hiscores file!");
+  EXPECT_EQ(view.boxes[0].text, L"Cannot open hiscores file! " + program.dir.folder() + L"hiscores.txt: Is a directory");
 }
 
 // A won single map offers its score and ends; a lost one ends without; a map of a kind the game

@@ -2,6 +2,7 @@
 // the settings made to fail in turn, and a process killed at random moments while it saves.
 // Whatever happens, the file holds the old or the new state whole, and loads.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -26,17 +27,27 @@ namespace {
 
 const std::string dataDir = TVN_DATA_DIR;
 
+// `reason` is what the system says of the failure planned (a write that fails halfway: a full disk).
 struct Fault {
   FileOp op;
   const char* name;
+  const wchar_t* reason;
 };
-const Fault faults[] = {{FileOp::Write, "write"}, {FileOp::Flush, "flush"}, {FileOp::Close, "close"},
-                        {FileOp::Rename, "rename"}};
+const Fault faults[] = {{FileOp::Write, "write", L"No space left on device"},
+                        {FileOp::Flush, "flush", L"Input/output error"},
+                        {FileOp::Close, "close", L"Input/output error"},
+                        {FileOp::Rename, "rename", L"Input/output error"}};
 
 std::set<std::string> entries(const std::string& folder) {
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
   return names;
+}
+
+// A path as the log writes it.
+std::wstring shown(std::wstring path) {
+  std::replace(path.begin(), path.end(), L'\\', L'/');
+  return path;
 }
 
 bool loggedSince(size_t mark, const std::wstring& text) {
@@ -48,7 +59,7 @@ bool loggedSince(size_t mark, const std::wstring& text) {
 
 // Makes each file operation of `save` fail in turn, every call of it that a clean save makes.
 // `restore` puts the old file back before each attempt. Each failure must be reported in the log
-// with `report`; `check` runs after it, told which it was.
+// with `report` followed by the system's reason; `check` runs after it, told which it was.
 void failEachOperation(const std::function<bool()>& save, const std::function<void()>& restore,
                        const std::wstring& report, const std::function<void(const std::string&)>& check) {
   int counts[standin::fileOpCount];
@@ -65,7 +76,7 @@ void failEachOperation(const std::function<bool()>& save, const std::function<vo
       standin::failFileOperation(f.op, n);
       EXPECT_FALSE(save()) << "a failed " << which << " was taken for a good save";
       standin::failFileOperation(f.op, 0);
-      EXPECT_TRUE(loggedSince(mark, report)) << "the failed " << which << " was not reported";
+      EXPECT_TRUE(loggedSince(mark, report + f.reason)) << "the failed " << which << " was not reported";
       check(which);
     }
   }
@@ -198,7 +209,7 @@ class FrontierSaves : public ::testing::Test {
 TEST_F(FrontierSaves, AnyFailingFileOperationKeepsTheOldGameAndIsReported) {
   auto save = [&] { return saveGameState(game, 1); };
   auto restore = [&] { work.write("savegames/slot.sav", states[0]); };
-  failEachOperation(save, restore, L"Writing " + slot + L" failed", [&](const std::string& which) {
+  failEachOperation(save, restore, L"The game could not be saved: " + shown(slot) + L": ", [&](const std::string& which) {
     EXPECT_EQ(slotState(), 0);
     EXPECT_EQ(entries(work.file("savegames")), std::set<std::string>{"slot.sav"})
         << "something was left behind after the failed " << which;
@@ -347,7 +358,7 @@ TEST_F(ConfigSaves, AnyFailingFileOperationKeepsTheOldSettingsAndIsReported) {
   setConfigState(ui, 1);
   auto save = [&] { return ui.saveConfig(); };
   auto restore = [&] { work.write("config.xml", states[0]); };
-  failEachOperation(save, restore, L"Cannot save " + work.folder() + L"config.xml", [&](const std::string& which) {
+  failEachOperation(save, restore, L"The settings could not be saved: " + work.folder() + L"config.xml: ", [&](const std::string& which) {
     EXPECT_EQ(configState(), 0);
     EXPECT_EQ(entries(work.path()), (std::set<std::string>{"config.xml", "tvn-log.txt"}))
         << "something was left behind after the failed " << which;

@@ -318,7 +318,8 @@ TEST_F(TypeReader, ALoadingScreenShowsTheUnitBeingRead) {
 }
 
 // A folder, a FIFO or an endless device is no script: a shop reads as an unknown type, and a unit,
-// whose script is checked first, ends the program as a missing one ("Bad file" when it is huge).
+// whose script is checked first, ends the program saying why it could not be read ("Bad file" when
+// it is too large to be one).
 TEST_F(TypeReader, ScriptsThatAreNoFilesAreRefused) {
   scripts.seal();
   forEachHostileFile(scripts.program.dir.file("scripts/shops/factory.xml"),
@@ -330,13 +331,15 @@ TEST_F(TypeReader, ScriptsThatAreNoFilesAreRefused) {
   for (const HostileCase& c : hostileFiles) {
     SCOPED_TRACE(c.name);
     plantHostile(scripts.program.dir.file("scripts/units/scout.xml"), c.kind);
-    const char* message = c.kind == Hostile::Huge ? "Bad file" : "Not found file";
+    const std::string message = c.kind == Hostile::Huge
+                                    ? "Bad file scripts/units/scout.xml\n"
+                                    : "Cannot read file scripts/units/scout.xml: " + standin::toUtf8(c.reason) + "\n";
     EXPECT_EXIT(
         {
           HangGuard guard(std::string("reading ") + c.name + " as a unit");
           getUnitType(L"scout");
         },
-        ::testing::ExitedWithCode(1), std::string("\\[") + message + " scripts.units.scout.xml");
+        ::testing::ExitedWithCode(1), "\\[" + message + "Exiting...\\]");
   }
 }
 

@@ -12,14 +12,16 @@
 
 enum class Hostile { Folder, Fifo, EndlessDevice, Huge };
 
+// `reason` is the system's word for the refusal, as a failure message gives it.
 struct HostileCase {
   Hostile kind;
   const char* name;
+  const wchar_t* reason;
 };
-inline constexpr HostileCase hostileFiles[] = {{Hostile::Folder, "a folder"},
-                                               {Hostile::Fifo, "a FIFO"},
-                                               {Hostile::EndlessDevice, "a link to /dev/zero"},
-                                               {Hostile::Huge, "a sparse file of 1 GiB"}};
+inline constexpr HostileCase hostileFiles[] = {{Hostile::Folder, "a folder", L"Is a directory"},
+                                               {Hostile::Fifo, "a FIFO", L"Not a regular file"},
+                                               {Hostile::EndlessDevice, "a link to /dev/zero", L"Not a regular file"},
+                                               {Hostile::Huge, "a sparse file of 1 GiB", L"File too large"}};
 
 // Puts the thing at `path` in place of whatever was there (folders on the way are created).
 void plantHostile(const std::string& path, Hostile kind);
@@ -36,9 +38,11 @@ enum class Unreadable { ReadFails, NoRightToRead };
 struct UnreadableCase {
   Unreadable kind;
   const char* name;
+  const wchar_t* reason;
 };
-inline constexpr UnreadableCase unreadableFiles[] = {{Unreadable::ReadFails, "a file whose read fails with EIO"},
-                                                     {Unreadable::NoRightToRead, "a file nobody may read"}};
+inline constexpr UnreadableCase unreadableFiles[] = {
+    {Unreadable::ReadFails, "a file whose read fails with EIO", L"Input/output error"},
+    {Unreadable::NoRightToRead, "a file nobody may read", L"Permission denied"}};
 // Puts it at `path` in place of whatever was there; false when this machine has no such file.
 bool plantUnreadable(const std::string& path, Unreadable kind);
 

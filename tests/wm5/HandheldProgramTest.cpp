@@ -126,7 +126,10 @@ TEST_P(HandheldProgram, AMissingCheckFileEndsTheStartWithExitCodeZero) {
   EXPECT_EQ(run.run("close\n", environment()), 0);
   if (offscreen()) {
     // No display to show the box on: its text reaches the terminal.
-    EXPECT_NE(run.output().find("Game data is corrupted"), std::string::npos) << run.output();
+    EXPECT_NE(run.output().find("Error: Game data cannot be read: " + run.folder.file("checkfile.bin") +
+                                ": No such file or directory"),
+              std::string::npos)
+        << run.output();
   }
   EXPECT_FALSE(std::filesystem::exists(run.folder.file("config.xml")));
 }
@@ -306,8 +309,8 @@ TEST_P(HandheldStart, AMessageBoxEndsWithTheGameHoweverItEnds) {
     while (groupAlive(box) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(groupAlive(box)) << "the box outlived the game";
-    EXPECT_EQ(run.output().find("Game data is corrupted"), std::string::npos) << "the box was not on the display:\n"
-                                                                             << run.output();
+    EXPECT_EQ(run.output().find("Error: Game data cannot be read"), std::string::npos)
+        << "the box was not on the display:\n" << run.output();
   }
 }
 

@@ -146,10 +146,14 @@ bool plannedFault(FileOp op) {
 struct FileObject : KernelObject {
   int fd = -1;
   std::string host;  // the file opened, for the note of a read that failed
+  std::string key;   // the file of the program folder it stands for, for its failures
   ~FileObject() override {
     if (fd >= 0) close(fd);
   }
 };
+// A failure of an open file: its path, for the file of the program folder it stands for.
+void fail(const FileObject& f, int e) { recordFailure(f.key.empty() ? f.host : f.key, f.host + ": " + errnoText(e), e); }
+
 struct FindObject : KernelObject {
   std::vector<std::pair<std::string, std::string>> entries;  // folder (with its '/') and name
   size_t next = 0;
@@ -897,8 +901,10 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
     return INVALID_HANDLE_VALUE;
   }
   int flags = 0;
-  bool r = access & GENERIC_READ, w = access & GENERIC_WRITE;
+  const bool append = (access & FILE_APPEND_DATA) && !(access & GENERIC_WRITE);
+  bool r = access & GENERIC_READ, w = (access & GENERIC_WRITE) || append;
   flags |= (r && w) ? O_RDWR : w ? O_WRONLY : O_RDONLY;
+  if (append) flags |= O_APPEND;
   switch (creation) {
     case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
     case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
@@ -913,6 +919,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
   auto* f = new FileObject;
   f->fd = fd;
   f->host = host;
+  if ((flags & O_ACCMODE) != O_RDONLY) f->key = resolvedPath(path);
   return track(f);
 }
 
@@ -931,7 +938,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD readCount, LPOVE
       if (errno == EINTR) continue;
       const int e = errno;
       if (!f->host.empty()) noteUnreadable(f->host, e);
-      fail(f->host, e);
+      fail(*f, e);
       if (readCount) *readCount = done;
       return FALSE;
     }
@@ -955,7 +962,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOV
     ssize_t n = write(f->fd, static_cast<const char*>(buffer) + done, toWrite - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(f->host, errno);
+      fail(*f, errno);
       if (written) *written = done;
       return FALSE;
     }
@@ -963,7 +970,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOV
   }
   if (written) *written = done;
   if (fault) {
-    fail(f->host, ENOSPC);
+    fail(*f, ENOSPC);
     return FALSE;
   }
   return TRUE;
@@ -973,11 +980,11 @@ BOOL FlushFileBuffers(HANDLE file) {
   FileObject* f = lookup<FileObject>(file);
   if (!f) return FALSE;
   if (plannedFault(FileOp::Flush)) {
-    fail(f->host, EIO);
+    fail(*f, EIO);
     return FALSE;
   }
   if (fsync(f->fd) != 0 && errno != EINVAL && errno != EROFS) {
-    fail(f->host, errno);
+    fail(*f, errno);
     return FALSE;
   }
   return TRUE;
@@ -1035,10 +1042,10 @@ BOOL CloseHandle(HANDLE object) {
   bool ok = true;
   if (auto* f = dynamic_cast<FileObject*>(obj)) {
     ok = close(f->fd) == 0;
-    if (!ok) fail(f->host, errno);
+    if (!ok) fail(*f, errno);
     f->fd = -1;
     if (plannedFault(FileOp::Close)) {
-      fail(f->host, EIO);
+      fail(*f, EIO);
       ok = false;
     }
   }
@@ -1260,6 +1267,7 @@ bool TemporaryFile::create(const std::wstring& target) {
   auto* f = new FileObject;
   f->fd = fd;
   f->host = place.path;
+  f->key = place.resolved;
   file_ = track(f);
   return true;
 }
@@ -1269,10 +1277,16 @@ bool TemporaryFile::commit() {
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
   }
+  FileObject* f = lookup<FileObject>(file_);
+  const std::string key = f ? f->key : std::string();
+  const std::string host = host_->target();
   bool ok = CloseHandle(file_) != FALSE;
   file_ = INVALID_HANDLE_VALUE;
-  if (ok && plannedFault(FileOp::Rename)) ok = false, fail(host_->target(), EIO);
-  if (ok && !host_->commit(false)) ok = false, fail(host_->target(), errno);
+  const int e = ok && plannedFault(FileOp::Rename) ? EIO : ok && !host_->commit(false) ? errno : 0;
+  if (e) {
+    ok = false;
+    recordFailure(key.empty() ? host : key, host + ": " + errnoText(e), e);
+  }
   host_->discard();
   return ok;
 }

@@ -99,6 +99,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LP
 // Files
 #define GENERIC_READ 0x80000000u
 #define GENERIC_WRITE 0x40000000u
+// Alone, writes only at the end of the file, each as one piece: an append.
+#define FILE_APPEND_DATA 0x00000004u
 #define FILE_SHARE_READ 0x00000001u
 #define FILE_SHARE_WRITE 0x00000002u
 #define CREATE_NEW 1
