@@ -9,6 +9,9 @@
 #include "game/GameRig.h"
 #include "game/HistoryEvent.h"
 #include "standin.h"
+#include "support/HostileFiles.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -56,6 +59,28 @@ TEST_F(GameTurns, AWholeGameOfTwoHumansToAVictory) {
   ASSERT_TRUE(game.loadSavedGame(L"auto1.sav"));
   EXPECT_EQ(game.mission->current()->name, L"Ann");
   EXPECT_EQ(game.mission->units.count(), 2);
+}
+
+// Automatic saves that no folder takes (a game installed for all whose player may not write his
+// own folder either) are told at the first turn end, with why, and not at every one after: the
+// game plays on.
+TEST_F(GameTurns, AnAutomaticSaveNoFolderTakesIsToldOnceWithWhy) {
+  TempDir home;
+  ScopedEnv dataHome("XDG_DATA_HOME", home.path());
+  ::texts.table[L"AutoSaveFailed"] = L"Not saved.";
+  Mission* m = newMission(MapHotseat, {{0, PlayerHuman, 0, L"Ann"}, {1, PlayerHuman, 1, L"Bob"}});
+  put(*m, L"tank", 0, {1, 1});
+  put(*m, L"tank", 1, {6, 6});
+  play(m);
+  ReadOnlyFolders readOnly({program.dir.path(), program.dir.file("savegames"), home.path()});
+  PlayerRights player;
+  game.startTurn();
+  for (int n = 0; n < 3; ++n) game.endTurn();
+  const std::wstring told = L"Not saved. " + standin::fromUtf8(program.dir.file("savegames/auto1.sav") +
+                                                             ": Permission denied; " + home.path() +
+                                                             "/tarvenn: Permission denied");
+  EXPECT_EQ(texts(view), (std::vector<std::wstring>{L"Turn 1 - Ann", told, L"Turn 1 - Bob", L"Turn 2 - Ann",
+                                                    L"Turn 2 - Bob"}));
 }
 
 // The computer sides' turns run inside the human's turn end, one after the other, and the call

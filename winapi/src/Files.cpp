@@ -127,7 +127,7 @@ std::string codeText(DWORD code) {
 void recordFailure(const std::string& key, const std::string& text, int e) {
   const DWORD code = errorFromErrno(e);
   SetLastError(code);
-  state().failure = State::FileFailure{code, key, text};
+  state().failures[key] = State::FileFailure{code, text};
 }
 
 void fail(const std::string& host, int e) { recordFailure(host, host + ": " + errnoText(e), e); }
@@ -820,12 +820,14 @@ std::string hostPath(const std::wstring& path) {
 }
 
 std::wstring fileError(const std::wstring& path) {
-  const State::FileFailure& f = state().failure;
   const DWORD error = GetLastError();
   const std::string resolved = resolvedPath(path);
   const std::string copy = userCopy(resolved, false);
-  if (f.code == error && !f.text.empty() && (f.key == resolved || (!copy.empty() && f.key == copy)))
-    return fromUtf8(f.text);
+  const auto& failures = state().failures;
+  for (const std::string& key : {resolved, copy}) {
+    const auto f = key.empty() ? failures.end() : failures.find(key);
+    if (f != failures.end() && f->second.code == error) return fromUtf8(f->second.text);
+  }
   return fromUtf8((copy.empty() ? resolved : copy) + ": " + codeText(error));
 }
 

@@ -97,7 +97,7 @@ void reset() {
   resetInputScript();
   s.fileFaults = State::FileFaults{};
   s.unreadableFiles.clear();
-  s.failure = State::FileFailure{};
+  s.failures.clear();
   s.userFolderNotices.clear();
   layOutFrame(s);
   resetDisplay();

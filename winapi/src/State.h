@@ -130,13 +130,15 @@ struct State {
   // The files that could not be read this run (Files.cpp), by absolute host path, with the errno of
   // the failure: nothing is written over them until the next reset.
   std::map<std::string, int> unreadableFiles;
-  // The last file operation that failed (Files.cpp): its error code, the host path it was for (as in
-  // the program folder, for a file of the user folder too) and the text of what failed and why.
+  // The last failed file operation of each path (Files.cpp), by the host path it was for (as in the
+  // program folder, for a file of the user folder too): its error code and the text of what failed
+  // and why. By path, so that other file work before the failure is told (the log's own lines, a
+  // notice) leaves it as it was.
   struct FileFailure {
     DWORD code = 0;
-    std::string key;
     std::string text;
-  } failure;
+  };
+  std::map<std::string, FileFailure> failures;
   // The user folders said this run, each with the kind of what was said (Files.cpp).
   std::set<std::string> userFolderNotices;
 };
