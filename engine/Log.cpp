@@ -106,8 +106,23 @@ void tellCannotLoad(const std::wstring& failure, bool logged) {
   MessageBoxW(sys ? sys->window : nullptr, (L"Cannot load " + failure).c_str(), L"Error", MB_ICONERROR);
 }
 
+namespace {
+bool noticesHeld = false;
+std::string heldNotices;
+}  // namespace
+
 void logNotice(const char* line) {
-  if (!loggingOff()) keep(line);
+  if (noticesHeld) heldNotices += line;
+  else if (!loggingOff()) keep(line);
+}
+
+void holdNotices() { noticesHeld = true; }
+
+void releaseNotices() {
+  noticesHeld = false;
+  const std::string lines = std::move(heldNotices);
+  heldNotices.clear();
+  if (!lines.empty() && !loggingOff()) keep(lines);
 }
 
 void holdLog() {

@@ -33,3 +33,8 @@ void tellCannotLoad(const std::wstring& failure, bool logged = false);
 // The lines the stand-in says on stderr of the program's own state (standin::setNoticeHook): the
 // reason a start ends among them. They join the log as its own lines do (not said on stderr again).
 void logNotice(const char* line);
+// The settings say whether a notice is logged: those said while they are read (where the files
+// are kept, said as config.xml is found in the player's own folder) wait until they are.
+// GenericUI::loadConfig holds them, and releases them once read.
+void holdNotices();
+void releaseNotices();

@@ -69,6 +69,7 @@ std::wstring GenericUI::webPageSetting(const std::wstring& name, const wchar_t* 
 }
 
 bool GenericUI::loadConfig() {
+  holdNotices();
   TiXmlDocument doc;
   if (!loadXmlFile(configPath(), &doc)) {
     // No settings yet (a first start) or a broken file: English, the rest appears on demand.
@@ -83,6 +84,7 @@ bool GenericUI::loadConfig() {
                                 L"): this run plays with the default settings and keeps the file\n";
       OutputDebugStringW(line.c_str());
     }
+    releaseNotices();
     return true;
   }
   for (const TiXmlElement* e = doc.FirstChildElement(); e; e = e->NextSiblingElement()) {
@@ -93,6 +95,7 @@ bool GenericUI::loadConfig() {
     else if (const char* svalue = e->Attribute("svalue"))
       setStrVar(fromConfig(name), fromConfig(svalue));
   }
+  releaseNotices();
   return true;
 }
 
