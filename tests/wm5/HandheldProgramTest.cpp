@@ -182,6 +182,20 @@ TEST_P(HandheldStart, WithoutADisplayEndsWithZeroAndItsReasonAndALaterStartPlays
   }
 }
 
+// On a display that works, a process left too few files to open (ulimit -n) to connect to it ends
+// the start with that reason, not as one that has no display.
+TEST_P(HandheldStart, TooFewFilesForTheDisplayIsToldAsSuch) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  ProgramRun run(GetParam().program);
+  run.openFilesLimit = 6;
+  EXPECT_EQ(run.run("close\n", displayRun(x.display())), 0);
+  EXPECT_NE(run.output().find(std::string(GetParam().program) + ": no display: SDL could not open DISPLAY=" +
+                              x.display() + ": Too many open files ("),
+            std::string::npos)
+      << run.output();
+}
+
 // Whatever folder it is started from, everything it writes goes to its program folder, and a
 // file of the log's name where it was started stays as it was.
 TEST_P(HandheldStart, StartedElsewhereItWritesOnlyIntoItsProgramFolder) {
