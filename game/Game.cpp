@@ -249,7 +249,12 @@ bool Game::saveGame(const std::wstring& name, bool insideTurn) {
     writeLog(L"Refused save name %s\n", name.c_str());
     return false;
   }
-  return saveToFile(programFolder() + L"savegames\\" + name, insideTurn);
+  if (saveToFile(programFolder() + L"savegames\\" + name, insideTurn)) return true;
+  // Without the save folder the file is merely not found: why there is none is what is told.
+  const DWORD error = GetLastError();
+  if (!saveFolderTrouble.empty() && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
+    writeFailure = saveFolderTrouble;
+  return false;
 }
 
 bool Game::saveToFile(const std::wstring& path, bool insideTurn) {

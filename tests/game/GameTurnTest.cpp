@@ -63,24 +63,34 @@ TEST_F(GameTurns, AWholeGameOfTwoHumansToAVictory) {
 
 // Automatic saves that no folder takes (a game installed for all whose player may not write his
 // own folder either) are told at the first turn end, with why, and not at every one after: the
-// game plays on.
+// game plays on. Where the save folder could not be made, why is the folder's.
 TEST_F(GameTurns, AnAutomaticSaveNoFolderTakesIsToldOnceWithWhy) {
-  TempDir home;
-  ScopedEnv dataHome("XDG_DATA_HOME", home.path());
   ::texts.table[L"AutoSaveFailed"] = L"Not saved.";
-  Mission* m = newMission(MapHotseat, {{0, PlayerHuman, 0, L"Ann"}, {1, PlayerHuman, 1, L"Bob"}});
-  put(*m, L"tank", 0, {1, 1});
-  put(*m, L"tank", 1, {6, 6});
-  play(m);
-  ReadOnlyFolders readOnly({program.dir.path(), program.dir.file("savegames"), home.path()});
-  PlayerRights player;
-  game.startTurn();
-  for (int n = 0; n < 3; ++n) game.endTurn();
-  const std::wstring told = L"Not saved. " + standin::fromUtf8(program.dir.file("savegames/auto1.sav") +
-                                                             ": Permission denied; " + home.path() +
-                                                             "/tarvenn: Permission denied");
-  EXPECT_EQ(texts(view), (std::vector<std::wstring>{L"Turn 1 - Ann", told, L"Turn 1 - Bob", L"Turn 2 - Ann",
-                                                    L"Turn 2 - Bob"}));
+  for (const bool folderMade : {true, false}) {
+    SCOPED_TRACE(folderMade ? "a save folder made before" : "no save folder");
+    TempDir home;
+    ScopedEnv dataHome("XDG_DATA_HOME", home.path());
+    if (!folderMade) fs::remove_all(program.dir.file("savegames"));
+    std::vector<std::string> readOnly = {program.dir.path(), home.path()};
+    if (folderMade) readOnly.push_back(program.dir.file("savegames"));
+    ReadOnlyFolders unwritable(readOnly);
+    PlayerRights player;
+    game.terminate();  // as at the end of a game: the save folder is made where it is missing
+    view.boxes.clear();
+    game.autoSaveFailureTold = 0;
+    Mission* m = newMission(MapHotseat, {{0, PlayerHuman, 0, L"Ann"}, {1, PlayerHuman, 1, L"Bob"}});
+    put(*m, L"tank", 0, {1, 1});
+    put(*m, L"tank", 1, {6, 6});
+    play(m);
+    game.startTurn();
+    for (int n = 0; n < 3; ++n) game.endTurn();
+    const std::string refused = ": Permission denied; " + home.path() + "/tarvenn: Permission denied";
+    const std::wstring told = L"Not saved. " + standin::fromUtf8(program.dir.file(folderMade ? "savegames/auto1.sav"
+                                                                                              : "savegames") +
+                                                               refused);
+    EXPECT_EQ(texts(view), (std::vector<std::wstring>{L"Turn 1 - Ann", told, L"Turn 1 - Bob", L"Turn 2 - Ann",
+                                                      L"Turn 2 - Bob"}));
+  }
 }
 
 // The computer sides' turns run inside the human's turn end, one after the other, and the call
