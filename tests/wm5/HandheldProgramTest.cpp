@@ -185,6 +185,9 @@ TEST_P(HandheldStart, WithoutADisplayEndsWithZeroAndItsReasonAndALaterStartPlays
 // On a display that works, a process left too few files to open (ulimit -n) to connect to it ends
 // the start with that reason, not as one that has no display.
 TEST_P(HandheldStart, TooFewFilesForTheDisplayIsToldAsSuch) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' checks of memory open a pipe each, which such a limit refuses";
+#endif
   XServer x;
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
   ProgramRun run(GetParam().program);
