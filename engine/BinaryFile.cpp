@@ -11,6 +11,11 @@ namespace {
 constexpr size_t flushSize = 64 * 1024;
 }  // namespace
 
+void BinaryFile::beyondField() {
+  error = true;
+  SetLastError(ERROR_ARITHMETIC_OVERFLOW);
+}
+
 BinaryFile::BinaryFile() = default;
 
 BinaryFile::~BinaryFile() {
@@ -34,12 +39,8 @@ void BinaryFile::start(bool write) {
   pending.clear();
 }
 
-bool BinaryFile::open(const wchar_t* path, bool write) {
-  start(write);
-  if (write) {
-    handle = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return isOpen();
-  }
+bool BinaryFile::open(const wchar_t* path) {
+  start(false);
   handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (!isOpen()) return false;
   DWORD high = 0;
@@ -48,6 +49,7 @@ bool BinaryFile::open(const wchar_t* path, bool write) {
     // Unknown or above the limit: no game file is that large, so it is not one of ours.
     CloseHandle(handle);
     handle = INVALID_HANDLE_VALUE;
+    SetLastError(ERROR_FILE_TOO_LARGE);
     return false;
   }
   delete[] data;
@@ -173,7 +175,7 @@ uint32_t BinaryFile::readU32() {
 
 void BinaryFile::writeU8(uint32_t value) {
   if (value > 0xFF) {
-    error = true;
+    beyondField();
     return;
   }
   uint8_t b[1] = {static_cast<uint8_t>(value)};
@@ -182,7 +184,7 @@ void BinaryFile::writeU8(uint32_t value) {
 
 void BinaryFile::writeU16(uint32_t value) {
   if (value > 0xFFFF) {
-    error = true;
+    beyondField();
     return;
   }
   uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
@@ -191,7 +193,7 @@ void BinaryFile::writeU16(uint32_t value) {
 
 void BinaryFile::writeI16(int32_t value) {
   if (value < INT16_MIN || value > INT16_MAX) {
-    error = true;
+    beyondField();
     return;
   }
   writeU16(static_cast<uint16_t>(value));
@@ -206,7 +208,7 @@ void BinaryFile::writeU32(uint32_t value) {
 void BinaryFile::writeString(const wchar_t* text) {
   const size_t len = text ? std::wcslen(text) : 0;
   if (len > 0xFFFF) {
-    error = true;
+    beyondField();
     return;
   }
   // The count and the units in one piece; names and titles fit the buffer on the stack.

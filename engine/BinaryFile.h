@@ -32,12 +32,13 @@ class BinaryFile {
   // above this is not one of ours.
   static constexpr uint32_t sizeLimit = 64u << 20;
 
-  // Closes a handle still open. Writing creates or truncates the file; reading takes its size and
-  // its contents, and fails for a file above sizeLimit.
-  bool open(const wchar_t* path, bool write);
-  // Opens for writing a temporary file of this writer's own beside `path` (standin::TemporaryFile);
-  // close() puts it in place of `path` only when every write succeeded, so a failed save never
-  // damages the file it was to replace, and two programs saving one file never disturb each other.
+  // Opens for reading, closing a handle still open: takes the file's size and its contents, and
+  // fails for a file above sizeLimit.
+  bool open(const wchar_t* path);
+  // The one way to write: opens a temporary file of this writer's own beside `path`
+  // (standin::TemporaryFile); close() puts it in place of `path` only when every write succeeded,
+  // so a failed save never damages the file it was to replace, and two programs saving one file
+  // never disturb each other.
   bool openReplacing(const wchar_t* path);
   // True when the file was open and every read and write since open() succeeded (and, after
   // openReplacing, the new file took the old one's place).
@@ -49,8 +50,9 @@ class BinaryFile {
   uint32_t readU8();
   uint32_t readU16();
   uint32_t readU32();
-  // A value that does not fit its field is not written: it fails the file as a failed write does,
-  // so a file that could not be read back is never put in place.
+  // A value that does not fit its field is not written: it fails the file as a failed write does
+  // (the last error ERROR_ARITHMETIC_OVERFLOW), so a file that could not be read back is never put
+  // in place.
   void writeU8(uint32_t value);
   void writeU16(uint32_t value);
   // A signed 16-bit field, stored as its bit pattern: -32768 to 32767.
@@ -88,6 +90,8 @@ class BinaryFile {
   void put(const void* in, size_t n);
   void flush();
   bool finish(bool keep);
+  // A value its field cannot hold: the file fails, and the last error says why.
+  void beyondField();
 
   HANDLE handle = nullptr;
   uint32_t writing = 0;

@@ -10,8 +10,10 @@
 #include "crt.h"
 #include "engine/BinaryFile.h"
 #include "engine/GenericSys.h"
+#include "engine/Log.h"
 #include "engine/Text.h"
 #include "engine/XmlFile.h"
+#include "standin.h"
 #include "windows.h"
 
 std::unordered_map<std::wstring, uint32_t>* checkTable = nullptr;
@@ -41,12 +43,15 @@ uint32_t byteSum(const uint8_t* bytes, long length, uint32_t start) {
   return sum;
 }
 
-bool loadCheckFile() {
+bool loadCheckFile(std::wstring* unreadable) {
   freeCheckFile();
   checkTable = new std::unordered_map<std::wstring, uint32_t>;
   std::vector<uint8_t> bytes;
-  if (!crt::readWholeFile(formatString(L"%scheckfile.bin", sys ? sys->folder : L""), tableFileLimit, &bytes))
+  const std::wstring path = formatString(L"%scheckfile.bin", sys ? sys->folder : L"");
+  if (!crt::readWholeFile(path.c_str(), tableFileLimit, &bytes)) {
+    if (unreadable && GetLastError() != ERROR_FILE_TOO_LARGE) *unreadable = standin::fileError(path);
     return false;
+  }
   if (bytes.size() < 4 || std::memcmp(bytes.data(), "TVCC", 4) != 0) {
     MessageBoxW(sys ? sys->window : nullptr, L"Game data ID is wrong", L"Error", MB_ICONERROR);
     return false;
@@ -68,8 +73,8 @@ bool loadCheckFile() {
 }
 
 namespace {
-[[noreturn]] void failCheck(const wchar_t* format, const wchar_t* name) {
-  MessageBoxW(sys ? sys->window : nullptr, formatString(format, name), L"Error", MB_ICONERROR);
+[[noreturn]] void failCheck(const std::wstring& text) {
+  MessageBoxW(sys ? sys->window : nullptr, text.c_str(), L"Error", MB_ICONERROR);
   std::exit(1);
 }
 }  // namespace
@@ -96,14 +101,17 @@ std::wstring tableName(const wchar_t* name) {
 bool checkDataFile(const wchar_t* name) {
   std::wstring lower = tableName(name);
   std::wstring path = std::wstring(sys ? sys->folder : L"") + lower;
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) failCheck(L"Not found file %s\nExiting...", name);
-  if (!checkTable) checkTable = new std::unordered_map<std::wstring, uint32_t>;
-  uint32_t expected = (*checkTable)[lower];
+  const std::wstring shown = shownPath(name);
   std::vector<uint8_t> bytes;
-  const bool read = crt::readAll(f, checkedFileLimit, &bytes);
-  std::fclose(f);
-  if (!read || byteSum(bytes.data(), static_cast<long>(bytes.size()), checkSumStart) != expected)
-    failCheck(L"Bad file %s\nExiting...", name);
+  if (!crt::readWholeFile(path.c_str(), checkedFileLimit, &bytes)) {
+    // A file that is there but cannot be read is told as what it is, not as a missing one.
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) failCheck(L"Not found file " + shown + L"\nExiting...");
+    if (error != ERROR_FILE_TOO_LARGE) failCheck(L"Cannot read file " + shown + L": " + errorText(error) + L"\nExiting...");
+    failCheck(L"Bad file " + shown + L"\nExiting...");
+  }
+  if (!checkTable) checkTable = new std::unordered_map<std::wstring, uint32_t>;
+  if (byteSum(bytes.data(), static_cast<long>(bytes.size()), checkSumStart) != (*checkTable)[lower])
+    failCheck(L"Bad file " + shown + L"\nExiting...");
   return true;
 }

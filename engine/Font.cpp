@@ -7,6 +7,8 @@
 #include "engine/GenericSys.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
+#include "standin.h"
+#include "windows.h"
 
 namespace {
 
@@ -15,15 +17,20 @@ constexpr uint32_t separatorGreen = 0x0000FF00;  // 0x00RRGGBB
 constexpr size_t symbolFileLimit = 1u << 20;
 
 // The characters of scripts\syms.txt in picture order; false when it is missing or has no mark.
-bool readSymbols(std::vector<wchar_t>* symbols) {
+bool readSymbols(std::vector<wchar_t>* symbols, std::wstring* failure) {
   if (!sys) return false;
   std::wstring path = std::wstring(sys->folder) + L"scripts\\syms.txt";
   std::vector<uint8_t> bytes;
-  if (!crt::readWholeFile(path.c_str(), symbolFileLimit, &bytes)) return false;
-  bool marked = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+  const bool read = crt::readWholeFile(path.c_str(), symbolFileLimit, &bytes);
+  const bool marked = read && bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
   for (size_t i = 2; marked && i + 1 < bytes.size(); i += 2) {
     wchar_t c = static_cast<wchar_t>(bytes[i] | bytes[i + 1] << 8);
     if (c != L'\n' && c != L'\r') symbols->push_back(c);
+  }
+  if (!marked) {
+    if (read) SetLastError(ERROR_FILE_CORRUPT);
+    *failure = standin::fileError(path);
+    writeLog(L"Cannot load %s\n", failure->c_str());
   }
   return marked;
 }
@@ -49,7 +56,7 @@ int Font::measureHeight() {
 
 bool Font::load(const wchar_t* name) {
   std::vector<wchar_t> symbols;
-  if (!readSymbols(&symbols)) return false;
+  if (!readSymbols(&symbols, &renderer.fileFailure)) return false;
   texture = renderer.loadTexture(name, true);
   if (!texture) return false;
   const int h = measureHeight();

@@ -11,6 +11,7 @@
 #include "engine/TGA.h"
 #include "engine/Text.h"
 #include "engine/Texture.h"
+#include "standin.h"
 
 const wchar_t* const GenericRender::fontNames[fontCount] = {L"mainfont", L"mainfont-gray", L"smallfont",
                                                             L"smallfont-gray"};
@@ -123,8 +124,13 @@ Texture* GenericRender::loadTexture(const wchar_t* name, bool pinned) {
   for (Texture* t : each<Texture>(textures))
     if (t->name == name) return t;
   writeLog(L"Load texture: %s\n", name);
-  Texture* t = readTexture(texturePath(name).c_str(), nullptr);
-  if (!t) return nullptr;
+  const std::wstring path = texturePath(name);
+  Texture* t = readTexture(path.c_str(), nullptr);
+  if (!t) {
+    fileFailure = standin::fileError(path);
+    writeLog(L"Cannot load %s\n", fileFailure.c_str());
+    return nullptr;
+  }
   t->pinned = pinned ? 1 : 0;
   prepareTexture(t);
   t->name = name;
@@ -215,35 +221,48 @@ std::vector<const wchar_t*> splitWords(wchar_t* buffer, const wchar_t* text) {
 
 }  // namespace
 
-void GenericRender::drawTextWrapped(int index, int x, int y, int width, const wchar_t* text) {
+namespace {
+
+// Lays the words out within `width`, handing each piece to `put` with its offset and line; a word
+// wider than the width (a path) is cut where it fills a line of its own. The number of lines.
+template <class Put>
+int layOutWords(Font* f, int width, const wchar_t* text, Put put) {
   static wchar_t buffer[sharedTextSize];
+  int line = 0, lineWidth = 0;
+  for (const wchar_t* word : splitWords(buffer, text)) {
+    std::wstring rest = word;
+    int ww = f->textWidth(rest.c_str());
+    if (lineWidth + ww > width && lineWidth > 0) {
+      ++line;
+      lineWidth = 0;
+    }
+    while (ww > width && rest.size() > 1) {
+      size_t fits = 1;
+      while (fits < rest.size() && f->textWidth(rest.substr(0, fits + 1).c_str()) <= width) ++fits;
+      put(0, line++, rest.substr(0, fits));
+      rest.erase(0, fits);
+      ww = f->textWidth(rest.c_str());
+    }
+    put(lineWidth, line, rest);
+    lineWidth += ww + f->spaceWidth();
+  }
+  return line + 1;
+}
+
+}  // namespace
+
+void GenericRender::drawTextWrapped(int index, int x, int y, int width, const wchar_t* text) {
   textColor = 0x00FFFFFF;
   Font* f = font(index);
   if (!f) return;
-  int lineWidth = 0;
-  for (const wchar_t* word : splitWords(buffer, text)) {
-    const int ww = f->textWidth(word);
-    if (lineWidth + ww > width && lineWidth > 0) {
-      y += f->lineHeight();
-      lineWidth = 0;
-    }
-    f->drawString(x + lineWidth, y, word);
-    lineWidth += ww + f->spaceWidth();
-  }
+  const int lineHeight = f->lineHeight();
+  layOutWords(f, width, text, [&](int at, int line, const std::wstring& piece) {
+    f->drawString(x + at, y + line * lineHeight, piece.c_str());
+  });
 }
 
 int GenericRender::wrappedTextHeight(int index, int width, const wchar_t* text) {
-  static wchar_t buffer[sharedTextSize];
   Font* f = font(index);
   if (!f) return 0;
-  int lines = 1, lineWidth = 0;
-  for (const wchar_t* word : splitWords(buffer, text)) {
-    const int ww = f->textWidth(word);
-    if (lineWidth + ww > width && lineWidth > 0) {
-      ++lines;
-      lineWidth = 0;
-    }
-    lineWidth += ww + f->spaceWidth();
-  }
-  return lines * f->lineHeight();
+  return layOutWords(f, width, text, [](int, int, const std::wstring&) {}) * f->lineHeight();
 }

@@ -98,7 +98,7 @@ class GenericRender {
   void drawText(int font, int x, int y, const wchar_t* text);
   // Formats with the game's formatter (Windows codes) into a shared 4096-unit buffer first.
   void drawTextF(int font, int x, int y, const wchar_t* format, ...);
-  // Word by word within `width`; a word wider than the width stands alone on its line.
+  // Word by word within `width`; a word wider than the width (a path) is cut where it fills a line.
   void drawTextWrapped(int font, int x, int y, int width, const wchar_t* text);
   int wrappedTextHeight(int font, int width, const wchar_t* text);
 
@@ -107,6 +107,9 @@ class GenericRender {
   GenericSys* sys = nullptr;
   Font* fonts[fontCount] = {};
   NodeList textures;
+  // What failed and why when a texture or a font's characters could not be loaded last
+  // (standin::fileError; logged as it failed), for the start that cannot go on without it.
+  std::wstring fileFailure;
   Color textColor = 0x00FFFFFF;
 
  protected:

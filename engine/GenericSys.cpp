@@ -97,8 +97,12 @@ bool GenericSys::createMainWindow(int showCommand, HICON icon) {
   SetWindowLongW(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
   ShowWindow(window, showCommand);
   UpdateWindow(window);
-  if (!loadCheckFile()) {
-    MessageBoxW(window, L"Game data is corrupted", L"Error", MB_ICONERROR);
+  std::wstring unreadable;
+  if (!loadCheckFile(&unreadable)) {
+    // Missing or unreadable is not damaged: the box says which, and why.
+    const std::wstring text = unreadable.empty() ? L"Game data is corrupted" : L"Game data cannot be read: " + unreadable;
+    writeLog(L"%s\n", text.c_str());
+    MessageBoxW(window, text.c_str(), L"Error", MB_ICONERROR);
     return false;
   }
   return true;
@@ -108,6 +112,8 @@ bool GenericSys::attachRenderer(GenericRender* r) {
   renderer = r;
   r->sys = this;
   if (!r->init(window)) {
+    // Its fonts' files: the start cannot go on, and the player is told why.
+    if (!r->fileFailure.empty()) tellCannotLoad(r->fileFailure, true);
     delete r;
     renderer = nullptr;
     return false;

@@ -133,8 +133,12 @@ class GenericUI {
   // one line; the run then counts as no first start and never writes the file. Always true.
   bool loadConfig();
   // Writes every setting to config.xml through a temporary file renamed over it, so a failed
-  // write keeps the old file. False (and logged) on failure; the settings stay in memory.
+  // write keeps the old file. False (and logged, with what failed and why in configFailure) on
+  // failure; the settings stay in memory.
   bool saveConfig();
+  std::wstring configFailure;
+  // Whether the player was told this run that the settings cannot be kept: he is told once.
+  bool configFailureTold = false;
 
   // ---- Interface script (scripts\ui.xml) ----
   // Adds a widget class the script can name (compared exactly); false when the name is taken.

@@ -69,6 +69,7 @@ std::wstring GenericUI::webPageSetting(const std::wstring& name, const wchar_t* 
 }
 
 bool GenericUI::loadConfig() {
+  holdNotices();
   TiXmlDocument doc;
   if (!loadXmlFile(configPath(), &doc)) {
     // No settings yet (a first start) or a broken file: English, the rest appears on demand.
@@ -79,8 +80,11 @@ bool GenericUI::loadConfig() {
     // stand-in writes nothing over the file.
     if (standin::couldNotRead(configPath())) {
       setIntVar(L"WasStarted", 1);
-      OutputDebugStringW(L"config.xml could not be read: this run plays with the default settings and keeps the file\n");
+      const std::wstring line = L"The settings cannot be read (" + standin::fileError(configPath()) +
+                                L"): this run plays with the default settings and keeps the file\n";
+      OutputDebugStringW(line.c_str());
     }
+    releaseNotices();
     return true;
   }
   for (const TiXmlElement* e = doc.FirstChildElement(); e; e = e->NextSiblingElement()) {
@@ -91,6 +95,7 @@ bool GenericUI::loadConfig() {
     else if (const char* svalue = e->Attribute("svalue"))
       setStrVar(fromConfig(name), fromConfig(svalue));
   }
+  releaseNotices();
   return true;
 }
 
@@ -108,7 +113,11 @@ bool GenericUI::saveConfig() {
     var.SetAttribute("svalue", toConfig(value));
     doc.InsertEndChild(var);
   }
-  if (saveXmlFile(configPath(), doc)) return true;
-  writeLog(L"Cannot save %s\n", configPath().c_str());
+  if (saveXmlFile(configPath(), doc)) {
+    configFailure.clear();
+    return true;
+  }
+  configFailure = standin::fileError(configPath());
+  writeLog(L"The settings could not be saved: %s\n", configFailure.c_str());
   return false;
 }

@@ -137,5 +137,9 @@ bool SoundManager::loadStream(const std::wstring& name) {
 }
 
 void SoundManager::notLoaded(const std::wstring& name) const {
-  if (started) writeLog(L"Sound sounds\\%s.ogg is missing or damaged: it stays silent\n", name.c_str());
+  if (!started) return;
+  // The sound layer's last error says why the file gave no sound.
+  const std::wstring why = bareName(name) ? standin::fileError(standin::fromUtf8(soundPath(name)))
+                                          : L"sounds/" + name + L".ogg: no file name of the sounds folder";
+  writeLog(L"A sound stays silent: %s\n", why.c_str());
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "crt.h"
+#include "windows.h"
 
 namespace {
 
@@ -70,10 +71,10 @@ void repeatPixel(uint8_t* out, const uint8_t* in, size_t n, int bpp) {
 
 }  // namespace
 
-bool loadTGA(const wchar_t* path, int32_t* width, int32_t* height, int32_t* bytesPerPixel,
-             std::unique_ptr<uint8_t[]>* pixels) {
-  std::vector<uint8_t> bytes;
-  if (!path || !crt::readWholeFile(path, tgaFileLimit, &bytes)) return false;
+namespace {
+
+bool decodeTGA(const std::vector<uint8_t>& bytes, int32_t* width, int32_t* height, int32_t* bytesPerPixel,
+               std::unique_ptr<uint8_t[]>* pixels) {
   Reader in(bytes);
   const uint8_t* h = in.take(18);
   if (!h) return false;
@@ -168,4 +169,15 @@ bool loadTGA(const wchar_t* path, int32_t* width, int32_t* height, int32_t* byte
   *bytesPerPixel = bpp;
   *pixels = std::move(out);
   return true;
+}
+
+}  // namespace
+
+bool loadTGA(const wchar_t* path, int32_t* width, int32_t* height, int32_t* bytesPerPixel,
+             std::unique_ptr<uint8_t[]>* pixels) {
+  std::vector<uint8_t> bytes;
+  if (!path || !crt::readWholeFile(path, tgaFileLimit, &bytes)) return false;
+  if (decodeTGA(bytes, width, height, bytesPerPixel, pixels)) return true;
+  SetLastError(ERROR_FILE_CORRUPT);
+  return false;
 }

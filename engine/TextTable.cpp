@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/Text.h"
 #include "engine/XmlFile.h"
+#include "standin.h"
 #include "windows.h"
 
 TextTable texts;
@@ -27,10 +28,6 @@ std::wstring folded(const std::wstring& s) {
   return f;
 }
 
-void cannotLoad(const std::wstring& path) {
-  std::wstring text = L"Cannot load " + path;
-  MessageBoxW(nullptr, text.c_str(), L"", MB_OK);
-}
 
 }  // namespace
 
@@ -58,16 +55,18 @@ bool TextTable::loadNested(int language, const std::wstring& name) {
   selectCodePage();
   const std::wstring path = std::wstring(sys ? sys->folder : L"") + L"scripts\\" + name;
   const std::wstring key = folded(path);
-  if (reading_.size() >= maxIncludeDepth || std::find(reading_.begin(), reading_.end(), key) != reading_.end() ||
-      !isSafeRelativePath(name)) {
-    writeLog(L"Include refused: %s\n", path.c_str());
-    cannotLoad(path);
+  if (!isSafeRelativePath(name)) {
+    tellCannotLoad(shownPath(path) + L": it lies outside the game's folder");
+    return false;
+  }
+  if (reading_.size() >= maxIncludeDepth || std::find(reading_.begin(), reading_.end(), key) != reading_.end()) {
+    tellCannotLoad(shownPath(path) + L": it includes itself or nests too deep");
     return false;
   }
   // 8-bit text: every byte is one character, decoded below in the language's code page.
   TiXmlDocument doc;
   if (!loadXmlFile(path, &doc)) {
-    cannotLoad(path);
+    tellCannotLoad(standin::fileError(path));
     return false;
   }
   const int lang = language >= 0 && language < LanguageCount ? language : LangEnglish;

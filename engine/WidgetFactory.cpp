@@ -21,6 +21,7 @@
 #include "engine/UIMessageBox.h"
 #include "engine/UIWnd.h"
 #include "engine/XmlFile.h"
+#include "standin.h"
 
 namespace {
 
@@ -39,7 +40,12 @@ bool isWindowElement(const TiXmlNode* node) {
 
 }  // namespace
 
-bool GenericUI::loadScript() { return loadXmlFile(std::wstring(sys->folder) + L"scripts\\ui.xml", &uiScript); }
+bool GenericUI::loadScript() {
+  const std::wstring path = std::wstring(sys->folder) + L"scripts\\ui.xml";
+  if (loadXmlFile(path, &uiScript)) return true;
+  tellCannotLoad(standin::fileError(path));
+  return false;
+}
 
 void GenericUI::registerEngineWidgets() {
   registerWidgetClass(L"UIWnd", newUIWnd);
@@ -96,7 +102,7 @@ UIWnd* GenericUI::createWidget(const TiXmlElement* element) {
   const char* cls = element->Attribute("class");
   auto found = cls ? widgetClasses_.find(narrowToWide(cls)) : widgetClasses_.end();
   if (found == widgetClasses_.end()) {
-    writeLog(L"Unknown widget class in scripts\\ui.xml: %S\n", cls ? cls : "(none)");
+    writeLog(L"Unknown widget class in scripts/ui.xml: %S\n", cls ? cls : "(none)");
     showMessageBox(L"Error in UI script", MessageOk);
     return nullptr;
   }

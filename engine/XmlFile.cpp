@@ -215,9 +215,9 @@ bool checkXmlShape(const char* text, const XmlShape& limits, XmlShape* counted) 
   return ok;
 }
 
-bool loadXmlFile(const std::wstring& path, TiXmlDocument* doc) {
-  std::vector<uint8_t> bytes;
-  if (!crt::readWholeFile(path.c_str(), xmlFileLimit, &bytes)) return false;
+namespace {
+
+bool parseXml(std::vector<uint8_t>& bytes, TiXmlDocument* doc) {
   const size_t size = bytes.size();
   bytes.push_back(0);
   const char* text = reinterpret_cast<const char*>(bytes.data());
@@ -234,6 +234,16 @@ bool loadXmlFile(const std::wstring& path, TiXmlDocument* doc) {
     ++rest;
   }
   return true;
+}
+
+}  // namespace
+
+bool loadXmlFile(const std::wstring& path, TiXmlDocument* doc) {
+  std::vector<uint8_t> bytes;
+  if (!crt::readWholeFile(path.c_str(), xmlFileLimit, &bytes)) return false;
+  if (parseXml(bytes, doc)) return true;
+  SetLastError(ERROR_FILE_CORRUPT);
+  return false;
 }
 
 bool saveXmlFile(const std::wstring& path, const TiXmlDocument& doc) {

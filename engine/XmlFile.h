@@ -40,8 +40,9 @@ bool checkXmlShape(const char* text, const XmlShape& limits, XmlShape* counted);
 
 // False when the file cannot be read (missing, not a regular file, above the limit), is not
 // well-formed (an error, markup cut short, anything but blanks after the last node, no element) or
-// goes beyond a limit of its shape: such a file is damaged. One that is there but could not be
-// read (an I/O error, no right to read it) is no missing one: standin::couldNotRead tells.
+// goes beyond a limit of its shape: such a file is damaged (the last error ERROR_FILE_CORRUPT). One
+// that is there but could not be read (an I/O error, no right to read it) is no missing one:
+// standin::couldNotRead tells. standin::fileError names what failed and why.
 bool loadXmlFile(const std::wstring& path, TiXmlDocument* doc);
 // A colour attribute of scripts\ui.xml, written as hexadecimal RGB ("FF8000", "0x" allowed), as
 // a Color (0x00BBGGRR). False, leaving `color` alone, when the attribute is absent or no number.

@@ -19,6 +19,7 @@
 #include "game/Player.h"
 #include "game/Unit.h"
 #include "game/UnitType.h"
+#include "standin.h"
 #include "windows.h"
 
 Game game;
@@ -39,28 +40,40 @@ bool fileExists(const std::wstring& path) {
 }
 
 // An empty file where there is none; an existing one, a saved game perhaps, is never emptied.
-void createIfMissing(const std::wstring& path) {
+// False, with what failed and why in `trouble`, when none can be made.
+bool createIfMissing(const std::wstring& path, std::wstring* trouble) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  if (h != INVALID_HANDLE_VALUE) return CloseHandle(h), true;
+  if (GetLastError() == ERROR_ALREADY_EXISTS) return true;
+  *trouble = standin::fileError(path);
+  return false;
 }
 
 // The save folder, the five slots, and on the first start the two automatic saves. Nothing is
 // made through a "savegames" that is no real folder of the program folder (a link would lead the
 // files elsewhere); the saves into it fail as well.
-void prepareSaveFiles(bool firstStart) {
+// Why no slot can be had is kept in `trouble` (empty when they are there) and logged.
+void prepareSaveFiles(bool firstStart, std::wstring* trouble) {
+  trouble->clear();
   const std::wstring folder = programFolder() + L"savegames";
-  CreateDirectoryW(folder.c_str(), nullptr);
+  if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    *trouble = standin::fileError(folder);
   const DWORD attributes = GetFileAttributesW(folder.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
       (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    writeLog(L"No save folder: %s is no folder of the program folder\n", folder.c_str());
+    if (trouble->empty() || attributes != INVALID_FILE_ATTRIBUTES)
+      *trouble = shownPath(folder) + L": no folder of the program folder";
+    writeLog(L"No save folder: %s\n", trouble->c_str());
     return;
   }
-  for (int n = 0; n < 5; ++n) createIfMissing(folder + formatString(L"\\save%d.sav", n));
+  trouble->clear();
+  bool made = true;
+  for (int n = 0; n < 5; ++n) made = createIfMissing(folder + formatString(L"\\save%d.sav", n), trouble) && made;
   if (firstStart) {
-    createIfMissing(folder + L"\\auto0.sav");
-    createIfMissing(folder + L"\\auto1.sav");
+    made = createIfMissing(folder + L"\\auto0.sav", trouble) && made;
+    made = createIfMissing(folder + L"\\auto1.sav", trouble) && made;
   }
+  if (!made) writeLog(L"The save slots cannot be made: %s\n", trouble->c_str());
 }
 
 // The language of the system, by its English name, as a Language setting.
@@ -143,7 +156,7 @@ int Game::showMessage(const std::wstring& text, int kind) { return screen ? scre
 void Game::init() {
   GenericUI* ui = sys ? sys->ui : nullptr;
   const bool firstStart = ui && ui->getIntVar(L"WasStarted") == 0;
-  prepareSaveFiles(firstStart);
+  prepareSaveFiles(firstStart, &saveFolderTrouble);
   if (screen) screen->createPanels();
   playMusic();
   // A new unit announced by an event opens the guide, unless the screens have a way of their own.
@@ -200,15 +213,15 @@ bool Game::loadFromFile(const std::wstring& path) {
 }
 
 bool Game::loadMap(const std::wstring& name) {
-  writeLog(L"Loading map %s... \n", name.c_str());
+  writeLog(L"Loading map %s... \n", shownPath(name).c_str());
   if (!isInsideName(name)) {
-    writeLog(L"Refused map name %s\n", name.c_str());
+    writeLog(L"Refused map name %s\n", shownPath(name).c_str());
     return false;
   }
   if (startsWithIgnoringCase(name, L"maps")) checkDataFile(name.c_str());
   const std::wstring path = programFolder() + name;
   if (!fileExists(path)) {
-    writeLog(L"Cannot open map files\n");
+    writeLog(L"Cannot open map files: %s\n", standin::fileError(path).c_str());
     return false;
   }
   bool loaded = loadFromFile(path);
@@ -236,7 +249,12 @@ bool Game::saveGame(const std::wstring& name, bool insideTurn) {
     writeLog(L"Refused save name %s\n", name.c_str());
     return false;
   }
-  return saveToFile(programFolder() + L"savegames\\" + name, insideTurn);
+  if (saveToFile(programFolder() + L"savegames\\" + name, insideTurn)) return true;
+  // Without the save folder the file is merely not found: why there is none is what is told.
+  const DWORD error = GetLastError();
+  if (!saveFolderTrouble.empty() && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
+    writeFailure = saveFolderTrouble;
+  return false;
 }
 
 bool Game::saveToFile(const std::wstring& path, bool insideTurn) {
@@ -245,20 +263,24 @@ bool Game::saveToFile(const std::wstring& path, bool insideTurn) {
   trailer.flags = insideTurn ? flags | GameSavedInTurn : flags & ~GameSavedInTurn;
   trailer.campaignTurns = static_cast<uint16_t>(std::clamp(campaignTurns, 0, 0xFFFF));  // as the turn
   // Through a temporary file: a save that fails leaves the old one as it was.
-  if (!mission->saveFile(path.c_str(), &trailer)) return false;
+  if (!mission->saveFile(path.c_str(), &trailer, &writeFailure)) return false;
+  writeFailure.clear();
   flags &= ~GameSavedInTurn;
   return true;
 }
 
 bool Game::autoSave() {
   const std::wstring folder = programFolder() + L"savegames\\";
-  CopyFileW((folder + L"auto1.sav").c_str(), (folder + L"auto0.sav").c_str(), FALSE);
+  const std::wstring older = folder + L"auto1.sav";
+  // The one before is kept as auto0.sav; none to keep at the first.
+  if (!CopyFileW(older.c_str(), (folder + L"auto0.sav").c_str(), FALSE) && GetLastError() != ERROR_FILE_NOT_FOUND)
+    writeLog(L"The automatic save before could not be kept: %s\n", standin::fileError(folder + L"auto0.sav").c_str());
   return saveGame(L"auto1.sav");
 }
 
 bool Game::peekFileHeader(const std::wstring& path, MissionHeader& header) {
   BinaryFile file;
-  if (!file.open(path.c_str(), false)) return false;
+  if (!file.open(path.c_str())) return false;
   bool ok = Mission::readHeader(file, header);
   file.close();
   return ok;
@@ -291,7 +313,7 @@ void Game::terminate() {
   delete mission;
   mission = nullptr;
   // What the first start did, but for the panels, which stay.
-  prepareSaveFiles(false);
+  prepareSaveFiles(false, &saveFolderTrouble);
   playMusic();
   campaignTurns = 0;
   if (sys && sys->ui) sys->ui->stopTutorialHelp();

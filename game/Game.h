@@ -81,6 +81,11 @@ class Game {
   bool saveToFile(const std::wstring& path, bool insideTurn = true);
   // auto1.sav becomes auto0.sav, and the game is saved as auto1.sav.
   bool autoSave();
+  // What failed and why (standin::fileError) when the last save did; empty after one that worked.
+  std::wstring writeFailure;
+  // Why no save slot can be had (the save folder or its slots could not be made, or it is no real
+  // folder); empty while the slots are there.
+  std::wstring saveFolderTrouble;
   // Kind, size, title and turn of a map or saved game, for the lists.
   static bool peekFileHeader(const std::wstring& path, MissionHeader& header);
   // The current map again from its start: its saved game of the same name first, else the map.
@@ -209,6 +214,8 @@ class Game {
   // Set while a lost campaign map starts again, so that losing it again at once ends the game
   // instead of restarting it without end.
   uint8_t restartingMap = 0;
+  // Whether the player was told this run that the automatic saves fail: he is told once.
+  uint8_t autoSaveFailureTold = 0;
 };
 
 extern Game game;

@@ -24,6 +24,7 @@
 #include "game/ScoreCode.h"
 #include "game/Unit.h"
 #include "game/UnitType.h"
+#include "standin.h"
 #include "windows.h"
 
 namespace {
@@ -148,7 +149,12 @@ void Game::endTurn() {
     if (changeMap(result) || !mission) return;
   } else {
     // A player beaten at his own turn's end is not saved for: the file would name nobody's turn.
-    if (p->type == PlayerHuman && inTurnOrder(*mission, p)) autoSave();
+    // A failing automatic save is told once a run, with why: a box at every turn's end would be
+    // too many, and none leaves the player believing his games are kept.
+    if (p->type == PlayerHuman && inTurnOrder(*mission, p) && !autoSave() && !autoSaveFailureTold) {
+      autoSaveFailureTold = 1;
+      showMessage(texts.get(L"AutoSaveFailed") + L" " + writeFailure, 0);
+    }
     advancePlayer(*mission);
     if (screen) screen->drawFrame();
   }
@@ -335,13 +341,18 @@ void Game::proposeHiScore() {
   const std::wstring code = scoreCode(score, mapNumber);
   const std::wstring path = programFolder() + L"hiscores.txt";
   writeLog(L"Your score code:%s\n", code.c_str());
-  writeLog(L"Storing in %s\n", path.c_str());
-  FILE* file = _wfopen(path.c_str(), L"at");
-  bool stored = file && std::fprintf(file, "%s\n", toMultiByte(code.c_str())) > 0;
-  if (file && std::fclose(file) != 0) stored = false;
+  writeLog(L"Storing in %s\n", shownPath(path).c_str());
+  // Appended only, to a file of its own: through the file layer, so that a failure names its reason.
+  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::string line = std::string(toMultiByte(code.c_str())) + "\n";
+  DWORD written = 0;
+  bool stored = file != INVALID_HANDLE_VALUE &&
+                WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) && written == line.size();
+  if (file != INVALID_HANDLE_VALUE && !CloseHandle(file)) stored = false;
   if (!stored) {
-    writeLog(L"ERROR opening hiscores file!\n");
-    showMessage(L"Cannot open hiscores file!", 0);
+    const std::wstring why = standin::fileError(path);
+    writeLog(L"ERROR opening hiscores file! %s\n", why.c_str());
+    showMessage(L"Cannot open hiscores file! " + why, 0);
   }
   if (showMessage(announcement(L"HiScorePropose", code), 1) != 1 || !screen) return;
   screen->openWebPage(scorecode::pageSetting, scorecode::defaultPage);

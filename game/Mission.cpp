@@ -17,6 +17,7 @@
 #include "game/TeamSight.h"
 #include "game/Unit.h"
 #include "game/UnitType.h"
+#include "standin.h"
 #include "windows.h"
 
 namespace {
@@ -279,8 +280,8 @@ bool Mission::readHeader(BinaryFile& file, MissionHeader& header) {
 
 Mission* Mission::loadFile(const wchar_t* path, GameTrailer* trailer) {
   BinaryFile file;
-  if (!file.open(path, false)) {
-    writeLog(L"Cannot open %s\n", path ? path : L"");
+  if (!file.open(path)) {
+    writeLog(L"Cannot open %s\n", standin::fileError(path ? path : L"").c_str());
     return nullptr;
   }
   Mission* m = new Mission;
@@ -293,21 +294,22 @@ Mission* Mission::loadFile(const wchar_t* path, GameTrailer* trailer) {
   return m;
 }
 
-bool Mission::saveFile(const wchar_t* path, const GameTrailer* trailer) const {
+bool Mission::saveFile(const wchar_t* path, const GameTrailer* trailer, std::wstring* why) const {
   BinaryFile file;
-  if (!file.openReplacing(path)) {
-    writeLog(L"Cannot write %s\n", path ? path : L"");
+  // What failed and why, taken at once: the log's own writes come after.
+  auto failed = [&](const std::wstring& reason) {
+    writeLog(L"The game could not be saved: %s\n", reason.c_str());
+    if (why) *why = reason;
     return false;
-  }
+  };
+  if (!path) return failed(L"no file");
+  if (!file.openReplacing(path)) return failed(standin::fileError(path));
   if (!save(file)) {
     file.discard();
-    return false;
+    return failed(shownPath(path) + L": the game has no map or players");
   }
   if (trailer) writeGameTrailer(file, *trailer);
-  if (!file.close()) {
-    writeLog(L"Writing %s failed\n", path);
-    return false;
-  }
+  if (!file.close()) return failed(standin::fileError(path));
   return true;
 }
 

@@ -69,8 +69,9 @@ class Mission {
   // to fill, the game trailer is read after the mission (0 and 0 when a map file has none).
   static Mission* loadFile(const wchar_t* path, GameTrailer* trailer);
   // Writes the mission, and the trailer when given, through a temporary file that takes the
-  // place of `path` only when complete; false, with the old file untouched, on any failure.
-  bool saveFile(const wchar_t* path, const GameTrailer* trailer) const;
+  // place of `path` only when complete; false, with the old file untouched, on any failure, which
+  // is logged with what failed and why (in `why` too, when given).
+  bool saveFile(const wchar_t* path, const GameTrailer* trailer, std::wstring* why = nullptr) const;
 
   // The record readers of one building and one unit, with their type lookups and placing.
   bool loadBuilding(BinaryFile& file);

@@ -17,7 +17,7 @@ std::string cellText(CellPos c) { return "(" + std::to_string(c.x) + "," + std::
 
 std::string bytesOf(const std::wstring& path) {
   BinaryFile file;
-  if (!file.open(path.c_str(), false)) return std::string();
+  if (!file.open(path.c_str())) return std::string();
   const uint8_t* bytes = file.readAll();
   return bytes ? std::string(reinterpret_cast<const char*>(bytes), file.fileSize()) : std::string();
 }

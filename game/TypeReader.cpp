@@ -13,6 +13,7 @@
 #include "engine/XmlFile.h"
 #include "game/UnitContainer.h"
 #include "game/UnitType.h"
+#include "standin.h"
 
 NodeList unitTypes;
 NodeList buildingTypes;
@@ -133,7 +134,7 @@ UnitType* readUnitType(const wchar_t* name, bool withImages) {
   // The root is the script's first element; a declaration before it does no harm.
   TiXmlDocument doc;
   if (!loadXmlFile(path, &doc)) {
-    writeLog(L"Cannot read unit script %s\n", name);
+    writeLog(L"Cannot read unit script %s\n", standin::fileError(path).c_str());
     return nullptr;
   }
   const TiXmlElement* root = doc.RootElement();
@@ -215,7 +216,7 @@ BuildingType* readBuildingType(const wchar_t* name) {
   // The root is the script's first element; a declaration before it does no harm.
   TiXmlDocument doc;
   if (!loadXmlFile(path, &doc)) {
-    writeLog(L"Cannot read shop script %s\n", name);
+    writeLog(L"Cannot read shop script %s\n", standin::fileError(path).c_str());
     return nullptr;
   }
   const TiXmlElement* root = doc.RootElement();

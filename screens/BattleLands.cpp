@@ -22,7 +22,7 @@ bool loadLand(const std::wstring& name) {
   if (!sys) return false;
   const std::wstring path = std::wstring(sys->folder) + L"lands\\" + name + L".land";
   BinaryFile file;
-  if (!file.open(path.c_str(), false)) return false;  // not shipped: no background, nothing to say
+  if (!file.open(path.c_str())) return false;  // not shipped: no background, nothing to say
   BattleLand land;
   // The reader refuses a size outside the map's limits, an unknown terrain code and a file that
   // ends inside its cells, so a damaged landscape is never drawn half.

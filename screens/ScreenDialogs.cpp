@@ -104,8 +104,10 @@ const TiXmlElement* campaignElement(const TiXmlDocument* doc, bool forStart) {
   return nullptr;
 }
 
-// A load or save that failed leaves its dialog open; the player is told.
-void tellFailure(const wchar_t* key) { showMessageBox(texts.get(key).c_str(), MessageOk); }
+// A load or save that failed leaves its dialog open; the player is told, with why when it is known.
+void tellFailure(const wchar_t* key, const std::wstring& why = std::wstring()) {
+  showMessageBox((why.empty() ? texts.get(key) : texts.get(key) + L" " + why).c_str(), MessageOk);
+}
 
 void hideControl(UIWnd* w) {
   if (w) w->flags &= ~WndVisible;
@@ -366,6 +368,11 @@ bool UIScreen::showLoadGame() {
 bool UIScreen::showSaveGame() {
   closeSubmenu();
   closeActionButtons();
+  // No slot to offer (no save folder could be made): the player is told why, not shown an empty list.
+  if (!game.saveFolderTrouble.empty()) {
+    tellFailure(L"SaveFailed", game.saveFolderTrouble);
+    return false;
+  }
   const bool chosen =
       runListDialog(this, L"SaveGameMenu", onSaveChosen, [this](UIList* list) { fillSaveList(list); }, [] {});
   if (!chosen || !game.mission) return false;
@@ -390,5 +397,5 @@ void UIScreen::onSaveChosen(int32_t, UIWnd* sender) {
   if (game.saveGame(file))
     endRun(id);
   else
-    tellFailure(L"SaveFailed");
+    tellFailure(L"SaveFailed", game.writeFailure);
 }

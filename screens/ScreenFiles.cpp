@@ -18,7 +18,7 @@ bool isBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'
 std::vector<std::wstring> readListFile(const std::wstring& path) {
   std::vector<std::wstring> entries;
   BinaryFile file;
-  if (!file.open(path.c_str(), false)) return entries;
+  if (!file.open(path.c_str())) return entries;
   const uint8_t* text = file.readAll();
   if (!text) return entries;
   const uint32_t size = file.fileSize();

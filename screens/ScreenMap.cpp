@@ -5,6 +5,7 @@
 #include "engine/GenericRender.h"
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
+#include "engine/Log.h"
 #include "engine/Text.h"
 #include "engine/Texture.h"
 #include "game/Building.h"
@@ -80,7 +81,10 @@ bool UIScreen::loadSprites() {
   static const int required[] = {SpriteIcons,     SpriteCursor,    SpriteMasks, SpriteRoads,   SpriteFortifications,
                                  SpriteExplosion, SpriteHealthBar, SpriteRank,  SpriteObjects, SpriteTraces};
   for (int slot : required)
-    if (!mapSprites[slot]) return false;
+    if (!mapSprites[slot]) {
+      tellCannotLoad(r->fileFailure, true);
+      return false;
+    }
   // A missing terrain sheet leaves its terrain unpainted; the game still runs.
   static const wchar_t* const terrain[TerrainCount] = {L"plains", L"forest", L"watershallow", L"water", L"waterdeep",
                                                        L"hills",  L"swamp",  L"rocks",        L"pier"};

@@ -64,8 +64,11 @@ void UIScreen::showOptions() {
   do {
     result = runDialog(L"Options", this);
   } while (result != -1 && result != optionsCloseId);
-  // Written every time, changed or not.
-  sys->ui->saveConfig();
+  // Written every time, changed or not; a failure is told once a run, with why.
+  if (!sys->ui->saveConfig() && !sys->ui->configFailureTold) {
+    sys->ui->configFailureTold = true;
+    showMessageBox((texts.get(L"ConfigSaveFailed") + L" " + sys->ui->configFailure).c_str(), MessageOk);
+  }
   if (soundManager) {
     soundManager->setSoundLevel(sys->ui->getIntVar(L"Sound", 0, 10));
     soundManager->setMusicLevel(sys->ui->getIntVar(L"Music", 0, 10));

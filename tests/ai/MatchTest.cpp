@@ -221,7 +221,7 @@ TEST(MatchRuns, AFailedDataCheckIsExplained) {
   const std::string command = "'" + std::string(TVN_MATCHRUN_EXE) + "' --data '" + data.file("data") +
                               "' --rounds 1 duel >/dev/null 2>'" + data.file("errors.txt") + "'";
   EXPECT_EQ(finishProcess(startProcess("/bin/sh", {"-c", command}), std::chrono::seconds(60)), 1);
-  EXPECT_NE(readAll(data.file("errors.txt")).find("matchrun: Error: Bad file maps\\duel.bim"), std::string::npos)
+  EXPECT_NE(readAll(data.file("errors.txt")).find("matchrun: Error: Bad file maps/duel.bim"), std::string::npos)
       << readAll(data.file("errors.txt"));
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,8 +37,9 @@ class CheckFileBuilder : public ::testing::Test {
   }
   void writeTable() { dir.write("checkfile.bin", checkFileBytes(build())); }
   // mkcheckfile's exit code, with what it printed in `output`.
-  int mkcheckfile(const std::string& args) {
-    std::string command = std::string(TVN_MKCHECKFILE) + " " + args + " 2>&1";
+  int mkcheckfile(const std::string& args) { return tool(TVN_MKCHECKFILE, args); }
+  int tool(const char* exe, const std::string& args) {
+    std::string command = std::string(exe) + " " + args + " 2>&1";
     FILE* p = popen(command.c_str(), "r");
     output.clear();
     char buffer[512];
@@ -90,12 +92,12 @@ TEST_F(CheckFileBuilder, TheGameAcceptsTheTableAndStopsOnFilesChangedSince) {
   });
   dir.write("scripts/units/boat.xml", "<Unit name='boot'/>");  // altered
   EXPECT_EXIT(checkDataFile(L"scripts\\units\\boat.xml"), ::testing::ExitedWithCode(1),
-              "\\[Bad file scripts\\\\units\\\\boat.xml\nExiting...\\]");
+              "\\[Bad file scripts/units/boat.xml\nExiting...\\]");
   dir.write("maps/duel.bim", std::string("\x01\x02", 2));  // truncated
-  EXPECT_EXIT(checkDataFile(L"maps\\duel.bim"), ::testing::ExitedWithCode(1), "\\[Bad file maps\\\\duel.bim");
+  EXPECT_EXIT(checkDataFile(L"maps\\duel.bim"), ::testing::ExitedWithCode(1), "\\[Bad file maps/duel.bim");
   fs::remove(fs::path(dir.path()) / "scripts/units/Tank.XML");  // missing
   EXPECT_EXIT(checkDataFile(L"scripts\\units\\tank.xml"), ::testing::ExitedWithCode(1),
-              "\\[Not found file scripts\\\\units\\\\tank.xml\nExiting...\\]");
+              "\\[Not found file scripts/units/tank.xml\nExiting...\\]");
 }
 
 TEST_F(CheckFileBuilder, RefusesNamesARecordCannotHold) {
@@ -129,4 +131,32 @@ TEST_F(CheckFileBuilder, CheckModePassesOnlyACurrentTableAndNamesTheFix) {
   // Writing it again makes it current.
   EXPECT_EQ(mkcheckfile(dir.path()), 0) << output;
   EXPECT_EQ(mkcheckfile("--check " + dir.path()), 0) << output;
+}
+
+// The content tools write their output as the game writes its saves: a new file renamed over a
+// regular file or nothing. A link at the output's name stays, and so does the file it leads to;
+// the tool fails and says why.
+TEST_F(CheckFileBuilder, TheContentToolsNeverWriteThroughALinkAtTheirOutput) {
+  const std::string land = std::string(std::getenv("TVN_SOURCE_DIR")) + "/tools/content/lands/forest-att.txt";
+  struct {
+    const char* exe;
+    std::string args;
+    const char* output;
+  } cases[] = {{TVN_MKCHECKFILE, dir.path(), "checkfile.bin"},
+               {TVN_LANDC, dir.path() + " " + land, "lands/forest-att.land"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.exe);
+    TempDir elsewhere;
+    elsewhere.write("target", "outside");
+    dir.write(c.output, "");
+    fs::remove(dir.file(c.output));
+    fs::create_symlink(elsewhere.file("target"), dir.file(c.output));
+    EXPECT_EQ(tool(c.exe, c.args), 1) << output;
+    EXPECT_NE(output.find("cannot write"), std::string::npos) << output;
+    EXPECT_EQ(elsewhere.read("target"), "outside");
+    EXPECT_TRUE(fs::is_symlink(dir.file(c.output)));
+    fs::remove(dir.file(c.output));
+    EXPECT_EQ(tool(c.exe, c.args), 0) << output;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.file(c.output))));
+  }
 }

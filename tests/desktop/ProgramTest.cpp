@@ -315,7 +315,9 @@ TEST_F(DesktopProgram, MissingDataEndsTheStartWithZero) {
   std::filesystem::remove(game.folder.file("checkfile.bin"));
   EXPECT_EQ(game.run("close\n", offscreenRun()), 0);
   // No display to show the box on: its text reaches the terminal.
-  EXPECT_TRUE(holds(game.output(), "Game data is corrupted")) << game.output();
+  EXPECT_TRUE(holds(game.output(), "Error: Game data cannot be read: " + game.folder.file("checkfile.bin") +
+                                       ": No such file or directory"))
+      << game.output();
 }
 
 TEST_F(DesktopProgram, FullScreenCoversTheDisplay) {
@@ -342,7 +344,7 @@ TEST_F(DesktopProgram, TerminationEndsItWhileAMessageBoxIsUp) {
   ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
   EXPECT_EQ(game.finish(), 0);
   EXPECT_FALSE(groupAlive(box)) << "the box outlived the game";
-  EXPECT_FALSE(holds(game.output(), "Game data is corrupted")) << "the box was not on the display:\n" << game.output();
+  EXPECT_FALSE(holds(game.output(), "Error: Game data cannot be read")) << "the box was not on the display:\n" << game.output();
 }
 
 // A display that goes away under the game ends it at once, with one line and its exit code,

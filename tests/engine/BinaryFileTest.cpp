@@ -20,7 +20,7 @@ std::wstring path(const TempDir& dir, const char* name) { return standin::fromUt
 TEST(BinaryFile, WritesGoldenLittleEndianBytes) {
   TempDir dir;
   BinaryFile f;
-  ASSERT_TRUE(f.open(path(dir, "a.bin").c_str(), true));
+  ASSERT_TRUE(f.openReplacing(path(dir, "a.bin").c_str()));
   f.writeString(L"abc");
   f.writeString(L"");
   f.writeU32(258);
@@ -41,7 +41,7 @@ TEST(BinaryFile, ReadsBackAndGivesZeroPastTheEnd) {
   TempDir dir;
   dir.write("b.bin", std::string("\x03\x00x\x00y\x00z\x00\xFF\xFF\x02\x01\x00\x00\x09", 15));
   BinaryFile f;
-  ASSERT_TRUE(f.open(path(dir, "b.bin").c_str(), false));
+  ASSERT_TRUE(f.open(path(dir, "b.bin").c_str()));
   EXPECT_EQ(f.fileSize(), 15u);
   EXPECT_STREQ(f.readString(), L"xyz");
   EXPECT_EQ(f.readU16(), 65535u);  // zero-extended, not -1
@@ -58,13 +58,13 @@ TEST(BinaryFile, LongStringKeepsPositionAndCutsTo4095Units) {
   TempDir dir;
   {
     BinaryFile f;
-    ASSERT_TRUE(f.open(path(dir, "long.bin").c_str(), true));
+    ASSERT_TRUE(f.openReplacing(path(dir, "long.bin").c_str()));
     f.writeString(std::wstring(5000, L'q').c_str());
     f.writeU16(0xBEEF);
     ASSERT_TRUE(f.close());
   }
   BinaryFile f;
-  ASSERT_TRUE(f.open(path(dir, "long.bin").c_str(), false));
+  ASSERT_TRUE(f.open(path(dir, "long.bin").c_str()));
   EXPECT_EQ(std::wstring(f.readString()), std::wstring(4095, L'q'));
   EXPECT_EQ(f.readU16(), 0xBEEFu);
   EXPECT_TRUE(f.close());
@@ -75,11 +75,11 @@ TEST(BinaryFile, ReadAllOfEmptyFileIsOneZeroByte) {
   dir.write("empty.bin", "");
   dir.write("four.bin", "abcd");
   BinaryFile f;
-  ASSERT_TRUE(f.open(path(dir, "empty.bin").c_str(), false));
+  ASSERT_TRUE(f.open(path(dir, "empty.bin").c_str()));
   const uint8_t* data = f.readAll();
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data[0], 0);
-  ASSERT_TRUE(f.open(path(dir, "four.bin").c_str(), false));  // a second open closes the first
+  ASSERT_TRUE(f.open(path(dir, "four.bin").c_str()));  // a second open closes the first
   f.readU8();
   data = f.readAll();  // from the start, whatever was read before
   ASSERT_NE(data, nullptr);
@@ -87,39 +87,37 @@ TEST(BinaryFile, ReadAllOfEmptyFileIsOneZeroByte) {
   EXPECT_TRUE(f.close());
 }
 
-TEST(BinaryFile, SecondOpenClosesFirstSoWritesGoToTheNewFile) {
+// A second open ends the first: an unfinished replacement is thrown away, and the writes go to the
+// new file alone.
+TEST(BinaryFile, SecondOpenEndsTheFirst) {
   TempDir dir;
+  dir.write("one.bin", "old");
   BinaryFile f;
-  ASSERT_TRUE(f.open(path(dir, "one.bin").c_str(), true));
+  ASSERT_TRUE(f.openReplacing(path(dir, "one.bin").c_str()));
   f.writeU8(1);
-  ASSERT_TRUE(f.open(path(dir, "two.bin").c_str(), true));
+  ASSERT_TRUE(f.openReplacing(path(dir, "two.bin").c_str()));
   f.writeU8(2);
   ASSERT_TRUE(f.close());
-  EXPECT_EQ(dir.read("one.bin"), "\x01");
+  EXPECT_EQ(dir.read("one.bin"), "old");
   EXPECT_EQ(dir.read("two.bin"), "\x02");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
 TEST(BinaryFile, FailuresAreReportedNotSwallowed) {
+  TempDir dir;
+  dir.write("slot.sav", "old");
   BinaryFile full;
-  ASSERT_TRUE(full.open(L"/dev/full", true));
+  ASSERT_TRUE(full.openReplacing(path(dir, "slot.sav").c_str()));
+  standin::failFileOperation(standin::FileOp::Write, 1);
   full.writeU32(1);
   EXPECT_TRUE(full.failed());
   EXPECT_FALSE(full.close());
+  EXPECT_EQ(dir.read("slot.sav"), "old");
 
   BinaryFile missing;
-  EXPECT_FALSE(missing.open(L"/nonexistent/folder/x.bin", false));
+  EXPECT_FALSE(missing.open(L"/nonexistent/folder/x.bin"));
   EXPECT_EQ(missing.readU32(), 0u);
   EXPECT_FALSE(missing.close());
-}
-
-TEST(BinaryFile, DestructorClosesAnOpenFile) {
-  TempDir dir;
-  {
-    BinaryFile f;
-    ASSERT_TRUE(f.open(path(dir, "left.bin").c_str(), true));
-    f.writeU16(0x4142);
-  }
-  EXPECT_EQ(dir.read("left.bin"), "BA");
 }
 
 TEST(BinaryFile, ReplacingTakesThePlaceOfTheOldFileOnlyWhenComplete) {
@@ -156,7 +154,7 @@ TEST(BinaryFile, ReadsComeFromTheWholeFileTakenAtOpen) {
   for (int i = 0; i < 70000; ++i) bytes.push_back(static_cast<char>(i * 7));
   dir.write("big.bin", bytes);
   BinaryFile f;
-  ASSERT_TRUE(f.open(path(dir, "big.bin").c_str(), false));
+  ASSERT_TRUE(f.open(path(dir, "big.bin").c_str()));
   dir.write("big.bin", "changed");
   for (int i = 0; i < 70000; ++i) ASSERT_EQ(f.readU8(), static_cast<uint8_t>(i * 7)) << i;
   EXPECT_EQ(f.remaining(), 0u);
@@ -164,7 +162,7 @@ TEST(BinaryFile, ReadsComeFromTheWholeFileTakenAtOpen) {
 
   // And the writes of a large file arrive whole.
   BinaryFile w;
-  ASSERT_TRUE(w.open(path(dir, "out.bin").c_str(), true));
+  ASSERT_TRUE(w.openReplacing(path(dir, "out.bin").c_str()));
   for (int i = 0; i < 70000; ++i) w.writeU8(static_cast<uint8_t>(i * 7));
   EXPECT_TRUE(w.close());
   EXPECT_EQ(dir.read("out.bin"), bytes);
@@ -178,7 +176,7 @@ TEST(BinaryFile, BlocksKeepTheirPlaceAmongTheValues) {
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 13 + 1);
   {
     BinaryFile w;
-    ASSERT_TRUE(w.open(path(dir, "blocks.bin").c_str(), true));
+    ASSERT_TRUE(w.openReplacing(path(dir, "blocks.bin").c_str()));
     w.writeU16(0x0201);
     w.writeBytes(big.data(), big.size());
     w.writeBytes("xyz", 3);
@@ -186,7 +184,7 @@ TEST(BinaryFile, BlocksKeepTheirPlaceAmongTheValues) {
     ASSERT_TRUE(w.close());
   }
   BinaryFile f;
-  ASSERT_TRUE(f.open(path(dir, "blocks.bin").c_str(), false));
+  ASSERT_TRUE(f.open(path(dir, "blocks.bin").c_str()));
   EXPECT_EQ(f.fileSize(), 2u + 100000u + 3u + 1u);
   EXPECT_EQ(f.readU16(), 0x0201u);
   const uint8_t* b = f.readBytes(100000);
@@ -233,11 +231,6 @@ TEST(BinaryFile, AValueBeyondItsFieldFailsTheFile) {
     EXPECT_EQ(f.close(), c.fits);
     EXPECT_EQ(dir.read("slot.sav") == "old", !c.fits);
   }
-  BinaryFile f;
-  ASSERT_TRUE(f.open(path(dir, "plain.bin").c_str(), true));
-  f.writeI16(-2);
-  f.writeU16(70000);
-  EXPECT_FALSE(f.close()) << "a file written in place reports it too";
 }
 
 // Two writers of one file at once, as two games on one program folder: each writes a temporary of

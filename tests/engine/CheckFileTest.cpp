@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/CheckFile.h"
 #include "standin.h"
+#include "support/HostileFiles.h"
 #include "support/TestSys.h"
 
 namespace {
@@ -83,13 +86,32 @@ TEST_F(CheckFileTest, CheckedFilesPassOrEndTheProcess) {
   EXPECT_EXIT(checkDataFile(L"scripts\\units\\gone.xml"), ::testing::ExitedWithCode(1), "");
 }
 
-TEST_F(CheckFileTest, FailureMessagesNameTheFileAsAsked) {
+// A file that is there but cannot be read is told as what it is, with the system's reason, not as a
+// missing one; the name as the system writes paths.
+TEST_F(CheckFileTest, FailureMessagesNameTheFileAndWhy) {
   ASSERT_TRUE(loadCheckFile());
   // The message box is answered headless; the child reports its text on stderr before exiting.
   standin::setMessageBoxPolicy([](const standin::MessageBoxRecord& box) {
     fprintf(stderr, "[%ls|%ls]\n", box.text.c_str(), box.caption.c_str());
     return IDOK;
   });
-  EXPECT_EXIT(checkDataFile(L"Maps\\Gone.bim"), ::testing::ExitedWithCode(1),
-              "\\[Not found file Maps\\\\Gone.bim\nExiting...\\|Error\\]");
+  dir.write("maps/folder.bim/x", "");
+  struct {
+    const wchar_t* name;
+    std::function<bool()> plant;  // false: this machine has no such file
+    const char* message;
+  } cases[] = {
+      {L"Maps\\Gone.bim", [] { return true; }, "Not found file Maps/Gone.bim"},
+      {L"maps\\locked.bim", [&] { return plantUnreadable(dir.file("maps/locked.bim"), Unreadable::NoRightToRead); },
+       "Cannot read file maps/locked.bim: Permission denied"},
+      {L"maps\\failing.bim", [&] { return plantUnreadable(dir.file("maps/failing.bim"), Unreadable::ReadFails); },
+       "Cannot read file maps/failing.bim: Input/output error"},
+      {L"maps\\folder.bim", [] { return true; }, "Cannot read file maps/folder.bim: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    if (!c.plant()) continue;
+    EXPECT_EXIT(checkDataFile(c.name), ::testing::ExitedWithCode(1),
+                "\\[" + std::string(c.message) + "\nExiting...\\|Error\\]");
+  }
 }

@@ -139,7 +139,9 @@ TEST_F(FontFixture, WrappingWordByWord) {
   EXPECT_EQ(r.wrappedTextHeight(0, 14, L"AB AB"), 3);
   EXPECT_EQ(r.wrappedTextHeight(0, 13, L"AB AB"), 6);
   EXPECT_EQ(r.wrappedTextHeight(0, 13, L""), 3);
-  EXPECT_EQ(r.wrappedTextHeight(0, 3, L"AB   AB"), 6);  // runs of spaces are one break; too wide words stand alone
+  // Runs of spaces are one break; a word wider than the line (a path) is cut where it fills one.
+  EXPECT_EQ(r.wrappedTextHeight(0, 3, L"AB   AB"), 12);
+  EXPECT_EQ(r.wrappedTextHeight(0, 5, L"AB   AB"), 6);
   r.clear(0);
   r.drawTextWrapped(0, 50, 60, 13, L"AB  AB");
   EXPECT_EQ(screen.pixel(50, 60), screen.native(0x101010));

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/GenericSys.h"
+#include "engine/Text.h"
 #include "standin.h"
+#include "support/HostileFiles.h"
 #include "support/TestSys.h"
 
 namespace {
@@ -325,17 +328,35 @@ TEST(GenericSys, RendererThatFailsToInitIsDeleted) {
   EXPECT_EQ(CountingRenderer::destroyed, before + 1);
 }
 
-TEST(GenericSys, MissingCheckFileStopsTheStart) {
-  ProgramFolder program;
-  std::remove(program.dir.file("checkfile.bin").c_str());
-  TestSys s;
-  s.loadWindowStrings(1, 2);
-  EXPECT_FALSE(s.createMainWindow(SW_SHOW, nullptr));
-  ASSERT_EQ(standin::messageBoxes().size(), 1u);
-  EXPECT_EQ(standin::messageBoxes()[0].text, L"Game data is corrupted");
-  EXPECT_EQ(standin::messageBoxes()[0].caption, L"Error");
-  EXPECT_EQ(standin::messageBoxes()[0].type, static_cast<UINT>(MB_ICONERROR));
-  EXPECT_EQ(standin::messageBoxes()[0].owner, s.window);
+// A check table that is missing or cannot be read is told as that, with why; a damaged one as
+// damaged data.
+TEST(GenericSys, ACheckFileThatCannotBeLoadedStopsTheStartAndSaysWhy) {
+  struct {
+    const char* what;
+    std::function<bool(const TempDir&)> plant;  // false: this machine has no such file
+    std::wstring text;
+  } cases[] = {
+      {"missing", [](const TempDir& d) { return std::remove(d.file("checkfile.bin").c_str()) == 0; },
+       L"Game data cannot be read: %scheckfile.bin: No such file or directory"},
+      {"no right to read",
+       [](const TempDir& d) { return plantUnreadable(d.file("checkfile.bin"), Unreadable::NoRightToRead); },
+       L"Game data cannot be read: %scheckfile.bin: Permission denied"},
+      {"cut short", [](const TempDir& d) { return d.write("checkfile.bin", "TVCC\x01"), true; }, L"Game data is corrupted"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    standin::reset();
+    ProgramFolder program;
+    if (!c.plant(program.dir)) continue;
+    TestSys s;
+    s.loadWindowStrings(1, 2);
+    EXPECT_FALSE(s.createMainWindow(SW_SHOW, nullptr));
+    ASSERT_EQ(standin::messageBoxes().size(), 1u);
+    EXPECT_EQ(standin::messageBoxes()[0].text, formatString(c.text.c_str(), standin::fromUtf8(program.dir.path() + "/").c_str()));
+    EXPECT_EQ(standin::messageBoxes()[0].caption, L"Error");
+    EXPECT_EQ(standin::messageBoxes()[0].type, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(standin::messageBoxes()[0].owner, s.window);
+  }
 }
 
 TEST(GenericSys, WindowCarriesTitleClassAndObject) {

@@ -50,20 +50,20 @@ TEST_F(HostileFiles, AnIncludedStringFileIsReportedAndSkipped) {
   program.dir.write("scripts/strings/main.xml",
                     "<Str id=\"Before\" English=\"before\"/>\n<Include file=\"sub.xml\"/>\n"
                     "<Str id=\"After\" English=\"after\"/>\n");
-  forEachHostileFile(program.dir.file("scripts/sub.xml"), [&](const HostileCase&) {
+  forEachHostileFile(program.dir.file("scripts/sub.xml"), [&](const HostileCase& c) {
     const size_t shown = standin::messageBoxes().size();
     TextTable table;
     EXPECT_TRUE(table.loadFile(LangEnglish, L"strings\\main.xml"));
     EXPECT_EQ(table.get(L"After"), L"after");
     ASSERT_EQ(standin::messageBoxes().size(), shown + 1);
-    EXPECT_EQ(standin::messageBoxes().back().text, L"Cannot load " + path("scripts\\sub.xml"));
+    EXPECT_EQ(standin::messageBoxes().back().text, L"Cannot load " + path("scripts/sub.xml") + L": " + c.reason);
   });
 }
 
 TEST_F(HostileFiles, TheBinaryFileReaderRefusesThem) {
   forEachHostileFile(program.dir.file("savegames/save1.sav"), [&](const HostileCase&) {
     BinaryFile file;
-    EXPECT_FALSE(file.open(path("savegames/save1.sav").c_str(), false));
+    EXPECT_FALSE(file.open(path("savegames/save1.sav").c_str()));
     EXPECT_EQ(file.readU32(), 0u);
   });
 }

@@ -1,6 +1,7 @@
 // The settings and config.xml: reading rules, the round trip of names and values (in one code
 // page whatever the language), clamped reads, and a save that cannot be written.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <filesystem>
 #include <set>
@@ -181,9 +182,9 @@ TEST(SettingsFile, AFileThatCannotBeReadIsNeverWrittenOver) {
     ASSERT_TRUE(ui.loadConfig());
     EXPECT_EQ(ui.getIntVar(L"Language"), LangEnglish);
     EXPECT_EQ(ui.getIntVar(L"WasStarted"), 1) << "the file is there: this is no first start";
-    size_t said = 0;
-    for (const std::wstring& line : standin::debugOutput()) said += line.find(L"config.xml could not be read") == 0;
-    EXPECT_EQ(said, 1u);
+    const std::wstring line = L"The settings cannot be read (" + program.dir.folder() + L"config.xml: " + c.reason +
+                              L"): this run plays with the default settings and keeps the file\n";
+    EXPECT_EQ(std::count(standin::debugOutput().begin(), standin::debugOutput().end(), line), 1);
     ui.setIntVar(L"Sound", 3);
     EXPECT_FALSE(ui.saveConfig());
     const auto after = std::filesystem::symlink_status(path);

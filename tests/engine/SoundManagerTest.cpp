@@ -8,6 +8,7 @@
 #include "engine/GenericUI.h"
 #include "engine/SoundManager.h"
 #include "standin.h"
+#include "support/HostileFiles.h"
 #include "support/OggFiles.h"
 #include "support/TestSys.h"
 
@@ -101,11 +102,12 @@ TEST_F(SoundManagerTest, EffectChannelsBeyondTheTwentyAreIgnored) {
   EXPECT_TRUE(since(mark).empty());
 }
 
-// A sound that is missing or damaged (hours of silence in a small file among them) stays silent
-// for the run, with one line in the log, and the game goes on.
+// A sound that is missing, damaged (hours of silence in a small file among them) or may not be
+// read stays silent for the run, with one line in the log that says why, and the game goes on.
 TEST_F(SoundManagerTest, SoundThatCannotBeLoadedStaysSilentAndIsNotLoadedAgain) {
   program.dir.write("sounds/broken.ogg", "not a sound");
   program.dir.write("sounds/long.ogg", encodeSilence(8000, 1, 11));
+  const bool locked = plantUnreadable(program.dir.file("sounds/locked.ogg"), Unreadable::NoRightToRead);
   ui.setIntVar(L"Logging", 1);
   SoundManager sound;
   ASSERT_TRUE(sound.init());
@@ -115,17 +117,23 @@ TEST_F(SoundManagerTest, SoundThatCannotBeLoadedStaysSilentAndIsNotLoadedAgain) 
     sound.playSound(L"broken", 0, false);
     sound.playSound(L"long", 0, false);
     sound.playMusic(L"nomusic", true);
+    if (locked) sound.playSound(L"locked", 0, false);
   }
   sound.playSound(L"click1", 0, false);
-  EXPECT_EQ(since(mark), (Log{loaded("missing", "null"), loaded("broken", "null"), loaded("long", "null"),
-                              opened("nomusic", "null"), loaded("click1", "sample1"), "FSOUND_SetLoopMode 1 1",
-                              "FSOUND_PlaySound 1 sample1", "FSOUND_SetVolume 1 250"}));
+  Log expected = {loaded("missing", "null"), loaded("broken", "null"), loaded("long", "null"),
+                  opened("nomusic", "null")};
+  if (locked) expected.push_back(loaded("locked", "null"));
+  expected.insert(expected.end(), {loaded("click1", "sample1"), "FSOUND_SetLoopMode 1 1", "FSOUND_PlaySound 1 sample1",
+                                   "FSOUND_SetVolume 1 250"});
+  EXPECT_EQ(since(mark), expected);
   EXPECT_FALSE(sound.loadSample(L"missing"));
+  const std::string sounds = program.dir.file("sounds/");
   EXPECT_EQ(program.dir.read("tvn-log.txt"),
-            "Sound sounds\\missing.ogg is missing or damaged: it stays silent\n"
-            "Sound sounds\\broken.ogg is missing or damaged: it stays silent\n"
-            "Sound sounds\\long.ogg is missing or damaged: it stays silent\n"
-            "Sound sounds\\nomusic.ogg is missing or damaged: it stays silent\n");
+            "A sound stays silent: " + sounds + "missing.ogg: No such file or directory\n"
+            "A sound stays silent: " + sounds + "broken.ogg: The file is damaged\n"
+            "A sound stays silent: " + sounds + "long.ogg: The file is damaged\n"
+            "A sound stays silent: " + sounds + "nomusic.ogg: No such file or directory\n" +
+            (locked ? "A sound stays silent: " + sounds + "locked.ogg: Permission denied\n" : ""));
 }
 
 // Names come from unit scripts; only bare names become paths.

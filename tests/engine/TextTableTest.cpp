@@ -86,9 +86,10 @@ TEST_F(StringsFixture, BrokenFilesAreReportedAndTheOthersStillRead) {
   ASSERT_EQ(standin::messageBoxes().size(), 2u);
   const auto& box = standin::messageBoxes()[0];
   EXPECT_EQ(box.owner, nullptr);
-  EXPECT_EQ(box.caption, L"");
-  EXPECT_EQ(box.text, L"Cannot load " + program.dir.folder() + L"scripts\\strings\\a.xml");
-  EXPECT_EQ(standin::messageBoxes()[1].text, L"Cannot load " + program.dir.folder() + L"scripts\\missing.xml");
+  EXPECT_EQ(box.caption, L"Error");
+  EXPECT_EQ(box.text, L"Cannot load " + program.dir.folder() + L"scripts/strings/a.xml: The file is damaged");
+  EXPECT_EQ(standin::messageBoxes()[1].text,
+            L"Cannot load " + program.dir.folder() + L"scripts/missing.xml: No such file or directory");
 }
 
 TEST_F(StringsFixture, NoStringFilesIsAFailure) {
@@ -104,8 +105,10 @@ TEST_F(StringsFixture, IncludeCyclesAndEscapesEndCleanly) {
   EXPECT_EQ(table.get(L"A"), L"a");
   EXPECT_EQ(table.get(L"After"), L"x");
   ASSERT_EQ(standin::messageBoxes().size(), 2u);
-  EXPECT_NE(standin::messageBoxes()[0].text.find(L"A.XML"), std::wstring::npos);
-  EXPECT_NE(standin::messageBoxes()[1].text.find(L"outside.xml"), std::wstring::npos);
+  EXPECT_EQ(standin::messageBoxes()[0].text,
+            L"Cannot load " + program.dir.folder() + L"scripts/strings/a.xml: it includes itself or nests too deep");
+  EXPECT_EQ(standin::messageBoxes()[1].text,
+            L"Cannot load " + program.dir.folder() + L"scripts/../../outside.xml: it lies outside the game's folder");
 }
 
 TEST_F(StringsFixture, UnitTextsAreLogged) {

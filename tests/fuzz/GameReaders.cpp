@@ -25,7 +25,7 @@ void runMission(const uint8_t* data, size_t size) {
   const std::wstring in = programPath("in.bim"), out = programPath("out.bim");
   BinaryFile preview;
   MissionHeader header;
-  if (preview.open(in.c_str(), false)) Mission::readHeader(preview, header);
+  if (preview.open(in.c_str())) Mission::readHeader(preview, header);
   preview.close();
 
   GameTrailer trailer;

@@ -9,6 +9,9 @@
 #include "game/GameRig.h"
 #include "game/HistoryEvent.h"
 #include "standin.h"
+#include "support/HostileFiles.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -56,6 +59,38 @@ TEST_F(GameTurns, AWholeGameOfTwoHumansToAVictory) {
   ASSERT_TRUE(game.loadSavedGame(L"auto1.sav"));
   EXPECT_EQ(game.mission->current()->name, L"Ann");
   EXPECT_EQ(game.mission->units.count(), 2);
+}
+
+// Automatic saves that no folder takes (a game installed for all whose player may not write his
+// own folder either) are told at the first turn end, with why, and not at every one after: the
+// game plays on. Where the save folder could not be made, why is the folder's.
+TEST_F(GameTurns, AnAutomaticSaveNoFolderTakesIsToldOnceWithWhy) {
+  ::texts.table[L"AutoSaveFailed"] = L"Not saved.";
+  for (const bool folderMade : {true, false}) {
+    SCOPED_TRACE(folderMade ? "a save folder made before" : "no save folder");
+    TempDir home;
+    ScopedEnv dataHome("XDG_DATA_HOME", home.path());
+    if (!folderMade) fs::remove_all(program.dir.file("savegames"));
+    std::vector<std::string> readOnly = {program.dir.path(), home.path()};
+    if (folderMade) readOnly.push_back(program.dir.file("savegames"));
+    ReadOnlyFolders unwritable(readOnly);
+    PlayerRights player;
+    game.terminate();  // as at the end of a game: the save folder is made where it is missing
+    view.boxes.clear();
+    game.autoSaveFailureTold = 0;
+    Mission* m = newMission(MapHotseat, {{0, PlayerHuman, 0, L"Ann"}, {1, PlayerHuman, 1, L"Bob"}});
+    put(*m, L"tank", 0, {1, 1});
+    put(*m, L"tank", 1, {6, 6});
+    play(m);
+    game.startTurn();
+    for (int n = 0; n < 3; ++n) game.endTurn();
+    const std::string refused = ": Permission denied; " + home.path() + "/tarvenn: Permission denied";
+    const std::wstring told = L"Not saved. " + standin::fromUtf8(program.dir.file(folderMade ? "savegames/auto1.sav"
+                                                                                              : "savegames") +
+                                                               refused);
+    EXPECT_EQ(texts(view), (std::vector<std::wstring>{L"Turn 1 - Ann", told, L"Turn 1 - Bob", L"Turn 2 - Ann",
+                                                      L"Turn 2 - Bob"}));
+  }
 }
 
 // The computer sides' turns run inside the human's turn end, one after the other, and the call
@@ -272,13 +307,13 @@ TEST_F(GameTurns, TheHighScoreOffer) {
   single->map->scoreB = 5;
   play(single);
   view.boxAnswer = nullptr;
-  // A list that cannot be written is told, and the offer follows all the same.
+  // A list that cannot be written is told with its reason, and the offer follows all the same.
   fs::remove(program.dir.path() + "/hiscores.txt");
   fs::create_directory(program.dir.path() + "/hiscores.txt");
   view.boxes.clear();
   game.proposeHiScore();
   ASSERT_EQ(view.boxes.size(), 2u);
-  EXPECT_EQ(view.boxes[0].text, L"Cannot open hiscores file!");
+  EXPECT_EQ(view.boxes[0].text, L"Cannot open hiscores file! " + program.dir.folder() + L"hiscores.txt: Is a directory");
 }
 
 // A won single map offers its score and ends; a lost one ends without; a map of a kind the game

@@ -41,7 +41,7 @@ void mapSize(const std::string& name, int& width, int& height) {
   BinaryFile f;
   MissionHeader h;
   const std::string path = std::string(std::getenv("TVN_SOURCE_DIR")) + "/data/maps/" + name + ".bim";
-  ASSERT_TRUE(f.open(standin::fromUtf8(path).c_str(), false));
+  ASSERT_TRUE(f.open(standin::fromUtf8(path).c_str()));
   ASSERT_TRUE(Mission::readHeader(f, h));
   width = h.width;
   height = h.height;

@@ -126,7 +126,7 @@ class MapFile : public ::testing::Test {
   // Writes a map record with the given size and the terrain code of every cell.
   void writeRecord(int w, int h, uint16_t terrain) {
     BinaryFile f;
-    ASSERT_TRUE(f.open(path().c_str(), true));
+    ASSERT_TRUE(f.openReplacing(path().c_str()));
     f.writeU8(MapCampaign);
     f.writeU16(w);
     f.writeU16(h);
@@ -155,13 +155,13 @@ TEST_F(MapFile, RoundTripKeepsEveryField) {
   map.cellAt({2, 1}).road = 3;
   map.cellAt({1, 0}).tracks[0] = 0x21;
   BinaryFile out;
-  ASSERT_TRUE(out.open(path().c_str(), true));
+  ASSERT_TRUE(out.openReplacing(path().c_str()));
   map.save(out);
   ASSERT_TRUE(out.close());
 
   Map back;
   BinaryFile in;
-  ASSERT_TRUE(in.open(path().c_str(), false));
+  ASSERT_TRUE(in.open(path().c_str()));
   ASSERT_TRUE(back.load(in));
   EXPECT_EQ(back.width, 3);
   EXPECT_EQ(back.height, 2);
@@ -188,7 +188,7 @@ TEST_F(MapFile, RefusesSizesAndTerrainsOutsideTheTables) {
     writeRecord(c.w, c.h, c.terrain);
     Map map;
     BinaryFile in;
-    ASSERT_TRUE(in.open(path().c_str(), false));
+    ASSERT_TRUE(in.open(path().c_str()));
     EXPECT_EQ(map.load(in), c.ok) << c.w << "x" << c.h << " terrain " << c.terrain;
     if (!c.ok) {
       EXPECT_EQ(map.width, 0);
@@ -202,14 +202,14 @@ TEST_F(MapFile, RefusesARecordCutShort) {
   dir.write("map.bin", bytes.substr(0, bytes.size() - 3));
   Map map;
   BinaryFile in;
-  ASSERT_TRUE(in.open(path().c_str(), false));
+  ASSERT_TRUE(in.open(path().c_str()));
   EXPECT_FALSE(map.load(in));
 }
 
 TEST_F(MapFile, LandCellsAndHeader) {
   {
     BinaryFile f;
-    ASSERT_TRUE(f.open(path().c_str(), true));
+    ASSERT_TRUE(f.openReplacing(path().c_str()));
     f.writeU16(2);
     f.writeU16(1);
     for (uint16_t t : {TerrainHills, TerrainRocks})
@@ -219,7 +219,7 @@ TEST_F(MapFile, LandCellsAndHeader) {
   std::vector<MapCell> cells;
   int w = 0, h = 0;
   BinaryFile in;
-  ASSERT_TRUE(in.open(path().c_str(), false));
+  ASSERT_TRUE(in.open(path().c_str()));
   ASSERT_TRUE(readLandCells(in, cells, w, h));
   EXPECT_EQ(w, 2);
   EXPECT_EQ(h, 1);
@@ -230,7 +230,7 @@ TEST_F(MapFile, LandCellsAndHeader) {
   writeRecord(5, 6, 0);
   int kind = 0;
   std::wstring title;
-  ASSERT_TRUE(in.open(path().c_str(), false));
+  ASSERT_TRUE(in.open(path().c_str()));
   EXPECT_TRUE(Map::readHeader(in, kind, w, h, title));
   EXPECT_EQ(kind, MapCampaign);
   EXPECT_EQ(w, 5);

@@ -374,7 +374,7 @@ TEST_F(MissionFiles, HeaderPreviewReadsNoUnits) {
   std::string cut = b.data.substr(0, b.at("map.width") + 4 + 2 + 2 * 6) + std::string(40, '\xEE');
   dir.write("cut.bim", cut);
   BinaryFile f;
-  ASSERT_TRUE(f.open(path("cut.bim").c_str(), false));
+  ASSERT_TRUE(f.open(path("cut.bim").c_str()));
   ASSERT_TRUE(Mission::readHeader(f, h));
   EXPECT_EQ(h.kind, MapSingle);
   EXPECT_EQ(h.width, 3);
@@ -382,7 +382,7 @@ TEST_F(MissionFiles, HeaderPreviewReadsNoUnits) {
   EXPECT_EQ(h.title, L"Golden");
   EXPECT_EQ(h.turn, 7);
   dir.write("bad.bim", std::string("FMAA\x03", 5));
-  ASSERT_TRUE(f.open(path("bad.bim").c_str(), false));
+  ASSERT_TRUE(f.open(path("bad.bim").c_str()));
   EXPECT_FALSE(Mission::readHeader(f, h));
 }
 

@@ -12,14 +12,14 @@ class Records : public ::testing::Test {
   template <class Fn>
   void write(Fn fn) {
     BinaryFile f;
-    ASSERT_TRUE(f.open(path().c_str(), true));
+    ASSERT_TRUE(f.openReplacing(path().c_str()));
     fn(f);
     ASSERT_TRUE(f.close());
   }
   // Reopens the file for reading.
   BinaryFile& reread() {
     in.close();
-    EXPECT_TRUE(in.open(path().c_str(), false));
+    EXPECT_TRUE(in.open(path().c_str()));
     return in;
   }
   TempDir dir;

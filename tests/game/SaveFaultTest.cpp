@@ -2,6 +2,7 @@
 // the settings made to fail in turn, and a process killed at random moments while it saves.
 // Whatever happens, the file holds the old or the new state whole, and loads.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -26,17 +27,27 @@ namespace {
 
 const std::string dataDir = TVN_DATA_DIR;
 
+// `reason` is what the system says of the failure planned (a write that fails halfway: a full disk).
 struct Fault {
   FileOp op;
   const char* name;
+  const wchar_t* reason;
 };
-const Fault faults[] = {{FileOp::Write, "write"}, {FileOp::Flush, "flush"}, {FileOp::Close, "close"},
-                        {FileOp::Rename, "rename"}};
+const Fault faults[] = {{FileOp::Write, "write", L"No space left on device"},
+                        {FileOp::Flush, "flush", L"Input/output error"},
+                        {FileOp::Close, "close", L"Input/output error"},
+                        {FileOp::Rename, "rename", L"Input/output error"}};
 
 std::set<std::string> entries(const std::string& folder) {
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
   return names;
+}
+
+// A path as the log writes it.
+std::wstring shown(std::wstring path) {
+  std::replace(path.begin(), path.end(), L'\\', L'/');
+  return path;
 }
 
 bool loggedSince(size_t mark, const std::wstring& text) {
@@ -48,7 +59,7 @@ bool loggedSince(size_t mark, const std::wstring& text) {
 
 // Makes each file operation of `save` fail in turn, every call of it that a clean save makes.
 // `restore` puts the old file back before each attempt. Each failure must be reported in the log
-// with `report`; `check` runs after it, told which it was.
+// with `report` followed by the system's reason; `check` runs after it, told which it was.
 void failEachOperation(const std::function<bool()>& save, const std::function<void()>& restore,
                        const std::wstring& report, const std::function<void(const std::string&)>& check) {
   int counts[standin::fileOpCount];
@@ -65,7 +76,7 @@ void failEachOperation(const std::function<bool()>& save, const std::function<vo
       standin::failFileOperation(f.op, n);
       EXPECT_FALSE(save()) << "a failed " << which << " was taken for a good save";
       standin::failFileOperation(f.op, 0);
-      EXPECT_TRUE(loggedSince(mark, report)) << "the failed " << which << " was not reported";
+      EXPECT_TRUE(loggedSince(mark, report + f.reason)) << "the failed " << which << " was not reported";
       check(which);
     }
   }
@@ -198,13 +209,45 @@ class FrontierSaves : public ::testing::Test {
 TEST_F(FrontierSaves, AnyFailingFileOperationKeepsTheOldGameAndIsReported) {
   auto save = [&] { return saveGameState(game, 1); };
   auto restore = [&] { work.write("savegames/slot.sav", states[0]); };
-  failEachOperation(save, restore, L"Writing " + slot + L" failed", [&](const std::string& which) {
+  failEachOperation(save, restore, L"The game could not be saved: " + shown(slot) + L": ", [&](const std::string& which) {
     EXPECT_EQ(slotState(), 0);
     EXPECT_EQ(entries(work.file("savegames")), std::set<std::string>{"slot.sav"})
         << "something was left behind after the failed " << which;
   });
   EXPECT_TRUE(save());
   EXPECT_EQ(slotState(), 1);
+}
+
+// A folder whose flush fails once the new file has taken the old one's place (a failing disk): the
+// file holds the new state, so the game takes it for saved, as the player must be told, and the
+// log names the failed flush and its reason. So for a save, the copy that keeps the older
+// automatic save, and the settings.
+TEST_F(FrontierSaves, AFolderFlushThatFailsAfterTheRenameLeavesTheNewFileAndIsNoFailure) {
+  work.write("savegames/slot.sav", states[0]);
+  work.write("savegames/auto1.sav", autoStates[0]);
+  GenericUI ui;
+  setConfigState(ui, 1);
+  struct {
+    const char* file;
+    std::function<bool()> save;
+    std::function<bool()> holdsTheNewState;
+  } cases[] = {
+      {"savegames/slot.sav", [&] { return saveGameState(game, 1); }, [&] { return slotState() == 1; }},
+      {"savegames/auto0.sav", [&] { return CopyFileW((work.folder() + L"savegames\\auto1.sav").c_str(),
+                                                      (work.folder() + L"savegames\\auto0.sav").c_str(), FALSE) != 0; },
+       [&] { return fileState("auto0.sav", autoStates) == 0; }},
+      {"config.xml", [&] { return ui.saveConfig(); }, [&] { return work.read("config.xml").find("PlayerName") != std::string::npos; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    standin::failFileOperation(FileOp::FolderFlush, 1);
+    EXPECT_TRUE(c.save());
+    EXPECT_TRUE(c.holdsTheNewState());
+    EXPECT_NE(work.read("tvn-log.txt").find(work.file(c.file) + " is written, but its folder could not be flushed to "
+                                            "the disk: Input/output error"),
+              std::string::npos)
+        << work.read("tvn-log.txt");
+  }
 }
 
 // The saver writes the slot, then the automatic save (which first copies auto1.sav to auto0.sav).
@@ -315,7 +358,7 @@ TEST_F(ConfigSaves, AnyFailingFileOperationKeepsTheOldSettingsAndIsReported) {
   setConfigState(ui, 1);
   auto save = [&] { return ui.saveConfig(); };
   auto restore = [&] { work.write("config.xml", states[0]); };
-  failEachOperation(save, restore, L"Cannot save " + work.folder() + L"config.xml", [&](const std::string& which) {
+  failEachOperation(save, restore, L"The settings could not be saved: " + work.folder() + L"config.xml: ", [&](const std::string& which) {
     EXPECT_EQ(configState(), 0);
     EXPECT_EQ(entries(work.path()), (std::set<std::string>{"config.xml", "tvn-log.txt"}))
         << "something was left behind after the failed " << which;

@@ -317,12 +317,19 @@ TEST_F(TypeReader, ALoadingScreenShowsTheUnitBeingRead) {
   scripts.sys.renderer = nullptr;
 }
 
-// A folder, a FIFO or an endless device is no script: a shop reads as an unknown type, and a unit,
-// whose script is checked first, ends the program as a missing one ("Bad file" when it is huge).
+// A folder, a FIFO or an endless device is no script: a shop reads as an unknown type, logged with
+// why, and a unit, whose script is checked first, ends the program saying why it could not be read
+// ("Bad file" when it is too large to be one).
 TEST_F(TypeReader, ScriptsThatAreNoFilesAreRefused) {
   scripts.seal();
-  forEachHostileFile(scripts.program.dir.file("scripts/shops/factory.xml"),
-                     [](const HostileCase&) { EXPECT_EQ(getBuildingType(L"factory"), nullptr); });
+  standin::captureDebugOutput(true);
+  forEachHostileFile(scripts.program.dir.file("scripts/shops/factory.xml"), [&](const HostileCase& c) {
+    EXPECT_EQ(getBuildingType(L"factory"), nullptr);
+    ASSERT_FALSE(standin::debugOutput().empty());
+    EXPECT_EQ(standin::debugOutput().back(), L"Cannot read shop script " + scripts.program.dir.folder() +
+                                                 L"scripts/shops/factory.xml: " + c.reason + L"\n");
+  });
+  standin::captureDebugOutput(false);
   standin::setMessageBoxPolicy([](const standin::MessageBoxRecord& box) {
     fprintf(stderr, "[%ls]\n", box.text.c_str());
     return IDOK;
@@ -330,13 +337,15 @@ TEST_F(TypeReader, ScriptsThatAreNoFilesAreRefused) {
   for (const HostileCase& c : hostileFiles) {
     SCOPED_TRACE(c.name);
     plantHostile(scripts.program.dir.file("scripts/units/scout.xml"), c.kind);
-    const char* message = c.kind == Hostile::Huge ? "Bad file" : "Not found file";
+    const std::string message = c.kind == Hostile::Huge
+                                    ? "Bad file scripts/units/scout.xml\n"
+                                    : "Cannot read file scripts/units/scout.xml: " + standin::toUtf8(c.reason) + "\n";
     EXPECT_EXIT(
         {
           HangGuard guard(std::string("reading ") + c.name + " as a unit");
           getUnitType(L"scout");
         },
-        ::testing::ExitedWithCode(1), std::string("\\[") + message + " scripts.units.scout.xml");
+        ::testing::ExitedWithCode(1), "\\[" + message + "Exiting...\\]");
   }
 }
 

@@ -28,6 +28,7 @@
 #include "screens/UIScreen.h"
 #include "standin.h"
 #include "support/HostileFiles.h"
+#include "support/Process.h"
 
 namespace fs = std::filesystem;
 
@@ -412,6 +413,32 @@ TEST_F(DialogFlows, QuittingTheOptionsStillWritesThem) {
   quit(100);
   screen->showOptions();
   EXPECT_TRUE(fs::exists(stage.dir.file("config.xml")));
+}
+
+// A game installed for all whose player may not write his own folder either (a home read-only or
+// full): the Save dialog says why there is no slot instead of showing an empty list, and the
+// options say once a run why the settings are not kept; the game goes on.
+TEST_F(DialogFlows, WhereNoFolderTakesTheFilesTheSaveAndTheOptionsSayWhy) {
+  TempDir home;
+  ScopedEnv dataHome("XDG_DATA_HOME", home.path());
+  ReadOnlyFolders readOnly({stage.dir.path(), home.path()});
+  PlayerRights player;
+  const std::string refused = ": Permission denied; " + home.path() + "/tarvenn: Permission denied";
+  stage.ui.setIntVar(L"WasStarted", 1);
+  game.init();
+  ASSERT_TRUE(game.loadMap(L"maps\\duel.bim"));
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_FALSE(screen->showSaveGame());
+    stage.tap(100, 4 + 68 + 48, 26 + 236 + 9);  // the options' Close
+    screen->showOptions();
+  }
+  EXPECT_EQ(answers.count(texts.get(L"SaveFailed") + L" " + standin::fromUtf8(stage.dir.file("savegames") + refused)),
+            2u);
+  EXPECT_EQ(answers.count(texts.get(L"ConfigSaveFailed") + L" " +
+                          standin::fromUtf8(stage.dir.file("config.xml") + refused)),
+            1u);
+  EXPECT_EQ(answers.boxes.size(), 3u);
+  EXPECT_NE(game.mission, nullptr);
 }
 
 TEST_F(DialogFlows, TutorialsLoadTheirMapsAndAMissingOneIsToldAndAskedAgain) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <linux/securebits.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,6 +74,42 @@ std::vector<PlayerFolder> playerFolders(const std::string& base, size_t length) 
   return {{"Cyrillic letters and an emoji", base + "/\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B \xF0\x9F\x8E\xB2"},  // "Игры 🎲"
           {"a byte that is no UTF-8", base + "/Spi\xE9le"},  // "Spiele" with the Latin-1 e acute
           {"a path of that many bytes", deep}};
+}
+
+struct PlayerRights::Saved {
+  __user_cap_data_struct capabilities[2];
+  int secureBits;
+};
+
+PlayerRights::PlayerRights() {
+  if (geteuid() != 0) return;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  auto saved = std::make_unique<Saved>();
+  if (syscall(SYS_capget, &header, saved->capabilities) != 0) return;
+  saved->secureBits = prctl(PR_GET_SECUREBITS);
+  // The programs started meanwhile get no capabilities for being root, as a player has none.
+  if (saved->secureBits < 0 || prctl(PR_SET_SECUREBITS, saved->secureBits | SECBIT_NOROOT) != 0)
+    throw std::runtime_error("the secure bits cannot be set");
+  __user_cap_data_struct lowered[2] = {saved->capabilities[0], saved->capabilities[1]};
+  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) lowered[cap / 32].effective &= ~(1u << (cap % 32));
+  if (syscall(SYS_capset, &header, lowered) != 0) throw std::runtime_error("the capabilities cannot be lowered");
+  saved_ = std::move(saved);
+}
+
+PlayerRights::~PlayerRights() {
+  if (!saved_) return;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  syscall(SYS_capset, &header, saved_->capabilities);
+  prctl(PR_SET_SECUREBITS, saved_->secureBits);
+}
+
+ReadOnlyFolders::ReadOnlyFolders(std::vector<std::string> paths) : paths_(std::move(paths)) {
+  for (const std::string& p : paths_)
+    if (chmod(p.c_str(), 0555) != 0) throw std::runtime_error("cannot make " + p + " read-only");
+}
+
+ReadOnlyFolders::~ReadOnlyFolders() {
+  for (const std::string& p : paths_) chmod(p.c_str(), 0755);
 }
 
 void forEachHostileFile(const std::string& path, const std::function<void(const HostileCase&)>& read) {

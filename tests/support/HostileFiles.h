@@ -12,14 +12,16 @@
 
 enum class Hostile { Folder, Fifo, EndlessDevice, Huge };
 
+// `reason` is the system's word for the refusal, as a failure message gives it.
 struct HostileCase {
   Hostile kind;
   const char* name;
+  const wchar_t* reason;
 };
-inline constexpr HostileCase hostileFiles[] = {{Hostile::Folder, "a folder"},
-                                               {Hostile::Fifo, "a FIFO"},
-                                               {Hostile::EndlessDevice, "a link to /dev/zero"},
-                                               {Hostile::Huge, "a sparse file of 1 GiB"}};
+inline constexpr HostileCase hostileFiles[] = {{Hostile::Folder, "a folder", L"Is a directory"},
+                                               {Hostile::Fifo, "a FIFO", L"Not a regular file"},
+                                               {Hostile::EndlessDevice, "a link to /dev/zero", L"Not a regular file"},
+                                               {Hostile::Huge, "a sparse file of 1 GiB", L"File too large"}};
 
 // Puts the thing at `path` in place of whatever was there (folders on the way are created).
 void plantHostile(const std::string& path, Hostile kind);
@@ -36,9 +38,11 @@ enum class Unreadable { ReadFails, NoRightToRead };
 struct UnreadableCase {
   Unreadable kind;
   const char* name;
+  const wchar_t* reason;
 };
-inline constexpr UnreadableCase unreadableFiles[] = {{Unreadable::ReadFails, "a file whose read fails with EIO"},
-                                                     {Unreadable::NoRightToRead, "a file nobody may read"}};
+inline constexpr UnreadableCase unreadableFiles[] = {
+    {Unreadable::ReadFails, "a file whose read fails with EIO", L"Input/output error"},
+    {Unreadable::NoRightToRead, "a file nobody may read", L"Permission denied"}};
 // Puts it at `path` in place of whatever was there; false when this machine has no such file.
 bool plantUnreadable(const std::string& path, Unreadable kind);
 
@@ -51,6 +55,35 @@ struct PlayerFolder {
   std::string path;
 };
 std::vector<PlayerFolder> playerFolders(const std::string& base, size_t length);
+
+// The file rights of an ordinary player, for this thread and the programs it starts, until the
+// object ends: for root, without the capabilities that pass over a file's mode, so that a folder
+// of mode 0555 refuses it as it refuses a player (as the player of a game root installed). Nothing
+// changes for another user.
+class PlayerRights {
+ public:
+  PlayerRights();
+  ~PlayerRights();
+  PlayerRights(const PlayerRights&) = delete;
+  PlayerRights& operator=(const PlayerRights&) = delete;
+
+ private:
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
+};
+
+// Folders made unwritable (mode 0555, as a folder a distribution installs) until the object ends,
+// and writable again then, so that their test folders can be removed.
+class ReadOnlyFolders {
+ public:
+  explicit ReadOnlyFolders(std::vector<std::string> paths);
+  ~ReadOnlyFolders();
+  ReadOnlyFolders(const ReadOnlyFolders&) = delete;
+  ReadOnlyFolders& operator=(const ReadOnlyFolders&) = delete;
+
+ private:
+  std::vector<std::string> paths_;
+};
 
 // Turns a hang into a failure: when the scope has not ended after `limit`, the process says what
 // hung and ends with exit code 1. A reader blocked on a FIFO never returns, so nothing else could

@@ -95,7 +95,10 @@ bool ProgramRun::start(const std::string& script, const Environment& environment
     int resource;
     unsigned long value;
     rlimit kept{};
-  } lowered[] = {{RLIMIT_FSIZE, fileSizeLimit}, {RLIMIT_AS, addressSpaceLimit}, {RLIMIT_STACK, stackLimit}};
+  } lowered[] = {{RLIMIT_FSIZE, fileSizeLimit},
+                 {RLIMIT_AS, addressSpaceLimit},
+                 {RLIMIT_STACK, stackLimit},
+                 {RLIMIT_NOFILE, openFilesLimit}};
   for (Lowered& l : lowered) {
     getrlimit(l.resource, &l.kept);
     if (!l.value) continue;

@@ -73,6 +73,8 @@ class ProgramRun {
   unsigned long fileSizeLimit = 0;
   unsigned long addressSpaceLimit = 0;
   unsigned long stackLimit = 0;
+  // The most files it may have open at once (ulimit -n); none when 0.
+  unsigned long openFilesLimit = 0;
   // Its output and error output go to a pipe whose reader has gone, as into `| head -c 1`
   // (output() then holds nothing).
   bool closedOutput = false;

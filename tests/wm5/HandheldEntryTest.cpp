@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/HostileFiles.h"
 #include "support/ProgramRun.h"
 #include "engine/GenericSys.h"
 #include "engine/GenericUI.h"
@@ -155,19 +156,27 @@ TEST_F(HandheldEntry, EveryFailedStartEndsWithExitCodeZeroAfterDeletingWhatWasMa
   const struct {
     const char* what;
     std::function<void(const TempDir&)> prepare;
-    std::wstring message;  // the one message box; empty for none, "*" for the loader's own
+    std::wstring message;  // the one message box ('$' for the folder); empty for none
     bool displayOpened;
     bool smartphoneOnly;
   } cases[] = {
-      {"no checkfile.bin", [](const TempDir& d) { linkProgramData(d, {"checkfile.bin"}); }, L"Game data is corrupted",
-       false, false},
+      {"no checkfile.bin", [](const TempDir& d) { linkProgramData(d, {"checkfile.bin"}); },
+       L"Game data cannot be read: $checkfile.bin: No such file or directory", false, false},
       {"a wrong checkfile.bin",
        [](const TempDir& d) {
          linkProgramData(d, {"checkfile.bin"});
          d.write("checkfile.bin", "TVCC broken");
        },
        L"Game data is corrupted", false, false},
-      {"no fonts", [](const TempDir& d) { linkProgramData(d, {"textures"}); }, L"", false, false},
+      {"no fonts", [](const TempDir& d) { linkProgramData(d, {"textures"}); },
+       L"Cannot load $textures/mainfont.tga: No such file or directory", false, false},
+      {"a font nobody may read",
+       [](const TempDir& d) {
+         linkProgramData(d, {"textures"});
+         std::filesystem::create_directory(d.file("textures"));
+         plantUnreadable(d.file("textures/mainfont.tga"), Unreadable::NoRightToRead);
+       },
+       L"Cannot load $textures/mainfont.tga: Permission denied", false, false},
       {"DirectDraw refuses its surface",
        [](const TempDir& d) {
          linkProgramData(d);
@@ -176,7 +185,8 @@ TEST_F(HandheldEntry, EveryFailedStartEndsWithExitCodeZeroAfterDeletingWhatWasMa
          standin::setDirectDrawDevice(device);
        },
        L"", false, true},
-      {"no interface script", [](const TempDir& d) { linkDataWithoutScript(d, "ui.xml"); }, L"*", false, false},
+      {"no interface script", [](const TempDir& d) { linkDataWithoutScript(d, "ui.xml"); },
+       L"Cannot load $scripts/ui.xml: No such file or directory", false, false},
       {"GAPI refuses the display",
        [](const TempDir& d) {
          linkProgramData(d);
@@ -204,9 +214,11 @@ TEST_F(HandheldEntry, EveryFailedStartEndsWithExitCodeZeroAfterDeletingWhatWasMa
     const auto& boxes = standin::messageBoxes();
     if (c.message.empty()) {
       EXPECT_TRUE(boxes.empty());
-    } else if (c.message != L"*") {
+    } else {
       ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0].text, c.message);
+      std::wstring message = c.message;
+      if (message.find(L'$') != std::wstring::npos) message.replace(message.find(L'$'), 1, folder.folder());
+      EXPECT_EQ(boxes[0].text, message);
     }
     EXPECT_EQ(logHas("GXOpenDisplay 0x01"), c.displayOpened);
     // Display and keys are closed again, and the renderer goes after them.

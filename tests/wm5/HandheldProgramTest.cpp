@@ -6,8 +6,11 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <set>
@@ -28,6 +31,7 @@
 #include "platform/wm5/RenderPPC.h"
 #include "screens/ScreenHooks.h"
 #include "standin.h"
+#include "support/HostileFiles.h"
 #include "support/ProgramRun.h"
 #include "support/TestSys.h"
 #include "support/XServer.h"
@@ -126,7 +130,10 @@ TEST_P(HandheldProgram, AMissingCheckFileEndsTheStartWithExitCodeZero) {
   EXPECT_EQ(run.run("close\n", environment()), 0);
   if (offscreen()) {
     // No display to show the box on: its text reaches the terminal.
-    EXPECT_NE(run.output().find("Game data is corrupted"), std::string::npos) << run.output();
+    EXPECT_NE(run.output().find("Error: Game data cannot be read: " + run.folder.file("checkfile.bin") +
+                                ": No such file or directory"),
+              std::string::npos)
+        << run.output();
   }
   EXPECT_FALSE(std::filesystem::exists(run.folder.file("config.xml")));
 }
@@ -173,6 +180,23 @@ TEST_P(HandheldStart, WithoutADisplayEndsWithZeroAndItsReasonAndALaterStartPlays
     EXPECT_EQ(run.run("close\n", offscreenRun()), kNormalExit) << run.output();
     EXPECT_TRUE(std::filesystem::exists(run.folder.file("config.xml")));
   }
+}
+
+// On a display that works, a process left too few files to open (ulimit -n) to connect to it ends
+// the start with that reason, not as one that has no display.
+TEST_P(HandheldStart, TooFewFilesForTheDisplayIsToldAsSuch) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' checks of memory open a pipe each, which such a limit refuses";
+#endif
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  ProgramRun run(GetParam().program);
+  run.openFilesLimit = 6;
+  EXPECT_EQ(run.run("close\n", displayRun(x.display())), 0);
+  EXPECT_NE(run.output().find(std::string(GetParam().program) + ": no display: SDL could not open DISPLAY=" +
+                              x.display() + ": Too many open files ("),
+            std::string::npos)
+      << run.output();
 }
 
 // Whatever folder it is started from, everything it writes goes to its program folder, and a
@@ -382,8 +406,8 @@ TEST_P(HandheldStart, AMessageBoxEndsWithTheGameHoweverItEnds) {
     while (groupAlive(box) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(groupAlive(box)) << "the box outlived the game";
-    EXPECT_EQ(run.output().find("Game data is corrupted"), std::string::npos) << "the box was not on the display:\n"
-                                                                             << run.output();
+    EXPECT_EQ(run.output().find("Error: Game data cannot be read"), std::string::npos)
+        << "the box was not on the display:\n" << run.output();
   }
 }
 
@@ -570,6 +594,65 @@ TEST_P(HandheldStart, OnFrontierNoHeldKeyOrPressSendsAUnitOntoAnother) {
     EXPECT_EQ(thistle->cell, CellPos(8, 13));
   });
   EXPECT_EQ(unsoundSave(run.folder, L"savegames\\save0.sav"), "");
+}
+
+// Installed for all, as a distribution installs it: the player may not write the program folder,
+// which holds settings of its own (the log on) and where an older run left its log. His first
+// start is one only once: the settings, the save slots, his saved game and the log go to a folder
+// of his own, which the next start reads first, and the program folder stays as installed; each
+// run says once where its files are.
+TEST_P(HandheldStart, AnInstalledGameKeepsThePlayersFilesInAFolderOfHisOwn) {
+  namespace fs = std::filesystem;
+  const bool smartphone = GetParam().smartphone;
+  TempDir installed;
+  linkProgramData(installed);
+  ProgramRun run(GetParam().program);
+  fs::create_hard_link(run.executable, installed.file(GetParam().program));
+  installed.write("config.xml", "<Var name=\"Logging\" value=\"1\"/>\n");
+  installed.write("tvn-log.txt", "an older run\n");
+  run.executable = installed.file(GetParam().program);
+  run.startFolder = run.folder.path();
+  std::set<std::string> shipped;
+  for (const auto& e : fs::directory_iterator(installed.path())) shipped.insert(e.path().filename().string());
+  Environment env = headlessRun();
+  env["XDG_DATA_HOME"] = run.folder.file("home");
+  char real[PATH_MAX];
+  ASSERT_NE(realpath(installed.path().c_str(), real), nullptr);
+  const std::string own = run.folder.file("home") + "/tarvenn" + real;
+  const std::string told = std::string(GetParam().program) + ": " + real +
+                           " cannot be written (Permission denied): the files the game writes there are kept in " + own +
+                           ", and read from there first\n";
+  {
+    ReadOnlyFolders readOnly({installed.path()});
+    PlayerRights player;
+    EXPECT_EQ(run.run(gameScript(smartphone, "moved.ppm"), env), kNormalExit) << run.output();
+    EXPECT_FALSE(run.folder.read("moved.ppm").empty()) << "the script lost its way before the move";
+    auto toldOnce = [&] {
+      const std::string out = run.output();
+      const size_t at = out.find(told);
+      return at != std::string::npos && out.find(told, at + 1) == std::string::npos;
+    };
+    EXPECT_TRUE(toldOnce()) << run.output();
+    const std::string quit = smartphone ? "key 1\nkey 8\nkey 1\n" : "tap 20 308\ntap 40 286\ntap 97 166\n";
+    EXPECT_EQ(run.run(quit, env), kNormalExit) << "the second start was a first start again\n" << run.output();
+    EXPECT_TRUE(toldOnce()) << run.output();
+  }
+  std::set<std::string> after;
+  for (const auto& e : fs::directory_iterator(installed.path())) after.insert(e.path().filename().string());
+  EXPECT_EQ(after, shipped);
+  EXPECT_EQ(installed.read("config.xml"), "<Var name=\"Logging\" value=\"1\"/>\n");
+  EXPECT_EQ(installed.read("tvn-log.txt"), "an older run\n");
+  auto user = [&](const std::string& name) {
+    std::ifstream in(own + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_NE(user("config.xml").find("\"WasStarted\" value=\"1\""), std::string::npos) << user("config.xml");
+  for (int slot = 0; slot < 5; ++slot)
+    EXPECT_TRUE(fs::is_regular_file(own + "/savegames/save" + std::to_string(slot) + ".sav")) << slot;
+  EXPECT_GT(fs::file_size(own + "/savegames/save0.sav"), 0u);
+  EXPECT_EQ(user("tvn-log.txt").find("an older run"), std::string::npos);
+  EXPECT_NE(user("tvn-log.txt").find(told), std::string::npos);
+  EXPECT_NE(user("tvn-log.txt").find("Load texture: mainfont"), std::string::npos) << user("tvn-log.txt");
 }
 
 TEST(HandheldGameScene, TheSmartphoneThroughDirectDrawShowsWhatRenderPPCDrawsThroughGapi) {

@@ -13,7 +13,9 @@
 // bottom of a "-def" field and at the top of an "-att" one.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -99,7 +101,7 @@ std::string landFile(const Map& map) {
 // The game's reader must give back every word that was written.
 bool readsBack(const fs::path& file, const Map& map) {
   BinaryFile in;
-  if (!in.open(standin::fromUtf8(file.string()).c_str(), false)) return false;
+  if (!in.open(standin::fromUtf8(file.string()).c_str())) return false;
   std::vector<MapCell> cells;
   int w = 0, h = 0;
   if (!readLandCells(in, cells, w, h) || w != map.width || h != map.height) return false;
@@ -127,11 +129,8 @@ int run(bool check, const fs::path& data, const std::vector<std::string>& source
     const fs::path out = lands / (stem + ".land");
     const fs::path target =
         check ? fs::temp_directory_path() / ("landc-" + std::to_string(getpid()) + "-" + stem + ".land") : out;
-    {
-      std::ofstream f(target, std::ios::binary | std::ios::trunc);
-      f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      if (!f.flush()) fail(path, 0, "cannot write " + target.string());
-    }
+    if (!standin::replaceFile(target.string(), bytes))
+      fail(path, 0, "cannot write " + target.string() + ": " + std::strerror(errno));
     if (!readsBack(target, map)) fail(path, 0, "the game does not read the compiled landscape back");
     if (check) {
       const bool same = fs::exists(out) && bytesOf(out) == bytes;

@@ -3,7 +3,9 @@
 //
 // Usage: mkcheckfile DATA_FOLDER [OUTPUT]   (OUTPUT defaults to DATA_FOLDER/checkfile.bin)
 //        mkcheckfile --check DATA_FOLDER    exit 1, naming what differs, when the file is not current
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "standin.h"
 #include "tools/content/CheckFileBuilder.h"
 
 namespace fs = std::filesystem;
@@ -75,11 +78,9 @@ int main(int argc, char** argv) {
   if (checking) return check(data, records);
   const fs::path output = argc == 3 ? fs::path(argv[2]) : data / "checkfile.bin";
   const std::string bytes = checkFileBytes(records);
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "mkcheckfile: cannot write %s\n", output.string().c_str());
+  // A new file renamed over the old one: a write cut short leaves the committed table whole.
+  if (!standin::replaceFile(output.string(), bytes)) {
+    std::fprintf(stderr, "mkcheckfile: cannot write %s: %s\n", output.string().c_str(), std::strerror(errno));
     return 1;
   }
   std::printf("mkcheckfile: %zu files in %s\n", records.size(), output.string().c_str());

@@ -243,11 +243,13 @@ size_t inputScriptSteps();
 
 // ---- File faults ----
 // Makes one file operation fail as a failing disk would: the n-th call from now (1 the next) of
-// WriteFile (which writes half of its bytes first, then fails with ERROR_DISK_FULL),
+// WriteFile (which writes half of its bytes first, then fails as on a full disk),
 // FlushFileBuffers, CloseHandle of a file (which closes it all the same) or MoveFileExW (which
-// moves nothing); these fail with ERROR_WRITE_FAULT. reset() drops the plans and the counts.
-enum class FileOp { Write, Flush, Close, Rename };
-constexpr int fileOpCount = 4;
+// moves nothing); these fail as an I/O error (EIO). FolderFlush is the flush of a folder after a
+// file was renamed into it (a replaced file, a move that writes through), which fails with EIO:
+// the file is in place all the same. reset() drops the plans and the counts.
+enum class FileOp { Write, Flush, Close, Rename, FolderFlush };
+constexpr int fileOpCount = 5;
 void failFileOperation(FileOp op, int n);
 // The calls of the operation since the last reset.
 int fileOperations(FileOp op);
@@ -316,9 +318,10 @@ class TemporaryFile {
   bool create(const std::wstring& target);
   // For WriteFile and FlushFileBuffers; it belongs to this object.
   HANDLE handle() const { return file_; }
-  // Closes the handle and renames the temporary over the target, the folder flushed: true only
-  // when all of it succeeded in the folder the temporary was made in. Otherwise the temporary is
-  // removed and the target stays as it was.
+  // Closes the handle and renames the temporary over the target, then flushes the folder: true
+  // when the temporary took the target's place in the folder it was made in (a flush of the folder
+  // that fails after that is said in one line, since the new file is there all the same).
+  // Otherwise the temporary is removed and the target stays as it was.
   bool commit();
   // Closes and removes the temporary.
   void discard();
@@ -331,6 +334,30 @@ class TemporaryFile {
 // True when the file exists but could not be read this run (an I/O error, no permission; not a
 // missing one): nothing is written over it until reset().
 bool couldNotRead(const std::wstring& path);
+
+// ---- Files of the program folder ----
+// The program folder is the executable's folder (GetModuleFileNameW). A player may not be allowed
+// to write it (a game installed by root, a read-only medium), as the system the stand-in stands for
+// knows it: there its files go to a folder of the user's own, read back before the program
+// folder's. So here: the user folder of a program folder is $XDG_DATA_HOME/tarvenn followed by the
+// program folder's own path (~/.local/share/tarvenn/... without XDG_DATA_HOME), one for each
+// install. A file of the program folder that the user folder has is read from there, whatever
+// the call (CreateFileW, _wfopen, FindFirstFileW lists both, the user folder's first,
+// GetFileAttributesW, CopyFileW); a write goes there when the user folder has the file, or when
+// the program folder refuses it as not writable (EACCES, EPERM, EROFS: of the file's folder, or of
+// the file), its folders made there for the user alone. A file it makes anew there never passes
+// over the program folder's: a creation that must be new fails when the program folder has the
+// file, and an append starts from a copy of it. Every rule of the program folder holds there
+// (temporaries of their writers' own, no link followed, a file that could not be read never
+// written over, two games on one folder). The first use in a run is said in one line ("<program>:
+// /opt/tarvenn cannot be written (Read-only file system): the files the game writes there are
+// kept in ..."), and so is a user folder that cannot be written either.
+//
+// What the last failed file operation on `path` tried, and the system's reason, as the host writes
+// paths: "<path>: <reason>", for a write that the user folder could not take either
+// "<path>: <reason>; <path in the user folder>: <reason>". For a failure of another kind (the
+// last error set by the caller, such as ERROR_FILE_CORRUPT) the path and that error's text.
+std::wstring fileError(const std::wstring& path);
 
 // ---- Files of tests and tools ----
 // Writes a host file whole: a new file beside it, renamed over a regular file or nothing. Anything

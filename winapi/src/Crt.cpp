@@ -30,13 +30,13 @@ bool readAll(FILE* file, size_t limit, std::vector<uint8_t>* bytes) {
   const long at = std::ftell(file);
   // A position past the end leaves nothing to read, and nothing to reserve.
   if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && at >= 0 && st.st_size >= at) {
-    if (static_cast<uint64_t>(st.st_size) > static_cast<uint64_t>(at) + limit) return false;
+    if (static_cast<uint64_t>(st.st_size) > static_cast<uint64_t>(at) + limit) return errno = EFBIG, false;
     bytes->reserve(static_cast<size_t>(st.st_size - at));
   }
   // The size taken above is only a hint: the file may grow while it is read.
   std::vector<uint8_t> chunk(65536);  // on the heap: a small stack holds no buffer of this size
   while (size_t n = std::fread(chunk.data(), 1, chunk.size(), file)) {
-    if (bytes->size() + n > limit) return false;
+    if (bytes->size() + n > limit) return errno = EFBIG, false;
     bytes->insert(bytes->end(), chunk.data(), chunk.data() + n);
   }
   return !std::ferror(file);
@@ -47,7 +47,12 @@ bool readWholeFile(const wchar_t* path, size_t limit, std::vector<uint8_t>* byte
   FILE* f = _wfopen(path, L"rb");
   if (!f) return false;
   bool ok = readAll(f, limit, bytes);
-  if (!ok && std::ferror(f)) standin::detail::noteUnreadable(standin::hostPath(path));
+  if (!ok) {
+    const int e = std::ferror(f) ? errno : EFBIG;
+    const std::string host = standin::hostPath(path);
+    if (std::ferror(f)) standin::detail::noteUnreadable(host, e);
+    standin::detail::noteFailure(host, e);
+  }
   std::fclose(f);
   return ok;
 }
@@ -75,7 +80,8 @@ FILE* _wfopen(const wchar_t* path, const wchar_t* mode) {
       return nullptr;
     }
   }
-  int fd = standin::detail::openHostFile(standin::hostPath(path), flags);
+  std::string host;
+  int fd = standin::detail::openGameFile(path, flags, &host);
   if (fd < 0) return nullptr;
   FILE* f = fdopen(fd, m.c_str());
   if (!f) close(fd);

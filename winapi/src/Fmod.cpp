@@ -123,6 +123,7 @@ std::string label(const Handle* handle) {
 
 // A sound file opened for the device, or -1 when it is no regular file within the size of a
 // sound: the sound library would block on a FIFO or read an endless device until memory runs out.
+// The last error then says why (standin::fileError).
 int openSoundFile(const char* path) {
   constexpr off_t soundFileLimit = 64 << 20;  // the shipped sounds and music are below 1 MB
   if (!path) return -1;
@@ -131,10 +132,12 @@ int openSoundFile(const char* path) {
   struct stat st;
   if (fstat(fd, &st) != 0 || st.st_size > soundFileLimit) {
     close(fd);
+    SetLastError(ERROR_FILE_TOO_LARGE);
     return -1;
   }
   return fd;
 }
+
 
 }  // namespace
 
@@ -180,7 +183,8 @@ FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* path, unsigned int mode
   void* native = nullptr;
   FSOUND_SAMPLE* sample = nullptr;
   DecodedSound decoded;
-  if (s.started && path && offset == 0 && length == 0 && decodeEffect(openSoundFile(path), &decoded) &&
+  const int file = s.started && path && offset == 0 && length == 0 ? openSoundFile(path) : -1;
+  if (file >= 0 && (decodeEffect(file, &decoded) || (SetLastError(ERROR_FILE_CORRUPT), false)) &&
       device().loadSample(decoded, &native)) {
     s.samples.push_back(std::make_unique<FSOUND_SAMPLE>(FSOUND_SAMPLE{static_cast<int>(s.samples.size()) + 1, native}));
     sample = s.samples.back().get();
@@ -225,7 +229,10 @@ FSOUND_STREAM* FSOUND_Stream_Open(const char* path, unsigned int mode, int offse
       text(path) + " " + std::to_string(mode) + " " + std::to_string(offset) + " " + std::to_string(length);
   void* native = nullptr;
   FSOUND_STREAM* stream = nullptr;
-  if (s.started && path && offset == 0 && length == 0 && device().openStream(checkMusic(openSoundFile(path)), &native)) {
+  const int file = s.started && path && offset == 0 && length == 0 ? openSoundFile(path) : -1;
+  const int music = file >= 0 ? checkMusic(file) : -1;
+  if (file >= 0 && music < 0) SetLastError(ERROR_FILE_CORRUPT);
+  if (music >= 0 && device().openStream(music, &native)) {
     s.streams.push_back(
         std::make_unique<FSOUND_STREAM>(FSOUND_STREAM{static_cast<int>(s.streams.size()) + 1, native, false}));
     stream = s.streams.back().get();

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <pthread.h>
 #include <time.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -22,6 +24,30 @@ namespace standin::detail {
 namespace {
 
 const auto processStart = std::chrono::steady_clock::now();
+
+// Why SDL fell back to a driver that shows nothing, as far as the process can tell: SDL keeps no
+// reason of its own. A display named in the environment that did not open is named, and so is a
+// process left with too few file descriptors for a connection to it (which takes several): a limit
+// such as `ulimit -n 8` ends the start there, on a display that works.
+std::string unopenedDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* which = x11 && *x11 ? "DISPLAY" : wayland && *wayland ? "WAYLAND_DISPLAY" : nullptr;
+  if (!which) return "SDL found none to open (DISPLAY, WAYLAND_DISPLAY)";
+  std::string why = std::string("SDL could not open ") + which + "=" + std::getenv(which);
+  constexpr long kFewDescriptors = 8;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      limit.rlim_cur < static_cast<rlim_t>(1 << 16)) {
+    const long most = static_cast<long>(limit.rlim_cur);
+    long open = 0;
+    for (int fd = 0; fd < most; ++fd) open += fcntl(fd, F_GETFD) != -1;
+    if (most - open < kFewDescriptors)
+      why += ": " + std::string(std::strerror(EMFILE)) + " (" + std::to_string(open) + " of the " + std::to_string(most) +
+             " the process may have, ulimit -n)";
+  }
+  return why;
+}
 
 // A display that takes the connection and never answers would hold SDL's video start for ever
 // (the display libraries' first calls wait without end, whatever signal comes). The start is given
@@ -213,7 +239,7 @@ class SdlBackend : public BackendImpl {
     const std::string driver = SDL_GetCurrentVideoDriver();
     screenless_ = driver == "offscreen" || driver == "dummy" || driver == "evdev";
     if (screenless_ && !named(driver)) {
-      say("no display: SDL found none to open (DISPLAY, WAYLAND_DISPLAY) and its %s driver shows nothing", driver.c_str());
+      say("no display: %s, and its %s driver shows nothing", unopenedDisplay().c_str(), driver.c_str());
       SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
       return false;
     }

@@ -98,6 +98,8 @@ void reset() {
   resetInputScript();
   s.fileFaults = State::FileFaults{};
   s.unreadableFiles.clear();
+  s.failures.clear();
+  s.userFolderNotices.clear();
   layOutFrame(s);
   resetDisplay();
   s.backend.reset();

@@ -128,9 +128,20 @@ struct State {
     int calls[fileOpCount] = {};
     int failAt[fileOpCount] = {};
   } fileFaults;
-  // The files that could not be read this run (Files.cpp), by absolute host path: nothing is
-  // written over them until the next reset.
-  std::set<std::string> unreadableFiles;
+  // The files that could not be read this run (Files.cpp), by absolute host path, with the errno of
+  // the failure: nothing is written over them until the next reset.
+  std::map<std::string, int> unreadableFiles;
+  // The last failed file operation of each path (Files.cpp), by the host path it was for (as in the
+  // program folder, for a file of the user folder too): its error code and the text of what failed
+  // and why. By path, so that other file work before the failure is told (the log's own lines, a
+  // notice) leaves it as it was.
+  struct FileFailure {
+    DWORD code = 0;
+    std::string text;
+  };
+  std::map<std::string, FileFailure> failures;
+  // The user folders said this run, each with the kind of what was said (Files.cpp).
+  std::set<std::string> userFolderNotices;
 };
 
 State& state();
@@ -300,14 +311,28 @@ void instancePoll();
 // A calendar time as a SYSTEMTIME (Kernel.cpp).
 void fillSystemTime(const std::tm& t, int milliseconds, LPSYSTEMTIME out);
 
+// The reasons of refusals that have no errno of the system's; the stand-in's error codes and
+// texts know them (Files.cpp).
+constexpr int kNotRegular = 0x1001;  // a FIFO, a device or a socket where a file was asked for
+constexpr int kIsLink = 0x1002;      // a symbolic link at the name of a file to write
+constexpr int kOtherNames = 0x1003;  // a file to write that has other names (hard links)
+
 // The one way the stand-in opens a host file (Files.cpp). The open never blocks (a FIFO with no
 // writer would hold it for ever) and gives a descriptor only for a regular file; an open that
 // writes also takes a character device such as /dev/null, but never goes through a symbolic link
 // at the name and never writes a file that has other names (hard links). O_TRUNC takes effect
-// only once the file passed. -1 with errno otherwise (EACCES for a file of the wrong kind).
+// only once the file passed. -1 with errno otherwise (EISDIR for a folder, kNotRegular, kIsLink or
+// kOtherNames), the last error set and the failure noted for standin::fileError.
 int openHostFile(const std::string& host, int flags, unsigned mode = 0644);
-// Notes a file that exists but could not be read (an I/O error, no permission): not a missing one.
-void noteUnreadable(const std::string& host);
+// Notes a file that exists but could not be read (an I/O error, no permission), with the errno of
+// the failure: not a missing one.
+void noteUnreadable(const std::string& host, int e);
+// Sets the last error from `e` and notes the failure of `host` for standin::fileError.
+void noteFailure(const std::string& host, int e);
+// Opens a file of the game by its Windows path, as openHostFile does: to read, where hostPath finds
+// it; to write, where the user folder's rules put it (standin.h, "Files of the program folder"),
+// in the user folder when the program folder refuses it. `host` gets the file opened.
+int openGameFile(const std::wstring& path, int flags, std::string* host);
 
 // A temporary file of this writer beside the file it is to replace (Files.cpp): named
 // "<name>.tvn-<10 letters and digits>.tmp", created exclusively in the target's folder (held open
@@ -330,12 +355,14 @@ class HostTemporary {
   // A new descriptor of the temporary, for writing; closing it keeps the lock.
   int openForWriting() const;
   // Puts the temporary in the target's place (with `failIfExists`, only when nothing is there)
-  // and flushes the folder; false with errno, the temporary removed, when any of it fails or the
-  // folder at the path is no longer the one the temporary was made in.
+  // and flushes the folder; false with errno, the temporary removed, when it could not be put
+  // there or the folder at the path is no longer the one the temporary was made in. Once it is in
+  // place it is written: a flush that fails then is said in one line.
   bool commit(bool failIfExists);
   // Removes the temporary, when there is one.
   void discard();
   const std::string& path() const { return path_; }
+  const std::string& target() const { return target_; }
 
  private:
   int folder_ = -1;

@@ -58,9 +58,12 @@ void SetLastError(DWORD error);
 #define ERROR_SUCCESS 0
 #define ERROR_FILE_NOT_FOUND 2
 #define ERROR_PATH_NOT_FOUND 3
+#define ERROR_TOO_MANY_OPEN_FILES 4
 #define ERROR_ACCESS_DENIED 5
 #define ERROR_INVALID_HANDLE 6
+#define ERROR_NOT_ENOUGH_MEMORY 8
 #define ERROR_NO_MORE_FILES 18
+#define ERROR_WRITE_PROTECT 19
 #define ERROR_WRITE_FAULT 29
 #define ERROR_HANDLE_DISK_FULL 39
 #define ERROR_FILE_EXISTS 80
@@ -68,6 +71,23 @@ void SetLastError(DWORD error);
 #define ERROR_DISK_FULL 112
 #define ERROR_INSUFFICIENT_BUFFER 122
 #define ERROR_ALREADY_EXISTS 183
+#define ERROR_FILENAME_EXCED_RANGE 206
+#define ERROR_BAD_FILE_TYPE 222
+#define ERROR_FILE_TOO_LARGE 223
+#define ERROR_ARITHMETIC_OVERFLOW 534
+#define ERROR_STOPPED_ON_SYMLINK 681
+#define ERROR_IO_DEVICE 1117
+#define ERROR_TOO_MANY_LINKS 1142
+#define ERROR_DISK_QUOTA_EXCEEDED 1295
+#define ERROR_FILE_CORRUPT 1392
+// The text of an error code (FORMAT_MESSAGE_FROM_SYSTEM, inserts ignored), as the system words the
+// reason: "Permission denied", "Read-only file system", "No space left on device", "Too many open
+// files"; one line without a line end. The units written without the NUL; 0 when the buffer is too
+// small (ERROR_INSUFFICIENT_BUFFER) or the flags ask for anything else (ERROR_INVALID_PARAMETER).
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200u
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000u
+DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer, DWORD size,
+                     void* arguments);
 
 // Code pages
 #define CP_ACP 0
@@ -79,6 +99,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LP
 // Files
 #define GENERIC_READ 0x80000000u
 #define GENERIC_WRITE 0x40000000u
+// Alone, writes only at the end of the file, each as one piece: an append.
+#define FILE_APPEND_DATA 0x00000004u
 #define FILE_SHARE_READ 0x00000001u
 #define FILE_SHARE_WRITE 0x00000002u
 #define CREATE_NEW 1
