@@ -343,7 +343,7 @@ TEST_F(DesktopProgram, TerminationEndsItWhileAMessageBoxIsUp) {
   ASSERT_GT(box, 0) << "no message box came up\n" << game.output();
   ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
   EXPECT_EQ(game.finish(), 0);
-  EXPECT_FALSE(groupAlive(box)) << "the box outlived the game";
+  EXPECT_TRUE(groupEnds(box)) << "the box outlived the game";
   EXPECT_FALSE(holds(game.output(), "Error: Game data cannot be read")) << "the box was not on the display:\n" << game.output();
 }
 
@@ -368,7 +368,7 @@ TEST_F(DesktopProgram, ADisplayThatGoesAwayEndsItAtOnce) {
     EXPECT_EQ(game.finish(), standin::kDisplayGoneExit);
     EXPECT_TRUE(holds(game.output(), "tvn-pc: the display went away\n")) << game.output();
     if (shown > 0) {
-      EXPECT_FALSE(groupAlive(shown)) << "the box outlived the game";
+      EXPECT_TRUE(groupEnds(shown)) << "the box outlived the game";
     }
   }
 }

@@ -175,3 +175,12 @@ bool groupAlive(pid_t group) {
   });
   return alive;
 }
+
+bool groupEnds(pid_t group, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (groupAlive(group)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}

@@ -37,6 +37,9 @@ bool processRunning(pid_t pid);
 pid_t waitForChild(pid_t pid, const std::string& name, std::chrono::seconds limit = kHangGuard);
 // Whether a process of the group lives (ended ones not yet collected do not count).
 bool groupAlive(pid_t group);
+// Waits until no process of the group lives (its end, as a kill's, takes a moment); false when
+// `limit` passed first.
+bool groupEnds(pid_t group, std::chrono::seconds limit = kHangGuard);
 
 // Sets (or, with no value, removes) an environment variable until the object ends.
 class ScopedEnv {

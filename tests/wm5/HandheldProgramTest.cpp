@@ -364,10 +364,7 @@ TEST_P(HandheldStart, ADisplayThatGoesAwayEndsItAtOnce) {
     EXPECT_NE(run.output().find(GetParam().program + std::string(": the display went away\n")), std::string::npos)
         << run.output();
     if (shown > 0) {
-      const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-      while (groupAlive(shown) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      EXPECT_FALSE(groupAlive(shown)) << "the box outlived the game";
+      EXPECT_TRUE(groupEnds(shown)) << "the box outlived the game";
     }
   }
 }
@@ -402,10 +399,7 @@ TEST_P(HandheldStart, AMessageBoxEndsWithTheGameHoweverItEnds) {
     if (signal == SIGTERM) {
       EXPECT_EQ(code, 0);
     }
-    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-    while (groupAlive(box) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(groupAlive(box)) << "the box outlived the game";
+    EXPECT_TRUE(groupEnds(box)) << "the box outlived the game";
     EXPECT_EQ(run.output().find("Error: Game data cannot be read"), std::string::npos)
         << "the box was not on the display:\n" << run.output();
   }
