@@ -462,4 +462,18 @@ TEST(UnfoldProgram, ARunThatDoesNothingSaysWhy) {
   }
 }
 
+// The line names the folder as the system writes it, whatever its names: a byte that is no UTF-8
+// stays that byte (it came out as U+FFFD, which names no folder of the system).
+TEST(UnfoldProgram, SaysWhyWithTheFolderAsTheSystemWritesIt) {
+  TempDir dir;
+  for (const PlayerFolder& folder : playerFolders(dir.path(), 300)) {
+    SCOPED_TRACE(folder.what);
+    extractTo(folder.path);
+    fs::remove(folder.path + "/" + setupName);
+    EXPECT_EQ(finishProcess(startProcess(TVN_CABUNFOLD_EXE, {folder.path}, dir.file("output.txt"))), kNothingDone);
+    EXPECT_EQ(dir.read("output.txt"),
+              "cabunfold: " + folder.path + " holds no setup file (a member whose name ends in 000): nothing moved\n");
+  }
+}
+
 }  // namespace

@@ -158,4 +158,18 @@ TEST(LauncherProgram, SaysWhyAndFailsWhenTheBuildCannotBeStarted) {
   }
 }
 
+// The line names the folder as the system writes it, whatever its names: a byte that is no UTF-8
+// stays that byte (it came out as U+FFFD, which names no folder of the system).
+TEST(LauncherProgram, SaysWhyWithTheFolderAsTheSystemWritesIt) {
+  TempDir dir;
+  ScopedEnv platform("TVN_PLATFORM_TYPE", std::nullopt);
+  for (const PlayerFolder& folder : playerFolders(dir.path(), 300)) {
+    SCOPED_TRACE(folder.what);
+    fs::create_directories(folder.path);
+    const std::string exe = installLauncher(folder.path);
+    EXPECT_EQ(finishProcess(startProcess(exe, {}, dir.file("output.txt"))), 1);
+    EXPECT_EQ(dir.read("output.txt"), "tvn-start: cannot start " + folder.path + "/tvn-ppc: not found\n");
+  }
+}
+
 }  // namespace

@@ -182,6 +182,33 @@ TEST(InstanceFolder, WithoutAnyFolderTheWindowSaysTheCheckIsOff) {
                                     ": another user's): this copy plays, and later starts will not find it\n");
 }
 
+// Our own folder, private but closed to writing (left so by an earlier run, a copy, a read-only
+// mount), holds no socket: it gives way to the next place as a missing one does, and the name is
+// taken there.
+TEST(InstanceFolder, OurFolderThatCannotBeWrittenGivesWayToTheNext) {
+  if (geteuid() != 0) GTEST_SKIP() << "a folder its own user cannot write, made for another user, needs root";
+  const uid_t user = 2000000000u + static_cast<uid_t>(getpid() % 100000);  // nobody's
+  const std::string name = "tarvenn-" + std::to_string(user), system = "/tmp/" + name;
+  fs::remove_all(system);
+  TempDir temp, dir;
+  ASSERT_EQ(chown(temp.path().c_str(), user, user), 0);
+  ASSERT_EQ(mkdir(temp.file(name).c_str(), 0500), 0);
+  ASSERT_EQ(chown(temp.file(name).c_str(), user, user), 0);
+  ScopedEnv xdg("XDG_RUNTIME_DIR", std::nullopt), tmpdir("TMPDIR", temp.path());
+  const pid_t child = fork();
+  if (child == 0) {
+    const int err = open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (err < 0 || dup2(err, 2) < 0 || setgid(user) != 0 || setuid(user) != 0) _exit(2);
+    const bool named = makeWindow(L"read-only") != nullptr && standin::instanceFolder() == system;
+    _exit(named && !sockets(system).empty() ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  fs::remove_all(system);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the name was not taken in " << system;
+  EXPECT_EQ(dir.read("stderr"), "");
+}
+
 TEST(InstanceFolder, AnotherUsersFolderIsNeverUsed) {
   if (geteuid() != 0) GTEST_SKIP() << "making a folder of another user needs root";
   Places p;

@@ -129,7 +129,8 @@ bool unfoldCabinetFolder(const std::wstring& folder, std::string* note) {
   std::string ignored;
   std::string& why = note ? *note : ignored;
   why.clear();
-  const std::string shown = standin::toUtf8(folder);
+  // Named as the system names it: a byte that is no UTF-8 is that byte again, not U+FFFD.
+  const std::string shown = standin::hostPath(folder);
   if (folder.empty()) {  // not the root of the drive
     why = "no folder given: cabunfold FOLDER";
     return false;

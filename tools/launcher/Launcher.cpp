@@ -56,8 +56,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   info.nShow = SW_SHOW;
   if (!ShellExecuteEx(&info)) {
     const DWORD error = GetLastError();
-    // Named as the Linux program is, without ".exe".
-    return fail("cannot start " + standin::toUtf8(program.substr(0, program.size() - 4)) + ": " +
+    // Named as the system names the Linux program: without ".exe", a byte that is no UTF-8 that
+    // byte again, not U+FFFD.
+    return fail("cannot start " + standin::hostPath(program.substr(0, program.size() - 4)) + ": " +
                 (error == ERROR_FILE_NOT_FOUND    ? "not found"
                  : error == ERROR_ACCESS_DENIED ? "permission denied"
                                                 : "the system refused it"));

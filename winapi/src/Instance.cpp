@@ -42,7 +42,7 @@ namespace standin::detail {
 namespace {
 
 // Why the folder cannot serve, or null when it exists (made when `create`), is not a link, belongs
-// to the user and is closed to others.
+// to the user, is closed to others and takes new files (its lock and sockets).
 const char* notPrivate(const std::string& path, bool create) {
   // An existing folder is checked like a new one.
   const int made = create && mkdir(path.c_str(), 0700) != 0 && errno != EEXIST ? errno : 0;
@@ -52,6 +52,8 @@ const char* notPrivate(const std::string& path, bool create) {
   if (!S_ISDIR(st.st_mode)) return "not a folder";
   if (st.st_uid != geteuid()) return "another user's";
   if (st.st_mode & 077) return "open to other users";
+  // Closed to writing, or on a read-only mount: the socket could not be made in it.
+  if (access(path.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
   return nullptr;
 }
 
