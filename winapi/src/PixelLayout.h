@@ -17,14 +17,22 @@ inline uint32_t widenChannel(uint32_t value, int from, int to) {
   return out >> (filled - to);
 }
 
+// A handheld pixel's channels as it holds them: red and blue of 5 bits, green of 6 or 5.
+struct HandheldChannels {
+  uint32_t r, g, b;
+  int greenBits;
+};
+inline HandheldChannels channelsOf(uint16_t v, bool is565) {
+  return {is565 ? v >> 11 : (v >> 10) & 0x1Fu, is565 ? (v >> 5) & 0x3Fu : (v >> 5) & 0x1Fu, v & 0x1Fu, is565 ? 6 : 5};
+}
+
 // A handheld pixel's red, green and blue as 8 bits each.
 struct Rgb8 {
   uint32_t r, g, b;
 };
 inline Rgb8 rgbOf(uint16_t v, bool is565) {
-  const uint32_t r = is565 ? v >> 11 : (v >> 10) & 0x1F, b = v & 0x1F;
-  const uint32_t g = is565 ? (v >> 5) & 0x3F : (v >> 5) & 0x1F;
-  return {widenChannel(r, 5, 8), widenChannel(g, is565 ? 6 : 5, 8), widenChannel(b, 5, 8)};
+  const HandheldChannels c = channelsOf(v, is565);
+  return {widenChannel(c.r, 5, 8), widenChannel(c.g, c.greenBits, 8), widenChannel(c.b, 5, 8)};
 }
 
 // Where a display keeps each channel of a pixel (any width, 10 bits at a depth of 30), and the bits
@@ -44,20 +52,22 @@ inline int maskBits(uint32_t mask) {
   return n;
 }
 
+// A channel of `bits` bits where `mask` keeps it.
+inline uint32_t placeChannel(uint32_t value, int bits, uint32_t mask) {
+  return (widenChannel(value, bits, maskBits(mask)) << maskShift(mask)) & mask;
+}
+
 // A handheld pixel in the layout: each channel widened from its own bits, not from 8.
 inline uint32_t packPixel(uint16_t v, bool is565, const PixelLayout& layout) {
-  const uint32_t r = is565 ? v >> 11 : (v >> 10) & 0x1F, b = v & 0x1F;
-  const uint32_t g = is565 ? (v >> 5) & 0x3F : (v >> 5) & 0x1F;
-  auto place = [](uint32_t value, int bits, uint32_t mask) {
-    return (widenChannel(value, bits, maskBits(mask)) << maskShift(mask)) & mask;
-  };
-  return place(r, 5, layout.red) | place(g, is565 ? 6 : 5, layout.green) | place(b, 5, layout.blue) | layout.fixed;
+  const HandheldChannels c = channelsOf(v, is565);
+  return placeChannel(c.r, 5, layout.red) | placeChannel(c.g, c.greenBits, layout.green) |
+         placeChannel(c.b, 5, layout.blue) | layout.fixed;
 }
 
 // An 8-bit colour in the layout.
 inline uint32_t packRgb8(const Rgb8& c, const PixelLayout& layout) {
-  auto place = [](uint32_t value, uint32_t mask) { return (widenChannel(value, 8, maskBits(mask)) << maskShift(mask)) & mask; };
-  return place(c.r, layout.red) | place(c.g, layout.green) | place(c.b, layout.blue) | layout.fixed;
+  return placeChannel(c.r, 8, layout.red) | placeChannel(c.g, 8, layout.green) | placeChannel(c.b, 8, layout.blue) |
+         layout.fixed;
 }
 
 }  // namespace standin::detail
