@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Fuzz.h"
+#include "standin.h"
 #include "tools/cabunfold/CabUnfold.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +35,7 @@ void runCabinet(const uint8_t* data, size_t size) {
   // Members to move: numbers 1 to 3, one name in other letter case.
   static const uint8_t member[] = "member";
   for (const char* name : {"/TARVEN~1.001", "/TARVEN~1.002", "/tarven~1.003"}) writeFile(cabinet + name, member, 6);
-  unfoldCabinetFolder(cabinet);
+  unfoldCabinetFolder(standin::fromUtf8(cabinet));
   for (const auto& e : fs::recursive_directory_iterator(outer)) {
     std::string path = e.path().string();
     if (path != outer + "mid" && path.compare(0, cabinet.size(), cabinet) != 0)
