@@ -46,18 +46,23 @@ bool makeOpenGLWindow(WindowRec& rec) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   const RECT client = clientArea(rec);
   const std::string title = toUtf8(rec.title);
-  // The driver makes a context of its own to choose the format: it is watched from here on.
+  // The window loads the driver, which makes a context of its own to choose the format: it is
+  // watched from here on, and starts no more threads than the limits let it.
   watchOpenGLDriver();
-  SDL_Window* win = SDL_CreateWindow(title.c_str(), client.left, client.top, std::max(1L, static_cast<long>(client.right - client.left)),
-                                     std::max(1L, static_cast<long>(client.bottom - client.top)),
-                                     SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL | (popup(rec) ? SDL_WINDOW_BORDERLESS : 0));
+  SDL_Window* win;
+  {
+    DriverThreadsFitted fitted;
+    DriverCall call;
+    win = SDL_CreateWindow(title.c_str(), client.left, client.top, std::max(1L, static_cast<long>(client.right - client.left)),
+                           std::max(1L, static_cast<long>(client.bottom - client.top)),
+                           SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL | (popup(rec) ? SDL_WINDOW_BORDERLESS : 0));
+  }
   if (!win) {
     say("no window: %s", SDL_GetError());
     return false;
   }
   rec.native = win;
   noteWindowOnScreen();
-  watchOpenGLDriver();     // the driver is loaded now
   keepLoadedLibraries();  // the OpenGL driver among them
   placeDesktopWindow(win, rec);
   if (rec.visible) {
