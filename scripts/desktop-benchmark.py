@@ -11,10 +11,12 @@ and draws one rectangle) are each started several times, alternately. For every 
   on the screen (both write that moment, in monotonic time, to the file TVN_FIRST_FRAME_MARK names);
 - peak memory: the most resident memory it ever had (VmHWM), read before it is ended;
 - still screen: after the program has been left alone for a while, its processor time and its
-  threads' context switches (each a wake-up from sleep or a preemption) over a stretch of seconds.
+  threads' context switches (each a wake-up from sleep or a preemption) over a stretch of seconds;
+  then SIGTERM, and the time from the signal to the program's end.
 
 Medians are printed with the goals: first frame at most 1.25 times the floor, peak memory at most
-the floor plus 20 MB, and at a still screen at most 1 % of a core and 2 wake-ups a second.
+the floor plus 20 MB, at a still screen at most 1 % of a core and 2 wake-ups a second, and the end
+after SIGTERM within a frame's time (1/60 s) of the floor's.
 
     python3 scripts/desktop-benchmark.py [--build build] [--runs 5] [--still 10]
 """
@@ -129,10 +131,13 @@ def measure(exe, env, settle, still):
     time.sleep(still)
     cpu1, sw1, t1 = cpu_ticks(proc.pid), switches(proc.pid), time.monotonic()
     peak = peak_kb(proc.pid) / 1024.0
+    asked = time.monotonic()
     proc.send_signal(signal.SIGTERM)
-    proc.wait(timeout=30)
+    _, status = os.waitpid(proc.pid, 0)  # at once as it ends (Popen's wait with a timeout polls)
+    ended = time.monotonic()
+    proc.returncode = os.waitstatus_to_exitcode(status)
     return {"first": first, "peak": peak, "cpu": 100.0 * (cpu1 - cpu0) / TICKS / (t1 - t0),
-            "wakeups": (sw1 - sw0) / (t1 - t0)}
+            "wakeups": (sw1 - sw0) / (t1 - t0), "end": ended - asked}
 
 
 def main():
@@ -170,6 +175,8 @@ def main():
          g["cpu"] <= 1.0),
         ("still screen: wake-ups", f"{f['wakeups']:.1f}/s", f"{g['wakeups']:.1f}/s", "", "at most 2 a second",
          g["wakeups"] <= 2.0),
+        ("still screen: SIGTERM to end", f"{f['end'] * 1000:.0f} ms", f"{g['end'] * 1000:.0f} ms",
+         f"floor {(g['end'] - f['end']) * 1000:+.0f} ms", "at most floor + 17 ms", g["end"] <= f["end"] + 1 / 60),
     ]
     print(f"Xvfb 1024 x 768, {args.runs} runs each, medians; still screen (the game: a single map in view) "
           f"over {args.still:.0f} s")
@@ -177,7 +184,8 @@ def main():
     for name, fv, gv, rel, goal, ok in rows:
         print(f"{name:26}{fv:>12}{gv:>12}   {rel:24}{goal} {'met' if ok else 'MISSED'}")
     for who, runs in results.items():
-        print(f"{who}: first frames " + " ".join(f"{r['first'] * 1000:.0f}" for r in runs) + " ms")
+        print(f"{who}: first frames " + " ".join(f"{r['first'] * 1000:.0f}" for r in runs) + " ms, ends "
+              + " ".join(f"{r['end'] * 1000:.0f}" for r in runs) + " ms")
     return 0 if all(row[-1] for row in rows) else 1
 
 

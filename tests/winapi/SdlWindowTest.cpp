@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -238,4 +239,37 @@ TEST_F(SdlBackend, ALongMessageBoxIsShownWhateverThePipeHolds) {
   EXPECT_EQ(MessageBoxW(nullptr, text.c_str(), L"Tarvenn", MB_OKCANCEL), IDCANCEL);
   killer.join();
   EXPECT_TRUE(shown) << "the box's process never showed it";
+}
+
+// A termination request that comes while the loop waits for input ends the wait, however long
+// the wait was to be: the wait watches the request's wake-up (before, SDL's wait on the display's
+// connection went on after the signal with the time it had left, and the request waited for it).
+TEST_F(SdlBackend, ATerminationEndsAWaitForInput) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = plainProc;
+  wc.lpszClassName = L"SdlWaitTest";
+  ASSERT_TRUE(RegisterClassW(&wc));
+  HWND w = CreateWindowExW(0, L"SdlWaitTest", L"Tarvenn wait test", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  // A frame on the screen: the request closes the window then, where before it ends the program.
+  ASSERT_TRUE(GXOpenDisplay(w, GX_FULLSCREEN));
+  ASSERT_NE(GXBeginDraw(), nullptr);
+  GXEndDraw();
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  constexpr DWORD kLong = 60000;
+  std::thread requester([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the wait under way, as a rule
+    kill(getpid(), SIGTERM);
+  });
+  const DWORD from = GetTickCount();
+  const DWORD woken = MsgWaitForMultipleObjects(0, nullptr, FALSE, kLong, QS_ALLEVENTS);
+  const DWORD waited = GetTickCount() - from;
+  requester.join();
+  EXPECT_EQ(woken, WAIT_OBJECT_0) << "no close came";
+  EXPECT_LT(waited, kLong) << "the wait ran its whole time";
+  GXCloseDisplay();
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  EXPECT_FALSE(IsWindow(w)) << "closed by the request";
 }

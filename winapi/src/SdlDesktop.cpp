@@ -62,7 +62,6 @@ bool makeOpenGLWindow(WindowRec& rec) {
     return false;
   }
   rec.native = win;
-  noteWindowOnScreen();
   keepLoadedLibraries();  // the OpenGL driver among them
   placeDesktopWindow(win, rec);
   if (rec.visible) {

@@ -177,10 +177,10 @@ bool insideClient(void* native, int x, int y);
 // Termination requests of the SDL backend: SIGTERM, SIGINT and SIGHUP (Termination.cpp), caught from the
 // start of its video on. Each closes every window on the screen at the next pump (deliverTermination);
 // terminationFd becomes readable when one comes, for waits that must end then. Before the first
-// window is on the screen (noteWindowOnScreen) a request ends the program at once, but while a
+// frame is on the screen (noteFrameOnScreen) a request ends the program at once, but while a
 // message box waits for its answer (noteBoxWaiting), which the request cancels.
 void catchTermination();
-void noteWindowOnScreen();
+void noteFrameOnScreen();
 void noteBoxWaiting(bool waiting);
 void deliverTermination();
 bool terminationPending();
