@@ -93,13 +93,13 @@ void placeDesktopWindow(void* native, const WindowRec& rec) {
   SDL_SetWindowPosition(win, client.left, client.top);
 }
 
-void keepDesktopWindowSize(void* native, const WindowRec& rec) {
-  if (!native) return;
+bool keepDesktopWindowSize(void* native, const WindowRec& rec, bool whenTold) {
+  if (!native) return false;
   const RECT client = clientArea(rec);
   const DisplayMode mode = currentDisplayMode();
   const bool full = popup(rec) && coversDisplay(rec);
-  keepX11WindowSize(native, full ? mode.width : std::max(1L, static_cast<long>(client.right - client.left)),
-                    full ? mode.height : std::max(1L, static_cast<long>(client.bottom - client.top)));
+  return keepX11WindowSize(native, full ? mode.width : std::max(1L, static_cast<long>(client.right - client.left)),
+                           full ? mode.height : std::max(1L, static_cast<long>(client.bottom - client.top)), whenTold);
 }
 
 void displayChanged() {

@@ -167,8 +167,9 @@ bool makeOpenGLWindow(WindowRec& rec);
 // Their size, place and full-screen state.
 void placeDesktopWindow(void* native, const WindowRec& rec);
 // After another client resized it (nothing in X forbids that): back to the size the game gave it,
-// on the display itself before this returns.
-void keepDesktopWindowSize(void* native, const WindowRec& rec);
+// on the display itself before this returns; with `whenTold`, only when the display's events tell
+// of another size (no round trip otherwise). Whether it was resized.
+bool keepDesktopWindowSize(void* native, const WindowRec& rec, bool whenTold = false);
 // After a display change: every full-screen window follows it.
 void displayChanged();
 // Mouse input inside the client area only: the mouse is not captured.

@@ -83,14 +83,17 @@ void readBack(int width, int height) {
 
 // Another client of the display may resize the window (nothing in X forbids it), and the driver
 // takes the window's size anew for the frame after every swap: at 32767 x 32767 Mesa's software
-// renderer crashes. After each swap the window is given back the size the game chose, and the
-// driver takes that size at once, for a read of one pixel (a clear of nothing takes it too, but
-// kept crashing under a stream of resizes); a resize after that waits for the next swap. Reading
-// the window's events in the message loop sets it back too, but a start draws frames without.
+// renderer crashes. So after each swap, when the display's events tell of another size (looked for
+// without a round trip), the window is given back the size the game chose; and the driver takes
+// the size at once, for a read of one pixel (a clear of nothing takes it too, but kept crashing
+// under a stream of resizes), so that a resize after the look waits for the next swap. The read
+// asks nothing more of the display: the driver asks for the size once a frame either way, here
+// instead of at the frame's first drawing. Reading the window's events in the message loop sets
+// its size back too, but a start draws frames without.
 void keepDrawingSize(HWND window, SDL_Window* win) {
   WindowRec* rec = findWindow(window);
   if (!rec) return;
-  keepDesktopWindowSize(win, *rec);
+  keepDesktopWindowSize(win, *rec, true);
   if (auto readPixels = glFunction<void (*)(int, int, int, int, unsigned, unsigned, void*)>("glReadPixels")) {
     uint8_t pixel[4];
     const unsigned kRgba = 0x1908, kUnsignedByte = 0x1401;

@@ -37,6 +37,22 @@ int requestFailed(Display*, XErrorEvent* error) {
   return 0;
 }
 
+// The size another client gave the window, in its ConfigureNotify events (the one the display
+// sends whenever it changes).
+struct ToldSize {
+  Window window;
+  int width, height;
+  bool other;
+};
+
+Bool noteToldSize(Display*, XEvent* event, XPointer size) {
+  auto* told = reinterpret_cast<ToldSize*>(size);
+  const XConfigureEvent& e = event->xconfigure;
+  if (event->type == ConfigureNotify && e.window == told->window && (e.width != told->width || e.height != told->height))
+    told->other = true;
+  return False;  // every event stays where it is, for SDL
+}
+
 }  // namespace
 
 void watchX11Display(void (*gone)()) {
@@ -48,7 +64,7 @@ void watchX11Display(void (*gone)()) {
   dlclose(xlib);  // the handle of a library loaded already: SDL's reference keeps it
 }
 
-bool keepX11WindowSize(void* sdlWindow, int width, int height) {
+bool keepX11WindowSize(void* sdlWindow, int width, int height, bool whenTold) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (width <= 0 || height <= 0 || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) ||
@@ -60,9 +76,19 @@ bool keepX11WindowSize(void* sdlWindow, int width, int height) {
   auto geometry = reinterpret_cast<Geometry>(dlsym(xlib, "XGetGeometry"));
   auto resize = reinterpret_cast<int (*)(Display*, Window, unsigned, unsigned)>(dlsym(xlib, "XResizeWindow"));
   auto sync = reinterpret_cast<int (*)(Display*, Bool)>(dlsym(xlib, "XSync"));
+  using CheckIf = Bool (*)(Display*, XEvent*, Bool (*)(Display*, XEvent*, XPointer), XPointer);
+  auto checkIf = reinterpret_cast<CheckIf>(dlsym(xlib, "XCheckIfEvent"));
   dlclose(xlib);
   Display* display = info.info.x11.display;
   const Window window = info.info.x11.window;
+  if (whenTold) {
+    // The events received, and those on the connection read without waiting.
+    ToldSize told{window, width, height, false};
+    XEvent none;
+    if (!checkIf) return false;
+    checkIf(display, &none, noteToldSize, reinterpret_cast<XPointer>(&told));
+    if (!told.other) return false;
+  }
   Window root;
   int x, y;
   unsigned w = 0, h = 0, border, depth;
