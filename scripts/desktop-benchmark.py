@@ -11,14 +11,26 @@ and draws one rectangle) are each started several times, alternately. For every 
   on the screen (both write that moment, in monotonic time, to the file TVN_FIRST_FRAME_MARK names);
 - peak memory: the most resident memory it ever had (VmHWM), read before it is ended;
 - still screen: after the program has been left alone for a while, its processor time and its
-  threads' context switches (each a wake-up from sleep or a preemption) over a stretch of seconds.
+  threads' context switches (each a wake-up from sleep or a preemption) over a stretch of seconds;
+  then SIGTERM, and the time from the signal to the program's end.
+
+And on the same display, a frame of the game's renderer (build/tests/benchmarks/
+desktop_frame_benchmark: 800 x 600, a clear and 950 quads, handed to OpenGL and swapped, with what the
+stand-in does around the swap), its median time over repetitions of a second or so each, and the
+requests a frame sends the display. Before the stand-in stopped asking the display the window's
+size after every swap (it now looks at the events already received), a frame took 2.2 to 4.6 ms
+and 4 requests, after it 2.4 to 4.2 ms and 3 (six runs of each in turns in the same minutes: the
+time moves with the host's other work). At the still screen the game ended 151 to 263 ms after
+SIGTERM before its waits watched for a termination, 22 to 31 ms after, as the floor.
 
 Medians are printed with the goals: first frame at most 1.25 times the floor, peak memory at most
-the floor plus 20 MB, and at a still screen at most 1 % of a core and 2 wake-ups a second.
+the floor plus 20 MB, at a still screen at most 1 % of a core and 2 wake-ups a second, and the end
+after SIGTERM within a frame's time (1/60 s) of the floor's; the frame has no goal.
 
     python3 scripts/desktop-benchmark.py [--build build] [--runs 5] [--still 10]
 """
 import argparse
+import json
 import os
 import shutil
 import signal
@@ -129,18 +141,34 @@ def measure(exe, env, settle, still):
     time.sleep(still)
     cpu1, sw1, t1 = cpu_ticks(proc.pid), switches(proc.pid), time.monotonic()
     peak = peak_kb(proc.pid) / 1024.0
+    asked = time.monotonic()
     proc.send_signal(signal.SIGTERM)
-    proc.wait(timeout=30)
+    _, status = os.waitpid(proc.pid, 0)  # at once as it ends (Popen's wait with a timeout polls)
+    ended = time.monotonic()
+    proc.returncode = os.waitstatus_to_exitcode(status)
     return {"first": first, "peak": peak, "cpu": 100.0 * (cpu1 - cpu0) / TICKS / (t1 - t0),
-            "wakeups": (sw1 - sw0) / (t1 - t0)}
+            "wakeups": (sw1 - sw0) / (t1 - t0), "end": ended - asked}
+
+
+def frame_cost(exe, env, runs):
+    """The median time of a frame of desktop_frame_benchmark, in milliseconds, and the requests it
+    sends the display."""
+    out = subprocess.run([exe, f"--benchmark_repetitions={runs}", "--benchmark_format=json"],
+                         env=dict(env, SDL_VIDEODRIVER="x11"), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                         check=True).stdout
+    done = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
+    return (statistics.median(b["real_time"] for b in done) / 1000.0,  # microseconds
+            statistics.median(b.get("requests", 0) for b in done))
 
 
 def main():
     args = arguments()
     floor = os.path.join(args.build, "tests", "benchmarks", "desktop_floor")
-    for exe in (floor, os.path.join(args.build, "game", "tvn-pc")):
+    frame = os.path.join(args.build, "tests", "benchmarks", "desktop_frame_benchmark")
+    for exe in (floor, frame, os.path.join(args.build, "game", "tvn-pc")):
         if not os.access(exe, os.X_OK):
-            sys.exit(f"{exe} is not built (cmake --build {args.build} --target tvn-pc desktop_floor)")
+            sys.exit(f"{exe} is not built (cmake --build {args.build} --target tvn-pc desktop_floor "
+                     "desktop_frame_benchmark)")
 
     xvfb, display = start_xvfb("1024x768x24")
     work = tempfile.mkdtemp(prefix="tvn-bench-")
@@ -154,6 +182,7 @@ def main():
             results["floor"].append(measure(floor, env, args.settle, args.still))
             results["game"].append(measure(game, dict(env, TVN_INPUT_SCRIPT=os.path.join(work, "map.txt")),
                                            args.settle, args.still))
+        frame_time, frame_requests = frame_cost(frame, env, args.runs)
     finally:
         xvfb.terminate()
         xvfb.wait()
@@ -170,6 +199,10 @@ def main():
          g["cpu"] <= 1.0),
         ("still screen: wake-ups", f"{f['wakeups']:.1f}/s", f"{g['wakeups']:.1f}/s", "", "at most 2 a second",
          g["wakeups"] <= 2.0),
+        ("still screen: SIGTERM to end", f"{f['end'] * 1000:.0f} ms", f"{g['end'] * 1000:.0f} ms",
+         f"floor {(g['end'] - f['end']) * 1000:+.0f} ms", "at most floor + 17 ms", g["end"] <= f["end"] + 1 / 60),
+        ("a frame, swap included", "", f"{frame_time:.2f} ms", f"{frame_requests:.0f} display requests",
+         "no goal", True),
     ]
     print(f"Xvfb 1024 x 768, {args.runs} runs each, medians; still screen (the game: a single map in view) "
           f"over {args.still:.0f} s")
@@ -177,7 +210,8 @@ def main():
     for name, fv, gv, rel, goal, ok in rows:
         print(f"{name:26}{fv:>12}{gv:>12}   {rel:24}{goal} {'met' if ok else 'MISSED'}")
     for who, runs in results.items():
-        print(f"{who}: first frames " + " ".join(f"{r['first'] * 1000:.0f}" for r in runs) + " ms")
+        print(f"{who}: first frames " + " ".join(f"{r['first'] * 1000:.0f}" for r in runs) + " ms, ends "
+              + " ".join(f"{r['end'] * 1000:.0f}" for r in runs) + " ms")
     return 0 if all(row[-1] for row in rows) else 1
 
 

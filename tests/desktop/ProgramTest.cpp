@@ -34,6 +34,17 @@ std::string at(const char* verb, int x, int y) { return std::string(verb) + " " 
 constexpr int kWidth = 800, kHeight = 600;
 constexpr int kDisplayWidth = 1024, kDisplayHeight = 768;
 
+// Far more than a start under a limit takes, the sanitizers' included: beyond it the start hangs.
+constexpr std::chrono::seconds kStartBound{120};
+
+// A run on the display with as many rendering threads asked of the OpenGL driver as a machine of
+// 16 processors starts (the tests start one each).
+Environment manyThreadsOn(const XServer& x) {
+  Environment where = displayRun(x.display());
+  where["LP_NUM_THREADS"] = "16";
+  return where;
+}
+
 class DesktopProgram : public ::testing::Test {
  protected:
   void SetUp() override { ownInstanceScope(); }
@@ -91,27 +102,51 @@ TEST_F(DesktopProgram, AFileSizeLimitFailsAWriteAndTheGamePlaysOn) {
 // Memory the system refuses, at every stage of the start (the OpenGL driver's loading, its
 // context, the game's pictures): the game ends with one line and exit code 0 (no OpenGL) or 1
 // (out of memory), or plays; never by abort() or a crash. Before, 1 GB aborted on an uncaught
-// exception, 300 MB crashed in the driver and 200 MB ended through the display's error with 1.
+// exception, 300 MB crashed in the driver and 200 MB ended through the display's error with 1;
+// then, on a display, 300 MB to 1.9 GB crashed in the driver's first context as the window loaded
+// it, or its first frame waited for ever on rendering threads it had no room to start.
 TEST_F(DesktopProgram, MemoryRefusedEndsItWithALineNeverACrash) {
   if (std::getenv("ASAN_OPTIONS")) GTEST_SKIP() << "the sanitizers take more address space than any limit here";
   XServer x;
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  for (const Environment& where : {offscreenRun(), displayRun(x.display())}) {
+  for (const Environment& where : {offscreenRun(), manyThreadsOn(x)}) {
     SCOPED_TRACE(where.at("SDL_VIDEODRIVER").value_or("on the display"));
-    for (unsigned long megabytes : {150, 200, 250, 300, 400, 500, 1000}) {
+    for (unsigned long megabytes : {150, 200, 250, 300, 400, 500, 700, 1000, 1400, 1900, 2400, 2900}) {
       SCOPED_TRACE(std::to_string(megabytes) + " MB");
       ProgramRun game("tvn-pc");
       game.folder.write("config.xml", "<Var name=\"WasStarted\" value=\"1\"/>\n");
       game.addressSpaceLimit = megabytes << 20;
-      const int code = game.run("close\n", where);
+      const int code = game.run("close\n", where, kStartBound);
       const std::string out = game.output();
       if (code == 0) {
         EXPECT_TRUE(holds(out, "tvn-pc: no ") || holds(out, "OpenGL: ")) << "a start that stops says why\n" << out;
       } else {
-        EXPECT_EQ(code, 1) << "ended by a signal\n" << out;
+        EXPECT_EQ(code, 1) << "ended by a signal, or never\n" << out;
         EXPECT_TRUE(holds(out, "tvn-pc: out of memory\n") || !holds(out, "tvn-pc: ")) << out;
       }
     }
+  }
+}
+
+// Started by an ordinary user with few tasks left (ulimit -u of 1 to 16, below the 16 processors
+// asked for), the OpenGL driver starts the rendering threads the limit leaves it, none at the least:
+// the game plays, and a termination at its first frame ends it. Before, the first frame waited
+// for ever on the threads the driver could not start, and SIGTERM did not end it.
+TEST_F(DesktopProgram, FewTasksLeftItPlaysAndATerminationEndsIt) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  Environment where = manyThreadsOn(x);
+  // The leak check at the end starts a task of its own, which the limit leaves no room for.
+  if (const char* sanitizers = std::getenv("ASAN_OPTIONS")) where["ASAN_OPTIONS"] = std::string(sanitizers) + ":detect_leaks=0";
+  for (unsigned long tasks : {1, 5, 10, 16}) {
+    SCOPED_TRACE(std::to_string(tasks) + " tasks");
+    ProgramRun game("tvn-pc");
+    game.folder.write("config.xml", "<Var name=\"WasStarted\" value=\"1\"/>\n");
+    game.processLimit = tasks;
+    ASSERT_TRUE(game.start("", where));
+    EXPECT_TRUE(game.firstFrame(kStartBound)) << game.output();
+    ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
+    EXPECT_EQ(game.finish(kStartBound), 1) << game.output();
   }
 }
 

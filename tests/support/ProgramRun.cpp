@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -90,6 +92,17 @@ bool ProgramRun::start(const std::string& script, const Environment& environment
   }
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = -1;
+  // As root, the spawned process takes nobody's ids: this one's real ids are theirs while it is
+  // made, and the spawn sets its effective ids to them (its exec then all of them). They change
+  // before the limits are lowered, which the change of ids is measured against.
+  const bool asNobody = processLimit && geteuid() == 0;
+  if (asNobody) {
+    const passwd* nobody = getpwnam("nobody");
+    const uid_t uid = nobody ? nobody->pw_uid : 65534;
+    const gid_t gid = nobody ? nobody->pw_gid : 65534;
+    if (chown(folder.path().c_str(), uid, gid) != 0 || setresgid(gid, 0, -1) != 0 || setresuid(uid, 0, -1) != 0)
+      ADD_FAILURE() << "cannot run as nobody: " << std::strerror(errno);
+  }
   // A spawned process takes this one's limits: lowered just while it is made.
   struct Lowered {
     int resource;
@@ -98,7 +111,8 @@ bool ProgramRun::start(const std::string& script, const Environment& environment
   } lowered[] = {{RLIMIT_FSIZE, fileSizeLimit},
                  {RLIMIT_AS, addressSpaceLimit},
                  {RLIMIT_STACK, stackLimit},
-                 {RLIMIT_NOFILE, openFilesLimit}};
+                 {RLIMIT_NOFILE, openFilesLimit},
+                 {RLIMIT_NPROC, processLimit}};
   for (Lowered& l : lowered) {
     getrlimit(l.resource, &l.kept);
     if (!l.value) continue;
@@ -108,10 +122,16 @@ bool ProgramRun::start(const std::string& script, const Environment& environment
   }
   posix_spawnattr_t attributes;
   foregroundAttributes(&attributes, signalsBlocked);
+  if (asNobody) {
+    short flags = 0;
+    posix_spawnattr_getflags(&attributes, &flags);
+    posix_spawnattr_setflags(&attributes, static_cast<short>(flags | POSIX_SPAWN_RESETIDS));
+  }
   const int result = posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv, envp.data());
   posix_spawnattr_destroy(&attributes);
   for (const Lowered& l : lowered)
     if (l.value) setrlimit(l.resource, &l.kept);
+  if (asNobody && (setresuid(0, 0, -1) != 0 || setresgid(0, 0, -1) != 0)) ADD_FAILURE() << "root's ids not back";
   if (closed[1] >= 0) close(closed[1]);
   posix_spawn_file_actions_destroy(&actions);
   pid_ = result == 0 ? pid : -1;

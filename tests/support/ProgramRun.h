@@ -75,6 +75,10 @@ class ProgramRun {
   unsigned long stackLimit = 0;
   // The most files it may have open at once (ulimit -n); none when 0.
   unsigned long openFilesLimit = 0;
+  // The most tasks (processes and threads) its user may have, none when 0. The limit binds no
+  // root: a test run as root then runs the program as the ordinary user nobody, who is given its
+  // program folder.
+  unsigned long processLimit = 0;
   // Its output and error output go to a pipe whose reader has gone, as into `| head -c 1`
   // (output() then holds nothing).
   bool closedOutput = false;

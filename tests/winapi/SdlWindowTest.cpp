@@ -399,3 +399,36 @@ TEST_F(SdlBackend, AMessageBoxCanBeReadAtEveryDepthAndOnEveryScreen) {
     EXPECT_GE(std::abs(lightness(text) - lightness(button)), 64) << std::hex << text << " on " << button;
   }
 }
+
+// A termination request that comes while the loop waits for input ends the wait, however long
+// the wait was to be: the wait watches the request's wake-up (before, SDL's wait on the display's
+// connection went on after the signal with the time it had left, and the request waited for it).
+TEST_F(SdlBackend, ATerminationEndsAWaitForInput) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = plainProc;
+  wc.lpszClassName = L"SdlWaitTest";
+  ASSERT_TRUE(RegisterClassW(&wc));
+  HWND w = CreateWindowExW(0, L"SdlWaitTest", L"Tarvenn wait test", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  // A frame on the screen: the request closes the window then, where before it ends the program.
+  ASSERT_TRUE(GXOpenDisplay(w, GX_FULLSCREEN));
+  ASSERT_NE(GXBeginDraw(), nullptr);
+  GXEndDraw();
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  constexpr DWORD kLong = 60000;
+  std::thread requester([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the wait under way, as a rule
+    kill(getpid(), SIGTERM);
+  });
+  const DWORD from = GetTickCount();
+  const DWORD woken = MsgWaitForMultipleObjects(0, nullptr, FALSE, kLong, QS_ALLEVENTS);
+  const DWORD waited = GetTickCount() - from;
+  requester.join();
+  EXPECT_EQ(woken, WAIT_OBJECT_0) << "no close came";
+  EXPECT_LT(waited, kLong) << "the wait ran its whole time";
+  GXCloseDisplay();
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  EXPECT_FALSE(IsWindow(w)) << "closed by the request";
+}

@@ -34,7 +34,7 @@ namespace {
 __attribute__((constructor(101))) void refuseMemoryAtOnce() { std::set_new_handler(outOfMemory); }
 
 // The signals the stand-in acts on (Termination.cpp, Wgl.cpp), and those it ignores.
-constexpr int kActedOn[] = {SIGTERM, SIGINT, SIGHUP, SIGSEGV, SIGBUS};
+constexpr int kActedOn[] = {SIGTERM, SIGINT, SIGHUP, SIGSEGV, SIGBUS, SIGABRT};
 constexpr int kIgnored[] = {SIGPIPE, SIGXFSZ};
 
 // The signal state the program was started with, which the programs it starts get back: its mask,

@@ -75,6 +75,7 @@ void recordScreen(int width, int height, std::vector<uint32_t> rgb) {
 
 void frameShown() {
   State& s = state();
+  noteFrameOnScreen();
   firstPicture(s);
   noteFirstFrame();
   if (s.presentHook) {

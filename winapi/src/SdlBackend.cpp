@@ -7,14 +7,16 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
+#include "DisplayConnection.h"
 #include "SdlScreen.h"
 #include "State.h"
 #include "X11Display.h"
@@ -122,7 +124,11 @@ class SdlBackend : public BackendImpl {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - processStart).count());
   }
 
-  void sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  // As long as asked, or until a termination request comes, which the loop takes next.
+  void sleep(uint32_t ms) override {
+    const uint32_t from = ticks();
+    for (uint32_t spent = 0; spent < ms && !terminationPending(); spent = ticks() - from) watch(-1, ms - spent);
+  }
 
   void pump() override {
     if (videoReady_) {
@@ -133,13 +139,26 @@ class SdlBackend : public BackendImpl {
     deliverTermination();
   }
 
+  // Woken by input or a termination request, or at the latest after `ms`; the event stays queued
+  // for pump(). SDL's own wait watches the display's connection alone, and after a signal goes
+  // on waiting with the time it had left: a termination came unseen until it ran out.
   void wait(uint32_t ms) override {
     if (!videoReady_) {
       sleep(ms);
       return;
     }
-    // Woken by input, or at the latest after `ms`; the event stays queued for pump().
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+    const int display = displayConnection(anyWindow());
+    const uint32_t from = ticks();
+    for (;;) {
+      // Events the display libraries have read already wait in their queue, not on the connection.
+      SDL_PumpEvents();
+      if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || terminationPending()) return;
+      const uint32_t spent = ticks() - from;
+      if (spent >= ms) return;
+      // Without a connection to watch (the offscreen and dummy drivers), input is looked for every
+      // millisecond, as SDL's own wait does.
+      watch(display, display >= 0 ? ms - spent : 1);
+    }
   }
 
   int messageBox(const MessageBoxRecord& box) override {
@@ -167,7 +186,6 @@ class SdlBackend : public BackendImpl {
     }
     rec.native = win;
     byId_[SDL_GetWindowID(win)] = handle;
-    noteWindowOnScreen();
     return true;
   }
 
@@ -274,6 +292,19 @@ class SdlBackend : public BackendImpl {
     else
       unsetenv("XCOMPOSEFILE");
     return result;
+  }
+
+  // Until the display's connection (when there is one) or the termination wake-up is readable, a
+  // signal comes, or `ms` have passed.
+  static void watch(int display, uint32_t ms) {
+    pollfd fds[2] = {{display, POLLIN, 0}, {terminationFd(), POLLIN, 0}};
+    poll(fds, 2, static_cast<int>(std::min<uint32_t>(ms, INT_MAX)));
+  }
+
+  static void* anyWindow() {
+    for (auto& [handle, rec] : state().windows)
+      if (rec.native) return rec.native;
+    return nullptr;
   }
 
   // Whether SDL_VIDEODRIVER (a list of names, separated by commas) names the driver.

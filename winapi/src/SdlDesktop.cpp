@@ -47,11 +47,17 @@ bool makeOpenGLWindow(WindowRec& rec) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   const RECT client = clientArea(rec);
   const std::string title = toUtf8(rec.title);
-  // The driver makes a context of its own to choose the format: it is watched from here on.
+  // The window loads the driver, which makes a context of its own to choose the format: it is
+  // watched from here on, and starts no more threads than the limits let it.
   watchOpenGLDriver();
-  SDL_Window* win = SDL_CreateWindow(title.c_str(), client.left, client.top, std::max(1L, static_cast<long>(client.right - client.left)),
-                                     std::max(1L, static_cast<long>(client.bottom - client.top)),
-                                     SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL | (popup(rec) ? SDL_WINDOW_BORDERLESS : 0));
+  SDL_Window* win;
+  {
+    DriverThreadsFitted fitted;
+    DriverCall call;
+    win = SDL_CreateWindow(title.c_str(), client.left, client.top, std::max(1L, static_cast<long>(client.right - client.left)),
+                           std::max(1L, static_cast<long>(client.bottom - client.top)),
+                           SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL | (popup(rec) ? SDL_WINDOW_BORDERLESS : 0));
+  }
   if (!win) {
     // Some depths have no OpenGL at all (8 bits on X): the line names the depth beside the driver's
     // reason.
@@ -64,8 +70,6 @@ bool makeOpenGLWindow(WindowRec& rec) {
     return false;
   }
   rec.native = win;
-  noteWindowOnScreen();
-  watchOpenGLDriver();     // the driver is loaded now
   keepLoadedLibraries();  // the OpenGL driver among them
   placeDesktopWindow(win, rec);
   if (rec.visible) {
@@ -98,13 +102,13 @@ void placeDesktopWindow(void* native, const WindowRec& rec) {
   SDL_SetWindowPosition(win, client.left, client.top);
 }
 
-void keepDesktopWindowSize(void* native, const WindowRec& rec) {
-  if (!native) return;
+bool keepDesktopWindowSize(void* native, const WindowRec& rec, bool whenTold) {
+  if (!native) return false;
   const RECT client = clientArea(rec);
   const DisplayMode mode = currentDisplayMode();
   const bool full = popup(rec) && coversDisplay(rec);
-  keepX11WindowSize(native, full ? mode.width : std::max(1L, static_cast<long>(client.right - client.left)),
-                    full ? mode.height : std::max(1L, static_cast<long>(client.bottom - client.top)));
+  return keepX11WindowSize(native, full ? mode.width : std::max(1L, static_cast<long>(client.right - client.left)),
+                           full ? mode.height : std::max(1L, static_cast<long>(client.bottom - client.top)), whenTold);
 }
 
 void displayChanged() {

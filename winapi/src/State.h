@@ -186,8 +186,9 @@ bool makeOpenGLWindow(WindowRec& rec);
 // Their size, place and full-screen state.
 void placeDesktopWindow(void* native, const WindowRec& rec);
 // After another client resized it (nothing in X forbids that): back to the size the game gave it,
-// on the display itself before this returns.
-void keepDesktopWindowSize(void* native, const WindowRec& rec);
+// on the display itself before this returns; with `whenTold`, only when the display's events tell
+// of another size (no round trip otherwise). Whether it was resized.
+bool keepDesktopWindowSize(void* native, const WindowRec& rec, bool whenTold = false);
 // After a display change: every full-screen window follows it.
 void displayChanged();
 // Mouse input inside the client area only: the mouse is not captured.
@@ -196,10 +197,10 @@ bool insideClient(void* native, int x, int y);
 // Termination requests of the SDL backend: SIGTERM, SIGINT and SIGHUP (Termination.cpp), caught from the
 // start of its video on. Each closes every window on the screen at the next pump (deliverTermination);
 // terminationFd becomes readable when one comes, for waits that must end then. Before the first
-// window is on the screen (noteWindowOnScreen) a request ends the program at once, but while a
+// frame is on the screen (noteFrameOnScreen) a request ends the program at once, but while a
 // message box waits for its answer (noteBoxWaiting), which the request cancels.
 void catchTermination();
-void noteWindowOnScreen();
+void noteFrameOnScreen();
 void noteBoxWaiting(bool waiting);
 void deliverTermination();
 bool terminationPending();
@@ -245,12 +246,35 @@ void reapEndedChildren();
 // The OpenGL binding (Wgl.cpp).
 void resetGl();
 // The OpenGL driver (Mesa's) does not check every allocation: short of memory it crashes, making
-// a context or compiling a drawing state. From the first OpenGL window on, a fault the kernel
-// raises at an instruction of the driver's code ends the program with one line: with 0 before its
-// first frame, as a start without OpenGL, with 1 after. Any other crash, and a SIGSEGV or SIGBUS
-// that was sent, goes on to the handler there was. The driver's code is noted at the first call
-// and at each later one: after every step that may load more of the driver.
+// a context or compiling a drawing state, or breaks the heap, whose check then aborts. From the
+// call that loads it on (the first OpenGL window's), a fault the kernel raises at an instruction
+// of the driver's code (or of the C library's while the thread runs a call into the driver,
+// DriverCall), or an abort this process raises while a thread runs one, ends the program with one
+// line: with 0 before its first frame, as a start without OpenGL, with 1 after. Any other crash or
+// abort, and a SIGSEGV, SIGBUS or SIGABRT that was sent, goes on to the handler there was.
 void watchOpenGLDriver();
+// While one lives, this thread runs a call into the OpenGL driver.
+class DriverCall {
+ public:
+  DriverCall();
+  ~DriverCall();
+  DriverCall(const DriverCall&) = delete;
+  DriverCall& operator=(const DriverCall&) = delete;
+};
+// While one lives (around the call that loads the driver), the rendering threads the driver starts
+// are fitted to the limits of the process (the tasks of its user, its address space): it starts
+// them all, or renders in the calling thread.
+class DriverThreadsFitted {
+ public:
+  DriverThreadsFitted();
+  ~DriverThreadsFitted();
+  DriverThreadsFitted(const DriverThreadsFitted&) = delete;
+  DriverThreadsFitted& operator=(const DriverThreadsFitted&) = delete;
+
+ private:
+  bool set_ = false, had_ = false;
+  std::string kept_;
+};
 // Keeps every library loaded so far to the end of the process (Libraries.cpp). The OpenGL driver
 // that the display loads is unloaded with it otherwise, at the end of a run, and what the driver
 // still holds would then count as leaked under the leak checker, with no names left to tell whose.

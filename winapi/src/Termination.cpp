@@ -3,10 +3,11 @@
 // the screen to close, as its close button does, so the game ends by its own way out and with its
 // own exit code. The handler only counts the request and wakes a pipe: the message loop delivers
 // the request at its next pump, and a message box in progress watches the pipe (SdlMessageBox.cpp).
-// Until the first window is on the screen there is nothing to close, and the start may be waiting
-// on a display that never answers: a request then ends the program at once, by the signal's own
-// ending, its instance names removed (it has written nothing yet), unless a message box waits,
-// which takes the request as its cancel answer.
+// Until the first frame is on the screen there is nothing the player sees to close, and the start
+// may be waiting on a display that never answers, or on a driver that never finishes that frame:
+// a request then ends the program at once, by the signal's own ending, its instance names removed
+// (what it wrote, it wrote whole through a new file), unless a message box waits, which takes the
+// request as its cancel answer.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -20,13 +21,13 @@ namespace standin::detail {
 namespace {
 
 volatile sig_atomic_t requests = 0;
-volatile sig_atomic_t windowOnScreen = 0;
+volatile sig_atomic_t frameOnScreen = 0;
 volatile sig_atomic_t boxWaiting = 0;
 sig_atomic_t delivered = 0;
 int wake[2] = {-1, -1};
 
 void onTermination(int signal) {
-  if (!windowOnScreen && !boxWaiting) {
+  if (!frameOnScreen && !boxWaiting) {
     removeInstanceNames();
     struct sigaction ending {};
     ending.sa_handler = SIG_DFL;
@@ -68,7 +69,7 @@ void catchTermination() {
   }
 }
 
-void noteWindowOnScreen() { windowOnScreen = 1; }
+void noteFrameOnScreen() { frameOnScreen = 1; }
 
 void noteBoxWaiting(bool waiting) { boxWaiting = waiting ? 1 : 0; }
 

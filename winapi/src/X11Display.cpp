@@ -70,6 +70,7 @@ struct Xlib {
   decltype(&XFreeGC) freeGC;
   decltype(&XSetWindowBackgroundPixmap) setWindowBackgroundPixmap;
   decltype(&XClearWindow) clearWindow;
+  decltype(&XCheckIfEvent) checkIfEvent;
 };
 
 const Xlib& xlib() {
@@ -104,6 +105,7 @@ const Xlib& xlib() {
   find(x.freeGC, "XFreeGC");
   find(x.setWindowBackgroundPixmap, "XSetWindowBackgroundPixmap");
   find(x.clearWindow, "XClearWindow");
+  find(x.checkIfEvent, "XCheckIfEvent");
   dlclose(library);  // the handle of a library loaded already: SDL's reference keeps it
   x.loaded = all;
   return x;
@@ -282,6 +284,22 @@ void putRow(XImage* image, int y, const uint32_t* values, int count, int scale) 
   }
 }
 
+// The size another client gave the window, in its ConfigureNotify events (the one the display
+// sends whenever it changes).
+struct ToldSize {
+  Window window;
+  int width, height;
+  bool other;
+};
+
+Bool noteToldSize(Display*, XEvent* event, XPointer size) {
+  auto* told = reinterpret_cast<ToldSize*>(size);
+  const XConfigureEvent& e = event->xconfigure;
+  if (event->type == ConfigureNotify && e.window == told->window && (e.width != told->width || e.height != told->height))
+    told->other = true;
+  return False;  // every event stays where it is, for SDL
+}
+
 }  // namespace
 
 void watchX11Display(void (*gone)()) {
@@ -361,7 +379,7 @@ void useScreensVisual() {
   SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, id, SDL_HINT_DEFAULT);
 }
 
-bool keepX11WindowSize(void* sdlWindow, int width, int height) {
+bool keepX11WindowSize(void* sdlWindow, int width, int height, bool whenTold) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (width <= 0 || height <= 0 || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) ||
@@ -371,6 +389,13 @@ bool keepX11WindowSize(void* sdlWindow, int width, int height) {
   if (!x.loaded) return false;
   Display* display = info.info.x11.display;
   const Window window = info.info.x11.window;
+  if (whenTold) {
+    // The events received, and those on the connection read without waiting.
+    ToldSize told{window, width, height, false};
+    XEvent none;
+    x.checkIfEvent(display, &none, noteToldSize, reinterpret_cast<XPointer>(&told));
+    if (!told.other) return false;
+  }
   Window root;
   int left, top;
   unsigned w = 0, h = 0, border, depth;

@@ -41,9 +41,10 @@ void useScreensVisual();
 
 // Gives an SDL window on X11 this size on the display itself when it has another, whatever SDL
 // believes of it (SDL learns of another client's resize only as it reads its events, and resizes
-// no full-screen window): asked of the display, and done before it returns. False when it had the
-// size already or is no window on X11.
-bool keepX11WindowSize(void* sdlWindow, int width, int height);
+// no full-screen window): asked of the display, and done before it returns. With `whenTold`, only
+// when the display has told of another size, in an event received or on its way (looked for
+// without a round trip). False when it had the size already, was not told, or is no window on X11.
+bool keepX11WindowSize(void* sdlWindow, int width, int height, bool whenTold = false);
 
 // Whether an X event that SDL passed on (an SDL_SysWMmsg) moves the keyboard by a grab, which SDL
 // lets pass unseen: -1 when another client's grab takes it from a window (a window manager's
