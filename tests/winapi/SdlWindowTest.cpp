@@ -262,13 +262,11 @@ TEST_F(SdlBackend, TheVideoStartLeavesTheEnvironmentAsItWas) {
   unsetenv("XCOMPOSEFILE");
 }
 
-// SIGTERM closes every window on the screen, as its close button does; one that comes before the
-// first window waits for it.
+// SIGTERM closes every window on the screen, as its close button does, once a frame has been
+// shown (before, it ends the program by the signal itself); one that comes while no window is open
+// waits for the next.
 TEST_F(SdlBackend, ATerminationClosesTheWindowsOnTheScreenTheFirstOneIncluded) {
-  ASSERT_TRUE(standin::useDesktopDisplay());  // the video runs, and no window yet
-  ASSERT_EQ(raise(SIGTERM), 0);
-  MSG m;
-  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  ASSERT_TRUE(standin::useDesktopDisplay());
   WNDCLASSW wc{};
   wc.lpfnWndProc = plainProc;
   wc.lpszClassName = L"SdlTerminationTest";
@@ -277,6 +275,18 @@ TEST_F(SdlBackend, ATerminationClosesTheWindowsOnTheScreenTheFirstOneIncluded) {
     return CreateWindowExW(0, L"SdlTerminationTest", L"Tarvenn termination test", WS_VISIBLE, CW_USEDEFAULT,
                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
   };
+  // A frame on the screen, in a window that is gone again: no window is open at the request.
+  HWND shown = open();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(GXOpenDisplay(shown, GX_FULLSCREEN));
+  ASSERT_NE(GXBeginDraw(), nullptr);
+  GXEndDraw();
+  GXCloseDisplay();
+  DestroyWindow(shown);
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  ASSERT_EQ(raise(SIGTERM), 0);
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
   HWND first = open();
   ASSERT_NE(first, nullptr);
   while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
