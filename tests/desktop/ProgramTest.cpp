@@ -128,8 +128,8 @@ TEST_F(DesktopProgram, MemoryRefusedEndsItWithALineNeverACrash) {
   }
 }
 
-// Started by an ordinary user with few tasks left (ulimit -u of 1 to 16, below the 16 processors
-// asked for), the OpenGL driver starts the rendering threads the limit leaves it, none at the least:
+// Started by an ordinary user with few tasks left (ulimit -u of 1 to 16 more than the user runs,
+// below the 16 processors asked for), the OpenGL driver starts the rendering threads the limit leaves it, none at the least:
 // the game plays, and a termination at its first frame ends it. Before, the first frame waited
 // for ever on the threads the driver could not start, and SIGTERM did not end it.
 TEST_F(DesktopProgram, FewTasksLeftItPlaysAndATerminationEndsIt) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -148,6 +149,21 @@ std::vector<pid_t> childrenOf(pid_t pid) {
 }
 
 }  // namespace
+
+unsigned long tasksOfUser(uid_t uid) {
+  unsigned long tasks = 0;
+  eachProcess([&](pid_t pid, const ProcessStat&) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    unsigned long realUid = 0, threads = 0;
+    bool ours = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("Uid:", 0) == 0 && std::sscanf(line.c_str() + 4, "%lu", &realUid) == 1) ours = realUid == uid;
+      if (line.rfind("Threads:", 0) == 0) std::sscanf(line.c_str() + 8, "%lu", &threads);
+    }
+    if (ours) tasks += threads;
+  });
+  return tasks;
+}
 
 bool processRunning(pid_t pid) {
   ProcessStat st;

@@ -35,6 +35,9 @@ bool processRunning(pid_t pid);
 // Waits until `pid` has a child process whose first argument holds `name`; the first found, or -1
 // when it ended first or `limit` passed.
 pid_t waitForChild(pid_t pid, const std::string& name, std::chrono::seconds limit = kHangGuard);
+// The tasks (processes and threads) whose real user is `uid`, as the system counts them against
+// that user's limit (ulimit -u).
+unsigned long tasksOfUser(uid_t uid);
 // Whether a process of the group lives (ended ones not yet collected do not count).
 bool groupAlive(pid_t group);
 // Waits until no process of the group lives (its end, as a kill's, takes a moment); false when

@@ -96,13 +96,14 @@ bool ProgramRun::start(const std::string& script, const Environment& environment
   // made, and the spawn sets its effective ids to them (its exec then all of them). They change
   // before the limits are lowered, which the change of ids is measured against.
   const bool asNobody = processLimit && geteuid() == 0;
-  if (asNobody) {
-    const passwd* nobody = getpwnam("nobody");
-    const uid_t uid = nobody ? nobody->pw_uid : 65534;
-    const gid_t gid = nobody ? nobody->pw_gid : 65534;
-    if (chown(folder.path().c_str(), uid, gid) != 0 || setresgid(gid, 0, -1) != 0 || setresuid(uid, 0, -1) != 0)
-      ADD_FAILURE() << "cannot run as nobody: " << std::strerror(errno);
-  }
+  const passwd* nobody = asNobody ? getpwnam("nobody") : nullptr;
+  const uid_t runner = !asNobody ? getuid() : nobody ? nobody->pw_uid : 65534;
+  const gid_t runnersGroup = nobody ? nobody->pw_gid : 65534;
+  // Counted before this process's real ids become the runner's, which puts its tasks among his.
+  unsigned long runnersTasks = processLimit ? tasksOfUser(runner) : 0;
+  if (asNobody && (chown(folder.path().c_str(), runner, runnersGroup) != 0 || setresgid(runnersGroup, 0, -1) != 0 ||
+                   setresuid(runner, 0, -1) != 0))
+    ADD_FAILURE() << "cannot run as nobody: " << std::strerror(errno);
   // A spawned process takes this one's limits: lowered just while it is made.
   struct Lowered {
     int resource;
@@ -113,13 +114,6 @@ bool ProgramRun::start(const std::string& script, const Environment& environment
                  {RLIMIT_STACK, stackLimit},
                  {RLIMIT_NOFILE, openFilesLimit},
                  {RLIMIT_NPROC, processLimit}};
-  for (Lowered& l : lowered) {
-    getrlimit(l.resource, &l.kept);
-    if (!l.value) continue;
-    rlimit now = l.kept;
-    now.rlim_cur = l.value;
-    setrlimit(l.resource, &now);
-  }
   posix_spawnattr_t attributes;
   foregroundAttributes(&attributes, signalsBlocked);
   if (asNobody) {
@@ -127,10 +121,25 @@ bool ProgramRun::start(const std::string& script, const Environment& environment
     posix_spawnattr_getflags(&attributes, &flags);
     posix_spawnattr_setflags(&attributes, static_cast<short>(flags | POSIX_SPAWN_RESETIDS));
   }
-  const int result = posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv, envp.data());
+  int result = 0;
+  // A task limit counts the runner's tasks as they are now; where others of an ordinary user's
+  // start one before the spawn (which the limit then refuses), they are counted again.
+  for (int tries = 0;; ++tries) {
+    for (Lowered& l : lowered) {
+      getrlimit(l.resource, &l.kept);
+      if (!l.value) continue;
+      rlimit now = l.kept;
+      now.rlim_cur = l.resource == RLIMIT_NPROC ? runnersTasks + l.value : l.value;
+      setrlimit(l.resource, &now);
+    }
+    result = posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv, envp.data());
+    for (const Lowered& l : lowered)
+      if (l.value) setrlimit(l.resource, &l.kept);
+    if (result != EAGAIN || !processLimit || asNobody || tries == 100) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    runnersTasks = tasksOfUser(runner);
+  }
   posix_spawnattr_destroy(&attributes);
-  for (const Lowered& l : lowered)
-    if (l.value) setrlimit(l.resource, &l.kept);
   if (asNobody && (setresuid(0, 0, -1) != 0 || setresgid(0, 0, -1) != 0)) ADD_FAILURE() << "root's ids not back";
   if (closed[1] >= 0) close(closed[1]);
   posix_spawn_file_actions_destroy(&actions);

@@ -75,9 +75,11 @@ class ProgramRun {
   unsigned long stackLimit = 0;
   // The most files it may have open at once (ulimit -n); none when 0.
   unsigned long openFilesLimit = 0;
-  // The most tasks (processes and threads) its user may have, none when 0. The limit binds no
-  // root: a test run as root then runs the program as the ordinary user nobody, who is given its
-  // program folder.
+  // The most tasks (processes and threads) it may start beyond those its user runs already (as
+  // `ulimit -u` of the user's tasks and that many more): the program itself takes one; none when
+  // 0. The limit binds no root: a test run as root then runs the program as the ordinary user
+  // nobody, who is given its program folder. An ordinary user's other tasks (this test's, those of
+  // tests run beside it) come and go meanwhile: the program meets a limit near that.
   unsigned long processLimit = 0;
   // Its output and error output go to a pipe whose reader has gone, as into `| head -c 1`
   // (output() then holds nothing).
